@@ -1,0 +1,94 @@
+// The Date header to seconds. One layout is understood, each part
+// separated from the next by one space: "Mon, 10 Jan 2000 12:34:56 +0100".
+// The zone is read but not applied: the result is the date and time taken
+// as local standard time.
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "MailConverter.h"
+
+namespace {
+
+const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed",
+                                 "Thu", "Fri", "Sat"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The index of the first name that the text starts with, ignoring letter
+// case, or -1.
+template <size_t N>
+int MatchName(const BString& text, const char* const (&names)[N]) {
+  for (size_t i = 0; i < N; ++i)
+    if (text.ICompare(names[i], 3) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+// Removes everything up to and including the first space; a text without
+// one stays as it is (-1 + 1 removes nothing).
+void CutAtSpace(BString& text) { text.Remove(0, text.FindFirst(" ") + 1); }
+
+// A year far from 1900 must not overflow: the difference wraps as 32-bit
+// machine arithmetic does.
+int WrappingYearsAfter1900(int year) {
+  const int64_t difference = static_cast<int64_t>(year) - 1900;
+  return static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(difference)));
+}
+
+}  // namespace
+
+int32 MailConverter::GetDateValue(BString date) {
+  struct tm broken = {};
+  const int weekday = MatchName(date, kWeekdays);
+  if (weekday < 0) return 0;
+  broken.tm_wday = weekday;
+
+  CutAtSpace(date);
+  printf("1 [%s]\n", date.String());
+  // A number that cannot be read counts as 0.
+  int day = 0;
+  sscanf(date.String(), "%d", &day);
+  broken.tm_mday = day;
+  printf("Day = %d\n", broken.tm_mday);
+
+  CutAtSpace(date);
+  printf("2 [%s]\n", date.String());
+  const int month = MatchName(date, kMonths);
+  if (month < 0) {
+    printf("Unrecognise month\n");
+    return 0;
+  }
+  broken.tm_mon = month;
+  printf("Month %d\n", broken.tm_mon);
+
+  CutAtSpace(date);
+  printf("3 [%s]\n", date.String());
+  int year = 0;
+  sscanf(date.String(), "%d", &year);
+  broken.tm_year = WrappingYearsAfter1900(year);
+  printf("Years after 1900 %d (%d)\n", broken.tm_year, year);
+
+  CutAtSpace(date);
+  printf("4 [%s]\n", date.String());
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int zone = 0;
+  sscanf(date.String(), "%d:%d:%d %3d", &hour, &minute, &second, &zone);
+  broken.tm_hour = hour;
+  broken.tm_min = minute;
+  broken.tm_sec = second;
+  broken.tm_gmtoff = zone;
+  printf("HH:MM:SS GMT = %d:%d:%d %d\n", hour, minute, second, zone);
+
+  // asctime gives no text for a year it cannot print.
+  const char* text = asctime(&broken);
+  printf("Reconstructed time %s\n", text != nullptr ? text : "");
+
+  const time_t seconds = mktime(&broken);
+  // A time that 32 bits cannot hold is -1, as a 32-bit mktime reports it.
+  if (seconds == static_cast<time_t>(-1) || seconds < INT32_MIN ||
+      seconds > INT32_MAX)
+    return -1;
+  return static_cast<int32>(seconds);
+}

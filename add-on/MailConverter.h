@@ -1,0 +1,70 @@
+// MailConverter turns plain-text mail messages into inbox messages: for
+// each selected file, a new file in "/boot/home/mail/in" holding the text,
+// with the header values as mail attributes and the type "text/x-email".
+// Everything it reports is a trace on standard output.
+#ifndef ADDON_MAIL_CONVERTER_H
+#define ADDON_MAIL_CONVERTER_H
+
+#include "MailFields.h"
+#include "String.h"
+#include "SupportDefs.h"
+
+class BDirectory;
+class BEntry;
+class BFile;
+class BMessage;
+class BNode;
+
+class MailConverter {
+ public:
+  MailConverter();           // prints "Started\n"
+  virtual ~MailConverter();  // prints "Finished\n"
+  MailConverter(const MailConverter&) = delete;
+  MailConverter& operator=(const MailConverter&) = delete;
+
+  // Converts every entry of the message's "refs" field, in index order,
+  // up to the first index that holds none.
+  void RefsReceived(BMessage* message);
+  // Converts the file of the entry. A failure ends this conversion only.
+  void ParseEmail(BEntry& entry);
+
+ protected:
+  // The stages of ParseEmail, in the order it calls them.
+
+  // Reads the file into `fields.body`, filtered when it does not look like
+  // mail and with CR LF line ends where it has carriage returns only.
+  // False when the conversion must end (the size could not be had, or the
+  // file is too large for 32-bit lengths).
+  bool LoadMessageText(BEntry& entry, BFile& file, MailFields& fields);
+  // Fills the ten header fields from `fields.body`.
+  void ExtractHeaderFields(MailFields& fields);
+  // Puts into `value` what follows the first occurrence of `name` (any
+  // letter case) up to the next carriage return. 0 when the name was
+  // found, -1 when not.
+  int32 ExtractAttribute(const char* name, BString& text, BString& value);
+  // The seconds of a Date value of the form "Mon, 10 Jan 2000 12:34:56
+  // +0100" read as local standard time; 0 when the weekday or the month is
+  // not recognised, -1 when the time does not fit in 32 bits.
+  int32 GetDateValue(BString date);
+  // Computes the display name, status, reply address, attachment flag and
+  // the two lengths.
+  void DeriveFields(MailFields& fields);
+  // Creates the inbox file under the first free name "<name>_<when>",
+  // advancing `fields.when` while names are taken. False when no file
+  // could be created or it is not writable.
+  bool CreateInboxFile(MailFields& fields, BDirectory& inbox, BEntry& entry,
+                       BFile& file);
+  // Writes the fourteen mail attributes. False when one could not be
+  // stored.
+  bool WriteMailAttributes(BNode& node, const MailFields& fields);
+  // Writes one string attribute with its NUL and traces it. 0 when it was
+  // written, -1 for an empty value (nothing is written), kNotStored when
+  // it could be stored nowhere.
+  int32 AddStrAttr(BNode& node, const char* name, const BString& value);
+  static constexpr int32 kNotStored = -2;
+  // Sets the type "text/x-email" and writes the text. False when either
+  // could not be stored whole.
+  bool FinishInboxFile(BNode& node, BFile& file, const MailFields& fields);
+};
+
+#endif  // ADDON_MAIL_CONVERTER_H

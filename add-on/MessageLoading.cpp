@@ -1,0 +1,95 @@
+// Loading: the file read whole, cleaned when it does not look like mail,
+// and given CR LF line ends when it has carriage returns only.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "Entry.h"
+#include "File.h"
+#include "MailConverter.h"
+
+namespace {
+
+// Text lengths and offsets are 32-bit.
+constexpr off_t kLargestText = INT32_MAX;
+
+bool IsTextByte(unsigned char c) {
+  return (c >= 0x09 && c <= 0x0D) || (c >= 0x20 && c <= 0x7E);
+}
+
+// Keeps, in place, the text bytes of the first `length` bytes with their
+// eighth bit cleared. Returns how many were kept.
+int32 FilterToText(char* bytes, int32 length) {
+  int32 kept = 0;
+  for (int32 i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]) & 0x7F;
+    if (IsTextByte(c)) bytes[kept++] = static_cast<char>(c);
+  }
+  return kept;
+}
+
+void PrintTooLarge(int64_t size) {
+  printf("File too large to convert (%lld bytes)\n",
+         static_cast<long long>(size));
+}
+
+}  // namespace
+
+bool MailConverter::LoadMessageText(BEntry& entry, BFile& file,
+                                    MailFields& fields) {
+  file.SetTo(&entry, B_READ_ONLY);
+  off_t size = 0;
+  if (file.GetSize(&size) != B_OK) {
+    printf("Getting size goofed\n");
+    return false;
+  }
+  if (size > kLargestText) {
+    PrintTooLarge(size);
+    return false;
+  }
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[size + 1]);
+  if (!buffer) {
+    printf("Not enough memory to read the file (%lld bytes)\n",
+           static_cast<long long>(size));
+    return false;
+  }
+  const ssize_t got = file.Read(buffer.get(), static_cast<size_t>(size));
+  if (got < 0) {
+    printf("Could not read file\n");
+    return false;
+  }
+  // A file that shrank since its size was taken is as long as what was
+  // read; nothing past that is ever looked at.
+  const int32 length = static_cast<int32>(got);
+  buffer[length] = '\0';
+
+  if (std::strstr(buffer.get(), "From: ") != nullptr) {
+    fields.body = buffer.get();
+  } else {
+    printf("There is a heap o' crap at the start of the file\n");
+    fields.body.SetTo(buffer.get(), FilterToText(buffer.get(), length));
+  }
+  buffer.reset();
+
+  if (fields.body.FindFirst("\n") < 0) {
+    const char* text = fields.body.String();
+    const int64_t carriageReturns =
+        std::count(text, text + fields.body.Length(), '\r');
+    if (fields.body.Length() + carriageReturns > kLargestText) {
+      PrintTooLarge(fields.body.Length() + carriageReturns);
+      return false;
+    }
+    fields.body.ReplaceAll("\r", "\r\n");
+  }
+
+  // Written out rather than formatted: the text may be longer than what
+  // printf can count.
+  fputc('[', stdout);
+  fwrite(fields.body.String(), 1, static_cast<size_t>(fields.body.Length()),
+         stdout);
+  fputs("]\n", stdout);
+  return true;
+}

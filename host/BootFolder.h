@@ -1,0 +1,16 @@
+// The folder that stands for the boot volume, and the inbox in it.
+#ifndef HOST_BOOT_FOLDER_H
+#define HOST_BOOT_FOLDER_H
+
+#include <string>
+
+// ${XDG_DATA_HOME:-$HOME/.local/share}/inbox-import/boot; "" when neither
+// variable is set.
+std::string DefaultBootFolder();
+
+// Makes sure BOOT/home/mail/in exists (creating the missing folders,
+// readable by the user alone, and saying so on standard error) and can be
+// written. On failure returns false with the reason in `error`.
+bool PrepareInbox(const std::string& bootFolder, std::string* error);
+
+#endif  // HOST_BOOT_FOLDER_H

@@ -1,0 +1,44 @@
+// BFile: a regular file opened for reading or writing.
+#ifndef PLATFORM_FILE_H
+#define PLATFORM_FILE_H
+
+#include <sys/types.h>
+
+#include "Node.h"
+#include "StorageDefs.h"
+
+class BEntry;
+struct entry_ref;
+
+class BFile : public BNode {
+ public:
+  BFile() = default;
+  BFile(const BEntry* entry, uint32 openMode);
+  BFile(const entry_ref* ref, uint32 openMode);
+  ~BFile() override = default;
+
+  // Opens the entry's file with the mode of StorageDefs.h. A file opened
+  // only for reading may be reached through a symbolic link; a file
+  // opened for writing never is. Anything that is not a regular file (a
+  // folder, a pipe, a device, a socket) is refused without being opened,
+  // so the call never blocks. On failure InitCheck() reports the error.
+  // A file that B_CREATE_FILE creates starts with no attributes, even when
+  // a file of the same name once had some.
+  status_t SetTo(const BEntry* entry, uint32 openMode);
+  status_t SetTo(const entry_ref* ref, uint32 openMode);
+
+  bool IsReadable() const;
+  bool IsWritable() const;
+
+  // Reads until `size` bytes are read or the file ends. Returns the count
+  // read, or a negative status.
+  ssize_t Read(void* buffer, size_t size);
+  // Writes all `size` bytes unless the file system refuses. Returns the
+  // count written, or a negative status when nothing could be written.
+  ssize_t Write(const void* buffer, size_t size);
+
+ private:
+  uint32 openMode_ = 0;
+};
+
+#endif  // PLATFORM_FILE_H

@@ -1,0 +1,100 @@
+#include "Entry.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "BootVolume.h"
+#include "Directory.h"
+#include "PathUtils.h"
+#include "Sidecar.h"
+
+entry_ref::entry_ref(const char* path) : path(MakeAbsolute(path).c_str()) {}
+
+BEntry::BEntry(const entry_ref* ref, bool traverse) { SetTo(ref, traverse); }
+
+BEntry::BEntry(const BDirectory* dir, const char* name, bool traverse) {
+  SetTo(dir, name, traverse);
+}
+
+BEntry::BEntry(const char* path, bool traverse) { SetTo(path, traverse); }
+
+status_t BEntry::SetTo(const entry_ref* ref, bool traverse) {
+  Unset();
+  if (ref == nullptr || ref->path.Length() == 0) return status_ = B_BAD_VALUE;
+  return SetToPath(ref->path.String(), traverse);
+}
+
+status_t BEntry::SetTo(const char* path, bool traverse) {
+  Unset();
+  std::string linuxPath;
+  status_t status = ResolvePlatformPath(path, &linuxPath);
+  if (status != B_OK) return status_ = status;
+  return SetToPath(MakeAbsolute(linuxPath.c_str()), traverse);
+}
+
+status_t BEntry::SetTo(const BDirectory* dir, const char* name,
+                       bool traverse) {
+  Unset();
+  if (dir == nullptr || dir->InitCheck() != B_OK) return status_ = B_NO_INIT;
+  // An entry is one name directly in the folder: a name with a slash
+  // would reach into another folder.
+  if (name == nullptr || *name == '\0' || std::strchr(name, '/') != nullptr)
+    return status_ = B_BAD_VALUE;
+  std::string path = dir->Path();
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  path += name;
+  if (traverse) return SetToPath(path, true);
+  int fd = ::fcntl(dir->Fd(), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return status_ = LastErrorStatus();
+  dir_.Reset(fd);
+  leaf_ = name;
+  path_ = path;
+  return status_ = B_OK;
+}
+
+status_t BEntry::SetToPath(const std::string& path, bool traverse) {
+  std::string target = path;
+  if (traverse) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) target = resolved;
+  }
+  std::string folder;
+  std::string leaf;
+  SplitPath(target, &folder, &leaf);
+  if (leaf.empty() || leaf == "." || leaf == "..") return status_ = B_BAD_VALUE;
+  int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return status_ = LastErrorStatus();
+  dir_.Reset(fd);
+  leaf_ = leaf;
+  path_ = target;
+  return status_ = B_OK;
+}
+
+void BEntry::Unset() {
+  dir_.Reset();
+  leaf_.clear();
+  path_.clear();
+  status_ = B_NO_INIT;
+}
+
+bool BEntry::Exists() const {
+  if (status_ != B_OK) return false;
+  struct stat st;
+  return ::fstatat(dir_.Get(), leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+status_t BEntry::Remove() {
+  if (status_ != B_OK) return status_;
+  struct stat st;
+  if (::fstatat(dir_.Get(), leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return LastErrorStatus();
+  const int flags = S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0;
+  if (::unlinkat(dir_.Get(), leaf_.c_str(), flags) != 0)
+    return LastErrorStatus();
+  return RemoveSidecar(dir_.Get(), leaf_);
+}

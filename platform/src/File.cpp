@@ -1,0 +1,139 @@
+#include "File.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "Entry.h"
+#include "FaultSeam.h"
+#include "NodeOpen.h"
+#include "Sidecar.h"
+
+namespace {
+
+int AccessFlags(uint32 openMode) {
+  int flags = 0;
+  switch (openMode & B_ACCESS_MODE_MASK) {
+    case B_WRITE_ONLY:
+      flags = O_WRONLY;
+      break;
+    case B_READ_WRITE:
+      flags = O_RDWR;
+      break;
+    default:
+      flags = O_RDONLY;
+      break;
+  }
+  if (openMode & B_ERASE_FILE) flags |= O_TRUNC;
+  if (openMode & B_OPEN_AT_END) flags |= O_APPEND;
+  return flags;
+}
+
+bool OnlyReads(uint32 openMode) {
+  return (openMode & B_ACCESS_MODE_MASK) == B_READ_ONLY &&
+         (openMode & (B_CREATE_FILE | B_ERASE_FILE)) == 0;
+}
+
+}  // namespace
+
+BFile::BFile(const BEntry* entry, uint32 openMode) { SetTo(entry, openMode); }
+
+BFile::BFile(const entry_ref* ref, uint32 openMode) { SetTo(ref, openMode); }
+
+status_t BFile::SetTo(const entry_ref* ref, uint32 openMode) {
+  BEntry entry(ref, false);
+  return SetTo(&entry, openMode);
+}
+
+status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
+  Unset();
+  openMode_ = openMode;
+  if (entry == nullptr || entry->InitCheck() != B_OK) {
+    SetStatus(B_NO_INIT);
+    return B_NO_INIT;
+  }
+  const int folder = entry->DirectoryFd();
+  const std::string& leaf = entry->Leaf();
+  const int access = AccessFlags(openMode);
+  FileDescriptor fd;
+  bool created = false;
+  status_t status = B_OK;
+  if (OnlyReads(openMode)) {
+    status = OpenExistingNode(folder, leaf, access, NodeKinds::kRegularOnly,
+                              Links::kFollow, &fd);
+  } else {
+    if (openMode & B_CREATE_FILE) {
+      // O_EXCL makes the check for a free name and the creation one step;
+      // it also refuses a symbolic link, dangling or not.
+      fd.Reset(::openat(folder, leaf.c_str(),
+                        (access & ~O_TRUNC) | O_CREAT | O_EXCL | O_NOFOLLOW |
+                            O_CLOEXEC,
+                        0666));
+      created = fd.IsOpen();
+      if (!created && (errno != EEXIST || (openMode & B_FAIL_IF_EXISTS)))
+        status = LastErrorStatus();
+    }
+    if (!fd.IsOpen() && status == B_OK)
+      status = OpenExistingNode(folder, leaf, access, NodeKinds::kRegularOnly,
+                                Links::kRefuse, &fd);
+  }
+  if (status != B_OK) {
+    SetStatus(status);
+    return status;
+  }
+  FileDescriptor dir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  if (!dir.IsOpen()) {
+    status = LastErrorStatus();
+    SetStatus(status);
+    return status;
+  }
+  if (created) {
+    // Attributes left in the sidecar by a deleted file of the same name
+    // must not become this file's.
+    RemoveSidecar(folder, leaf);
+  }
+  Adopt(std::move(fd), std::move(dir), leaf);
+  if (created) MarkSidecarAbsent();
+  return B_OK;
+}
+
+bool BFile::IsReadable() const {
+  return InitCheck() == B_OK &&
+         (openMode_ & B_ACCESS_MODE_MASK) != B_WRITE_ONLY;
+}
+
+bool BFile::IsWritable() const {
+  return InitCheck() == B_OK &&
+         (openMode_ & B_ACCESS_MODE_MASK) != B_READ_ONLY;
+}
+
+ssize_t BFile::Read(void* buffer, size_t size) {
+  if (InitCheck() != B_OK) return InitCheck();
+  if (int fault = TakeFault(FaultSite::kFileRead)) return StatusFromErrno(fault);
+  char* bytes = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(Fd(), bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : LastErrorStatus();
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+ssize_t BFile::Write(const void* buffer, size_t size) {
+  if (InitCheck() != B_OK) return InitCheck();
+  if (int fault = TakeFault(FaultSite::kFileWrite)) return StatusFromErrno(fault);
+  const char* bytes = static_cast<const char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(Fd(), bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : LastErrorStatus();
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}

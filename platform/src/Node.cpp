@@ -1,0 +1,234 @@
+#include "Node.h"
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "Entry.h"
+#include "FaultSeam.h"
+#include "NodeOpen.h"
+#include "Sidecar.h"
+
+namespace {
+
+const char kNamespace[] = "user.";
+const size_t kTypeCodeSize = 4;
+
+std::string XattrName(const char* name) { return kNamespace + std::string(name); }
+
+std::string EncodeValue(type_code type, const void* buffer, size_t length) {
+  std::string value(kTypeCodeSize + length, '\0');
+  for (size_t i = 0; i < kTypeCodeSize; ++i)
+    value[i] = static_cast<char>((type >> (8 * (kTypeCodeSize - 1 - i))) & 0xFF);
+  if (length > 0) std::memcpy(&value[kTypeCodeSize], buffer, length);
+  return value;
+}
+
+status_t DecodeType(const std::string& stored, type_code* type) {
+  if (stored.size() < kTypeCodeSize) return B_BAD_TYPE;
+  type_code code = 0;
+  for (size_t i = 0; i < kTypeCodeSize; ++i)
+    code = (code << 8) | static_cast<unsigned char>(stored[i]);
+  *type = code;
+  return B_OK;
+}
+
+// The errors with which a file system says it cannot hold this attribute
+// as an extended attribute, so that it must be kept in the sidecar.
+bool BelongsInSidecar(int error) {
+  return error == ENOSPC || error == E2BIG || error == ERANGE ||
+         error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+status_t ReadXattr(int fd, const std::string& name, std::string* stored) {
+  for (;;) {
+    ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+    if (size < 0) return LastErrorStatus();
+    stored->resize(static_cast<size_t>(size));
+    ssize_t got = ::fgetxattr(fd, name.c_str(), &(*stored)[0], stored->size());
+    if (got >= 0) {
+      stored->resize(static_cast<size_t>(got));
+      return B_OK;
+    }
+    if (errno != ERANGE) return LastErrorStatus();  // grew meanwhile: again
+  }
+}
+
+}  // namespace
+
+BNode::BNode(const BEntry* entry) { SetTo(entry); }
+
+BNode::BNode(const entry_ref* ref) { SetTo(ref); }
+
+BNode::~BNode() = default;
+
+status_t BNode::SetTo(const BEntry* entry) {
+  Unset();
+  if (entry == nullptr || entry->InitCheck() != B_OK) return status_ = B_NO_INIT;
+  FileDescriptor fd;
+  status_t status = OpenExistingNode(entry->DirectoryFd(), entry->Leaf(), O_RDONLY,
+                                     NodeKinds::kRegularOrFolder, Links::kRefuse, &fd);
+  if (status != B_OK) return status_ = status;
+  FileDescriptor dir(::fcntl(entry->DirectoryFd(), F_DUPFD_CLOEXEC, 0));
+  if (!dir.IsOpen()) return status_ = LastErrorStatus();
+  Adopt(std::move(fd), std::move(dir), entry->Leaf());
+  return status_;
+}
+
+status_t BNode::SetTo(const entry_ref* ref) {
+  BEntry entry(ref, true);
+  return SetTo(&entry);
+}
+
+void BNode::Unset() {
+  fd_.Reset();
+  dir_.Reset();
+  leaf_.clear();
+  status_ = B_NO_INIT;
+  sidecarState_ = -1;
+}
+
+void BNode::Adopt(FileDescriptor fd, FileDescriptor dir, const std::string& leaf) {
+  fd_ = std::move(fd);
+  dir_ = std::move(dir);
+  leaf_ = leaf;
+  sidecarState_ = -1;
+  status_ = B_OK;
+}
+
+void BNode::MarkSidecarAbsent() { sidecarState_ = 0; }
+
+bool BNode::SidecarMayExist() const {
+  if (sidecarState_ < 0) sidecarState_ = SidecarExists(dir_.Get(), leaf_) ? 1 : 0;
+  return sidecarState_ == 1;
+}
+
+status_t BNode::GetSize(off_t* size) const {
+  if (status_ != B_OK) return status_;
+  if (size == nullptr) return B_BAD_VALUE;
+  struct stat st;
+  if (::fstat(fd_.Get(), &st) != 0) return LastErrorStatus();
+  *size = st.st_size;
+  return B_OK;
+}
+
+ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset,
+                         const void* buffer, size_t length) {
+  if (status_ != B_OK) return status_;
+  if (name == nullptr || *name == '\0' || (buffer == nullptr && length > 0))
+    return B_BAD_VALUE;
+  if (offset != 0) return B_NOT_SUPPORTED;
+  const std::string value = EncodeValue(type, buffer, length);
+  const std::string xattrName = XattrName(name);
+  int error = TakeFault(FaultSite::kAttributeWrite);
+  if (error == 0 &&
+      ::fsetxattr(fd_.Get(), xattrName.c_str(), value.data(), value.size(), 0) != 0)
+    error = errno;
+  if (error == 0) {
+    // A value kept in the sidecar earlier would otherwise shadow nothing
+    // but still be listed twice.
+    if (SidecarMayExist()) RemoveSidecarAttr(dir_.Get(), leaf_, name);
+    return static_cast<ssize_t>(length);
+  }
+  if (!BelongsInSidecar(error)) return StatusFromErrno(error);
+  status_t status = WriteSidecarAttr(dir_.Get(), leaf_, name, value);
+  if (status != B_OK) return status;
+  sidecarState_ = 1;
+  // An older, smaller value may still stand as an extended attribute, and
+  // reading looks there first.
+  ::fremovexattr(fd_.Get(), xattrName.c_str());
+  return static_cast<ssize_t>(length);
+}
+
+status_t BNode::ReadAttrValue(const char* name, type_code* type,
+                              std::string* value) const {
+  if (status_ != B_OK) return status_;
+  if (name == nullptr || *name == '\0' || type == nullptr || value == nullptr)
+    return B_BAD_VALUE;
+  std::string stored;
+  status_t status = ReadXattr(fd_.Get(), XattrName(name), &stored);
+  if (status == B_ENTRY_NO_ATTR || status == B_NOT_SUPPORTED ||
+      status == B_NAME_TOO_LONG || status == StatusFromErrno(ERANGE)) {
+    status = ReadSidecarAttr(dir_.Get(), leaf_, name, &stored);
+  }
+  if (status == B_ENTRY_NO_ATTR) status = B_ENTRY_NOT_FOUND;
+  if (status != B_OK) return status;
+  status = DecodeType(stored, type);
+  if (status != B_OK) return status;
+  value->assign(stored, kTypeCodeSize, std::string::npos);
+  return B_OK;
+}
+
+ssize_t BNode::ReadAttr(const char* name, type_code /*type*/, off_t offset,
+                        void* buffer, size_t length) const {
+  type_code storedType;
+  std::string value;
+  status_t status = ReadAttrValue(name, &storedType, &value);
+  if (status != B_OK) return status;
+  if (offset < 0 || (buffer == nullptr && length > 0)) return B_BAD_VALUE;
+  if (static_cast<uint64>(offset) >= value.size()) return 0;
+  const size_t count = std::min(length, value.size() - static_cast<size_t>(offset));
+  std::memcpy(buffer, value.data() + offset, count);
+  return static_cast<ssize_t>(count);
+}
+
+status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
+  if (info == nullptr) return B_BAD_VALUE;
+  std::string value;
+  status_t status = ReadAttrValue(name, &info->type, &value);
+  if (status != B_OK) return status;
+  info->size = static_cast<off_t>(value.size());
+  return B_OK;
+}
+
+status_t BNode::RemoveAttr(const char* name) {
+  if (status_ != B_OK) return status_;
+  if (name == nullptr || *name == '\0') return B_BAD_VALUE;
+  bool removed = ::fremovexattr(fd_.Get(), XattrName(name).c_str()) == 0;
+  std::string stored;
+  if (ReadSidecarAttr(dir_.Get(), leaf_, name, &stored) == B_OK) {
+    status_t status = RemoveSidecarAttr(dir_.Get(), leaf_, name);
+    if (status != B_OK) return status;
+    removed = true;
+  }
+  return removed ? B_OK : B_ENTRY_NOT_FOUND;
+}
+
+status_t BNode::GetAttrNames(std::vector<std::string>* names) const {
+  if (status_ != B_OK) return status_;
+  if (names == nullptr) return B_BAD_VALUE;
+  names->clear();
+  std::string list;
+  for (;;) {
+    ssize_t size = ::flistxattr(fd_.Get(), nullptr, 0);
+    if (size < 0 && errno != ENOTSUP) return LastErrorStatus();
+    if (size <= 0) break;
+    list.resize(static_cast<size_t>(size));
+    ssize_t got = ::flistxattr(fd_.Get(), &list[0], list.size());
+    if (got >= 0) {
+      list.resize(static_cast<size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return LastErrorStatus();
+  }
+  const size_t prefixLength = sizeof(kNamespace) - 1;
+  for (size_t at = 0; at < list.size();) {
+    const std::string entry(list.c_str() + at);
+    at += entry.size() + 1;
+    if (entry.compare(0, prefixLength, kNamespace) == 0)
+      names->push_back(entry.substr(prefixLength));
+  }
+  std::vector<std::string> sidecar;
+  status_t status = ListSidecarAttrs(dir_.Get(), leaf_, &sidecar);
+  if (status != B_OK) return status;
+  std::sort(sidecar.begin(), sidecar.end());
+  for (const std::string& name : sidecar) {
+    if (std::find(names->begin(), names->end(), name) == names->end())
+      names->push_back(name);
+  }
+  return B_OK;
+}

@@ -1,0 +1,41 @@
+#include "NodeOpen.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace {
+
+bool KindAllowed(mode_t mode, NodeKinds kinds) {
+  return S_ISREG(mode) || (kinds == NodeKinds::kRegularOrFolder && S_ISDIR(mode));
+}
+
+}  // namespace
+
+status_t OpenExistingNode(int folderFd, const std::string& leaf,
+                          int accessFlags, NodeKinds kinds, Links links,
+                          FileDescriptor* node) {
+  const int statFlags = links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW;
+  struct stat before;
+  if (::fstatat(folderFd, leaf.c_str(), &before, statFlags) != 0)
+    return LastErrorStatus();
+  if (!KindAllowed(before.st_mode, kinds)) return B_BAD_TYPE;
+
+  // O_NONBLOCK keeps the open from waiting should a pipe be swapped in
+  // after the check; regular files and folders ignore it.
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  if (links == Links::kRefuse) flags |= O_NOFOLLOW;
+  flags |= S_ISDIR(before.st_mode) ? (O_RDONLY | O_DIRECTORY) : accessFlags;
+  FileDescriptor fd(::openat(folderFd, leaf.c_str(), flags));
+  if (!fd.IsOpen()) return errno == ELOOP ? B_BAD_TYPE : LastErrorStatus();
+
+  struct stat after;
+  if (::fstat(fd.Get(), &after) != 0) return LastErrorStatus();
+  if (!KindAllowed(after.st_mode, kinds) || after.st_ino != before.st_ino ||
+      after.st_dev != before.st_dev)
+    return B_BAD_TYPE;
+  *node = std::move(fd);
+  return B_OK;
+}

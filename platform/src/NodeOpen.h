@@ -1,0 +1,23 @@
+// Opening a node by folder and leaf name without surprises: the kind of
+// node is checked before it is opened, so a pipe or a device is never
+// opened (which could block or act on hardware), and checked again on the
+// open descriptor, so a swap in between is caught.
+#ifndef PLATFORM_NODE_OPEN_H
+#define PLATFORM_NODE_OPEN_H
+
+#include <string>
+
+#include "FileDescriptor.h"
+#include "SupportDefs.h"
+
+enum class NodeKinds { kRegularOnly, kRegularOrFolder };
+enum class Links { kFollow, kRefuse };
+
+// `accessFlags` is O_RDONLY, O_WRONLY or O_RDWR, possibly with O_TRUNC or
+// O_APPEND. Folders are opened read-only whatever is asked. B_BAD_TYPE for
+// a node of another kind; a refused link gives B_BAD_TYPE too.
+status_t OpenExistingNode(int folderFd, const std::string& leaf,
+                          int accessFlags, NodeKinds kinds, Links links,
+                          FileDescriptor* node);
+
+#endif  // PLATFORM_NODE_OPEN_H
