@@ -1,4 +1,5 @@
 // listattr: lists the attributes of files, with -l their values too.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +29,7 @@ bool ListFile(const char* path, bool withValues) {
     fprintf(stderr, "listattr: %s: %s\n", path, StatusText(status));
     return false;
   }
+  std::sort(names.begin(), names.end());
   printf("%s:\n", path);
   printf("  %-12s %8s  %s\n", "Type", "Size", "Name");
   bool complete = true;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "Entry.h"
@@ -111,6 +112,7 @@ bool BFile::IsWritable() const {
 ssize_t BFile::Read(void* buffer, size_t size) {
   if (InitCheck() != B_OK) return InitCheck();
   if (int fault = TakeFault(FaultSite::kFileRead)) return StatusFromErrno(fault);
+  size = std::min(size, TakeShortRead());
   char* bytes = static_cast<char*>(buffer);
   size_t done = 0;
   while (done < size) {

@@ -1,0 +1,122 @@
+// Helpers shared by the tests: a fresh folder per test, the trace captured
+// from standard output, files written and read whole, and the converter's
+// stages opened up for the tests that check one stage at a time.
+#ifndef TESTS_TEST_SUPPORT_H
+#define TESTS_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "MailConverter.h"
+
+// A test that works in a folder of its own, made with mkdtemp and removed
+// with everything in it afterwards. The boot volume is set to Boot(), with
+// an empty inbox, and unset again at the end.
+class TempFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  const std::string& Folder() const { return folder_; }
+  std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
+  std::string Boot() const { return folder_ + "/boot"; }
+  std::string Inbox() const { return Boot() + "/home/mail/in"; }
+  // Writes `bytes` to the file `name` in the folder; returns its path.
+  std::string WriteFile(const std::string& name, const std::string& bytes) const;
+  // The names in the inbox, sorted, hidden ones (the sidecar) left out.
+  std::vector<std::string> InboxNames() const;
+
+ private:
+  std::string folder_;
+};
+
+// Everything written to standard output (through stdio or straight to
+// descriptor 1) while it lives goes to a file; Finish() returns it.
+class StdoutCapture {
+ public:
+  StdoutCapture();
+  ~StdoutCapture();
+  std::string Finish();
+
+ private:
+  int savedFd_ = -1;
+  std::string path_;
+  bool finished_ = false;
+};
+
+// The stages of the converter, callable one by one.
+class ConverterProbe : public MailConverter {
+ public:
+  using MailConverter::AddStrAttr;
+  using MailConverter::CreateInboxFile;
+  using MailConverter::DeriveFields;
+  using MailConverter::ExtractAttribute;
+  using MailConverter::ExtractHeaderFields;
+  using MailConverter::FinishInboxFile;
+  using MailConverter::GetDateValue;
+  using MailConverter::LoadMessageText;
+  using MailConverter::WriteMailAttributes;
+};
+
+// Sets TZ for the test's lifetime and restores it after.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone);
+  ~ScopedTimeZone();
+
+ private:
+  bool hadZone_ = false;
+  std::string savedZone_;
+};
+
+std::string ReadFile(const std::string& path);
+
+// The attributes of a file read straight from its extended attributes,
+// without the platform layer: name (without "user.") to stored bytes
+// (type code first).
+std::map<std::string, std::string> RawExtendedAttributes(const std::string& path);
+
+// The type code and bytes of one stored value as the layer lays it out.
+std::string StoredValue(const char typeCode[5], const std::string& bytes);
+// The 4 bytes of a number in the machine's order.
+std::string Int32Bytes(int32_t value);
+
+// Runs a program with arguments, optional standard input; returns its exit
+// status and fills what it printed on each stream.
+struct ProgramResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+ProgramResult RunProgram(const std::vector<std::string>& arguments, const std::string& input = "",
+                         const std::vector<std::string>& environment = {});
+
+// The bytes and modification time of a file, for checking it is unchanged.
+struct FileSnapshot {
+  std::string bytes;
+  long long modifiedNanoseconds = 0;
+  bool operator==(const FileSnapshot& other) const {
+    return bytes == other.bytes && modifiedNanoseconds == other.modifiedNanoseconds;
+  }
+};
+FileSnapshot SnapshotOf(const std::string& path);
+
+#endif  // TESTS_TEST_SUPPORT_H
+
+// A tmpfs of the given size mounted on a new folder inside `parent` for
+// the scope's lifetime, for staging a full disk. Mounting needs root (or a
+// user namespace); Mounted() tells whether it worked.
+class ScopedTmpfs {
+ public:
+  ScopedTmpfs(const std::string& parent, size_t bytes);
+  ~ScopedTmpfs();
+  bool Mounted() const { return mounted_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
