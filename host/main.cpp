@@ -43,11 +43,10 @@ int main(int argc, char** argv) {
   std::string boot = options.bootFolder.empty() ? DefaultBootFolder() : options.bootFolder;
   if (boot.empty()) return Fail(kRunFailed, "no boot folder: set HOME or use --boot");
   if (SetBootVolume(boot.c_str()) != B_OK) return Fail(kRunFailed, "bad boot folder " + boot);
-  if (!PrepareInbox(BootVolume(), &error)) return Fail(kRunFailed, error);
-
   AddonImage image;
   const std::string path = options.addonImage.empty() ? DefaultAddonImage() : options.addonImage;
   if (!image.Load(path, &error)) return Fail(kRunFailed, error);
+  if (!PrepareInbox(BootVolume(), &error)) return Fail(kRunFailed, error);
 
   BMessage selection(B_REFS_RECEIVED);
   for (const std::string& file : options.files) {

@@ -193,7 +193,11 @@ status_t RemoveSidecar(int folderFd, const std::string& leaf) {
   FileDescriptor sidecar;
   status_t status =
       OpenFolderAt(folderFd, kSidecarFolder, Create::kNo, &sidecar);
-  if (status != B_OK) return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+  // A link or a file in the sidecar folder's place holds nothing of ours:
+  // there is nothing to clear, and it is never followed.
+  if (status == B_ENTRY_NOT_FOUND || status == B_LINK_LIMIT || status == B_NOT_A_DIRECTORY)
+    return B_OK;
+  if (status != B_OK) return status;
   FileDescriptor folder;
   status = OpenFolderAt(sidecar.Get(), leaf.c_str(), Create::kNo, &folder);
   if (status == B_ENTRY_NOT_FOUND) return B_OK;

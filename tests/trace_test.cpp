@@ -1,0 +1,113 @@
+// One whole message read: the lunch note of the samples, from its text to
+// the time value, with the trace in the order the stages print it.
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "Entry.h"
+#include "File.h"
+#include "TestSupport.h"
+
+namespace {
+
+const char kLunchPath[] = SAMPLES_DIR "/lunch.eml";
+
+// The lunch note's time as mktime gives it in the zone currently set.
+int32 LunchTime() {
+  struct tm broken = {};
+  broken.tm_year = 100;
+  broken.tm_mon = 0;
+  broken.tm_mday = 11;
+  broken.tm_hour = 9;
+  broken.tm_min = 5;
+  broken.tm_sec = 0;
+  return static_cast<int32>(mktime(&broken));
+}
+
+// The trace of the four reading stages, ending with the time value.
+std::string LunchReadingTrace(int32 when) {
+  return "[" + ReadFile(kLunchPath) +
+         "]\n"
+         "Found To:  at 30\n"
+         "Value is [Friend <friend>]\n"
+         "Found From:  at 0\n"
+         "Value is [Box Owner <owner.home>]\n"
+         "Found Subject:  at 51\n"
+         "Value is [Lunch]\n"
+         "Found Date:  at 67\n"
+         "Value is [Tue, 11 Jan 2000 09:05:00 -0500]\n"
+         "1 [11 Jan 2000 09:05:00 -0500]\n"
+         "Day = 11\n"
+         "2 [Jan 2000 09:05:00 -0500]\n"
+         "Month 0\n"
+         "3 [2000 09:05:00 -0500]\n"
+         "Years after 1900 100 (2000)\n"
+         "4 [09:05:00 -0500]\n"
+         "HH:MM:SS GMT = 9:5:0 -5\n"
+         "Reconstructed time Tue Jan 11 09:05:00 2000\n"
+         "\n"
+         "when = " +
+         std::to_string(when) + "\n";
+}
+
+class TraceTest : public TempFolderTest {};
+
+TEST_F(TraceTest, LunchNoteTracesEveryReadingStageInOrder) {
+  ASSERT_EQ(ReadFile(kLunchPath).size(), 118u);
+  for (const char* zone : {"America/New_York", "Europe/Berlin"}) {
+    const ScopedTimeZone timeZone(zone);
+    StdoutCapture capture;
+    {
+      ConverterProbe probe;
+      const entry_ref ref(kLunchPath);
+      BEntry entry(&ref);
+      probe.ParseEmail(entry);
+    }
+    const std::string trace = capture.Finish();
+    const std::string expected = "Started\n" + LunchReadingTrace(LunchTime());
+    EXPECT_EQ(trace.substr(0, expected.size()), expected) << zone;
+  }
+}
+
+// The stages run one by one as a conversion runs them, and the record
+// looked at after the last.
+TEST(TraceRecordTest, LunchNoteLeavesItsValuesInTheRecord) {
+  const ScopedTimeZone zone("America/New_York");
+  MailFields fields;
+  bool goesOn = false;
+  StdoutCapture capture;
+  {
+    ConverterProbe probe;
+    const entry_ref ref(kLunchPath);
+    BEntry entry(&ref);
+    BFile file;
+    goesOn = probe.LoadMessageText(entry, file, fields);
+    probe.ExtractHeaderFields(fields);
+    fields.when = probe.GetDateValue(fields.date);
+    probe.DeriveFields(fields);
+  }
+  const int32 when = LunchTime();
+  EXPECT_EQ(capture.Finish(), "Started\n" + LunchReadingTrace(when) + "Finished\n");
+  ASSERT_TRUE(goesOn);
+
+  EXPECT_EQ(std::string(fields.body.String(), static_cast<size_t>(fields.body.Length())),
+            ReadFile(kLunchPath));
+  EXPECT_STREQ(fields.to.String(), "Friend <friend>");
+  EXPECT_STREQ(fields.cc.String(), "");
+  EXPECT_STREQ(fields.from.String(), "Box Owner <owner.home>");
+  EXPECT_STREQ(fields.reply.String(), "<owner.home>");
+  EXPECT_STREQ(fields.inReplyTo.String(), "");
+  EXPECT_STREQ(fields.subject.String(), "Lunch");
+  EXPECT_STREQ(fields.priority.String(), "");
+  EXPECT_STREQ(fields.mime.String(), "");
+  EXPECT_STREQ(fields.messageId.String(), "");
+  EXPECT_STREQ(fields.date.String(), std::to_string(when).c_str());
+  EXPECT_EQ(fields.when, when);
+  EXPECT_STREQ(fields.name.String(), "Box Owner ");
+  EXPECT_STREQ(fields.status.String(), "New");
+  EXPECT_EQ(fields.hasAttachment, 0);
+  EXPECT_EQ(fields.headerLength, 107);
+  EXPECT_EQ(fields.contentLength, 11);
+}
+
+}  // namespace
