@@ -10,6 +10,8 @@ enum class FaultSite {
   kSidecarWrite,    // storing an attribute in the sidecar folder
   kFileWrite,       // writing a file's contents
   kFileRead,        // reading a file's contents
+  kEntryCheck,      // BEntry::Exists reports a present entry absent, as if
+                    // another process made it just after the check
   kCount
 };
 

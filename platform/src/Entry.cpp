@@ -10,6 +10,7 @@
 
 #include "BootVolume.h"
 #include "Directory.h"
+#include "FaultSeam.h"
 #include "PathUtils.h"
 #include "Sidecar.h"
 
@@ -84,6 +85,7 @@ void BEntry::Unset() {
 
 bool BEntry::Exists() const {
   if (status_ != B_OK) return false;
+  if (TakeFault(FaultSite::kEntryCheck) != 0) return false;
   struct stat st;
   return ::fstatat(dir_.Get(), leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }

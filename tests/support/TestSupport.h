@@ -104,7 +104,6 @@ struct FileSnapshot {
 };
 FileSnapshot SnapshotOf(const std::string& path);
 
-#endif  // TESTS_TEST_SUPPORT_H
 
 // A tmpfs of the given size mounted on a new folder inside `parent` for
 // the scope's lifetime, for staging a full disk. Mounting needs root (or a
@@ -120,3 +119,5 @@ class ScopedTmpfs {
   std::string path_;
   bool mounted_ = false;
 };
+
+#endif  // TESTS_TEST_SUPPORT_H

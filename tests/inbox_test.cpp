@@ -1,0 +1,416 @@
+// The inbox file: its name made of display name and time, the free name
+// found by counting the time on, creation that never touches what already
+// stands in the inbox, and a message never left half written.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "BootVolume.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "FaultSeam.h"
+#include "File.h"
+#include "Message.h"
+#include "Node.h"
+#include "TestSupport.h"
+
+namespace {
+
+std::string Text(const std::string& value) { return StoredValue("CSTR", value + '\0'); }
+std::string Time(int32_t value) { return StoredValue("TIME", Int32Bytes(value)); }
+
+// A message from `from`, with a Date line when `date` is given.
+std::string Message(const std::string& from, const char* date = nullptr,
+                    const std::string& to = "Friend <friend>",
+                    const std::string& body = "Hello.\r\n") {
+  std::string text = "From: " + from + "\r\nTo: " + to + "\r\nSubject: Note\r\n";
+  if (date != nullptr) text += "Date: " + std::string(date) + "\r\n";
+  return text + "\r\n" + body;
+}
+
+int32 UtcTime(int year, int month, int day, int hour, int minute, int second) {
+  struct tm broken = {};
+  broken.tm_year = year - 1900;
+  broken.tm_mon = month - 1;
+  broken.tm_mday = day;
+  broken.tm_hour = hour;
+  broken.tm_min = minute;
+  broken.tm_sec = second;
+  return static_cast<int32>(timegm(&broken));
+}
+
+// The entries of a folder, sorted, "." and ".." left out.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* listing = opendir(folder.c_str())) {
+    while (struct dirent* item = readdir(listing)) {
+      const std::string name = item->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(listing);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// One attribute as its extended attribute holds it, or "(none)".
+std::string StoredAttribute(const std::string& path, const std::string& name) {
+  const std::map<std::string, std::string> attributes = RawExtendedAttributes(path);
+  const auto found = attributes.find(name);
+  return found == attributes.end() ? "(none)" : found->second;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The converter run on the files in the order given, as one selection.
+std::string Convert(const std::vector<std::string>& paths) {
+  BMessage message(B_REFS_RECEIVED);
+  for (const std::string& path : paths) {
+    const entry_ref ref(path.c_str());
+    message.AddRef("refs", &ref);
+  }
+  StdoutCapture capture;
+  {
+    MailConverter converter;
+    converter.RefsReceived(&message);
+  }
+  return capture.Finish();
+}
+
+// What creating an inbox file for `name` and `when` gave, its mail
+// attributes written.
+struct CreatedFile {
+  bool created = false;
+  std::string name;
+  int32 when = 0;
+  bool writable = false;
+};
+
+CreatedFile MakeInboxFile(const char* name, int32 when) {
+  CreatedFile result;
+  StdoutCapture capture;
+  ConverterProbe probe;
+  MailFields fields;
+  fields.name = name;
+  fields.when = when;
+  BDirectory inbox;
+  BEntry entry;
+  BFile file;
+  result.created = probe.CreateInboxFile(fields, inbox, entry, file);
+  if (!result.created) return result;
+  result.name = entry.Name();
+  result.when = fields.when;
+  result.writable = file.IsWritable();
+  BNode node(&entry);
+  probe.WriteMailAttributes(node, fields);
+  return result;
+}
+
+class InboxFileTest : public TempFolderTest {
+ protected:
+  // A boot volume of its own in the test's folder, with an empty inbox,
+  // made the current one; returns its inbox.
+  std::string UseNewBoot(const std::string& label) const {
+    const std::string boot = PathOf(label);
+    for (const std::string& path :
+         {boot, boot + "/home", boot + "/home/mail", boot + "/home/mail/in"})
+      EXPECT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+    EXPECT_EQ(SetBootVolume(boot.c_str()), B_OK);
+    return boot + "/home/mail/in";
+  }
+
+  // Full disk while the text is written: the first message's inbox file
+  // and its sidecar go, the trace says so, the next message is converted.
+  void ExpectFullDiskLeavesNoTruncatedMessage(const std::string& inbox, size_t toBytes,
+                                              size_t bodyBytes) {
+    const std::string big = WriteFile(
+        "big.eml",
+        Message("Big <big@x>", nullptr, std::string(toBytes, 't'), std::string(bodyBytes, 'b')));
+    const std::string small = WriteFile("small.eml", Message("Small <small@x>"));
+    const FileSnapshot bigBefore = SnapshotOf(big);
+    const std::string trace = Convert({big, small});
+    const size_t failed = trace.find(
+        "MAIL:status: written\n"
+        "Could not write file\n"
+        "[From: Small");
+    EXPECT_NE(failed, std::string::npos)
+        << trace.substr(trace.size() > 2000 ? trace.size() - 2000 : 0);
+    std::vector<std::string> messages = Entries(inbox);
+    messages.erase(std::remove(messages.begin(), messages.end(), ".attributes"), messages.end());
+    EXPECT_EQ(messages, std::vector<std::string>{"Small _0"});
+    EXPECT_FALSE(Exists(inbox + "/Big _0"));
+    EXPECT_FALSE(Exists(inbox + "/.attributes/Big _0"));
+    EXPECT_EQ(ReadFile(inbox + "/Small _0"), ReadFile(small));
+    EXPECT_EQ(SnapshotOf(big), bigBefore);
+  }
+};
+
+TEST_F(InboxFileTest, NameIsDisplayNameAndTimeCountedOnWhileTaken) {
+  const ScopedTimeZone timeZone("UTC");
+  const char kDate[] = "Tue, 11 Jan 2000 09:05:00 +0000";
+  const int32 T = UtcTime(2000, 1, 11, 9, 5, 0);
+  const std::string t0 = std::to_string(T), t1 = std::to_string(T + 1);
+  struct Expected {
+    std::string fileName;
+    int32 when;
+    std::string mailName;  // empty: no "MAIL:name" at all
+  };
+  struct Case {
+    const char* label;
+    std::vector<std::string> messages;
+    std::vector<Expected> files;
+  };
+  const Case cases[] = {
+      {"same name and time",
+       {Message("Ann Lee <ann@x>", kDate), Message("Ann Lee <ann@x>", kDate)},
+       {{"Ann Lee _" + t0, T, "Ann Lee "}, {"Ann Lee _" + t1, T + 1, "Ann Lee "}}},
+      {"no date, then a date not understood",
+       {Message("Ann <a@x>"), Message("Ann <a@x>", "Someday soon")},
+       {{"Ann _0", 0, "Ann "}, {"Ann _1", 1, "Ann "}}},
+      {"empty name",
+       {Message("", kDate), "To: Friend <friend>\r\n\r\nNo sender.\r\n"},
+       {{"_" + t0, T, ""}, {"_0", 0, ""}}},
+      {"space before the address stays",
+       {Message("Ann Lee <ann@x>"), Message("Ann<ann@x>")},
+       {{"Ann Lee _0", 0, "Ann Lee "}, {"Ann_0", 0, "Ann"}}},
+      {"slash in the name",
+       {Message("AC/DC Fan <fan@x>"), Message("../../escape <e@x>"), Message("/ <r@x>")},
+       {{"AC-DC Fan _0", 0, "AC/DC Fan "},
+        {"..-..-escape _0", 0, "../../escape "},
+        {"- _0", 0, "/ "}}},
+      {"time before 1970",
+       {Message("Old <old@x>", "Wed, 31 Dec 1969 00:00:00 +0000")},
+       {{"Old _-86400", -86400, "Old "}}},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    const std::string label = "case" + std::to_string(number++);
+    const std::string inbox = UseNewBoot(label);
+    std::vector<std::string> paths;
+    for (const std::string& text : c.messages)
+      paths.push_back(WriteFile(label + "-" + std::to_string(paths.size()) + ".eml", text));
+    Convert(paths);
+
+    std::vector<std::string> expectedNames;
+    for (const Expected& file : c.files) expectedNames.push_back(file.fileName);
+    std::sort(expectedNames.begin(), expectedNames.end());
+    EXPECT_EQ(Entries(inbox), expectedNames) << c.label;
+    // Nothing lands anywhere but directly in the inbox.
+    EXPECT_EQ(Entries(PathOf(label)), std::vector<std::string>{"home"}) << c.label;
+    EXPECT_EQ(Entries(PathOf(label) + "/home/mail"), std::vector<std::string>{"in"}) << c.label;
+    EXPECT_EQ(Entries(PathOf(label) + "/home"), std::vector<std::string>{"mail"}) << c.label;
+    for (const Expected& file : c.files) {
+      const std::string path = inbox + "/" + file.fileName;
+      ASSERT_TRUE(IsRegularFile(path)) << c.label << ": " << file.fileName;
+      EXPECT_EQ(StoredAttribute(path, "MAIL:when"), Time(file.when))
+          << c.label << ": " << file.fileName;
+      EXPECT_EQ(StoredAttribute(path, "MAIL:name"),
+                file.mailName.empty() ? "(none)" : Text(file.mailName))
+          << c.label << ": " << file.fileName;
+    }
+  }
+}
+
+TEST_F(InboxFileTest, LongDisplayNameIsCutAtACharacterToFitOnEveryTry) {
+  const ScopedTimeZone timeZone("UTC");
+  // 999999999 seconds: the second try's number is one digit longer.
+  const char kDate[] = "Sun, 09 Sep 2001 01:46:39 +0000";
+  ASSERT_EQ(UtcTime(2001, 9, 9, 1, 46, 39), 999999999);
+  const std::string a243(243, 'a'), a244(244, 'a');
+  struct Case {
+    const char* label;
+    std::string name;  // before " <a@x>"
+    size_t firstCut;   // bytes kept before "_999999999"
+    size_t secondCut;  // bytes kept before "_1000000000"
+  };
+  std::string twoByte, threeByte, fourByte;
+  for (int i = 0; i < 150; ++i) twoByte += "\xC3\xA9";
+  for (int i = 0; i < 100; ++i) threeByte += "\xE2\x82\xAC";
+  for (int i = 0; i < 75; ++i) fourByte += "\xF0\x9F\x98\x80";
+  const Case cases[] = {
+      {"ASCII", std::string(300, 'a'), 245, 244},
+      {"two-byte characters", twoByte, 244, 244},
+      {"three-byte characters", threeByte, 243, 243},
+      {"four-byte characters", fourByte, 244, 244},
+      {"bytes that are no UTF-8", std::string(300, '\xFF'), 245, 244},
+      {"character across the first cut", a243 + "\xE2\x82\xAC" + std::string(54, 'a'), 243, 243},
+      {"character across the second cut", a243 + "\xC3\xA9" + std::string(55, 'a'), 245, 243},
+      {"lead byte without its tail", a244 + "\xE2" + std::string(55, 'a'), 245, 244},
+      {"sequence cut short", a244 + "\xE2\x82" + std::string(54, 'a'), 245, 244},
+      {"surrogate, not a character", a243 + "\xED\xA0\x80" + std::string(54, 'a'), 245, 244},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.name.size(), 300u) << c.label;
+    const std::string label = "case" + std::to_string(number++);
+    const std::string inbox = UseNewBoot(label);
+    const std::string path = WriteFile(label + ".eml", Message(c.name + " <a@x>", kDate));
+    Convert({path, path});
+
+    const std::string first = c.name.substr(0, c.firstCut) + "_999999999";
+    const std::string second = c.name.substr(0, c.secondCut) + "_1000000000";
+    EXPECT_LE(first.size(), 255u) << c.label;
+    EXPECT_LE(second.size(), 255u) << c.label;
+    std::vector<std::string> expected = {first, second};
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(Entries(inbox), expected) << c.label;
+    for (const std::string& fileName : expected)
+      EXPECT_EQ(StoredAttribute(inbox + "/" + fileName, "MAIL:name"), Text(c.name + " "))
+          << c.label;
+  }
+}
+
+TEST_F(InboxFileTest, SameFileSelectedTwiceGivesTwoFiles) {
+  const std::string path = WriteFile("note.eml", Message("Ann <a@x>"));
+  Convert({path, path});
+  ASSERT_EQ(InboxNames(), (std::vector<std::string>{"Ann _0", "Ann _1"}));
+  EXPECT_EQ(ReadFile(Inbox() + "/Ann _0"), ReadFile(path));
+  EXPECT_EQ(ReadFile(Inbox() + "/Ann _1"), ReadFile(path));
+}
+
+TEST_F(InboxFileTest, WhatAlreadyHasTheNameIsPassedOverAndLeftAlone) {
+  enum class Occupant { kDanglingLink, kLinkToFile, kRegularFile, kFolder };
+  const struct {
+    const char* label;
+    Occupant occupant;
+  } cases[] = {
+      {"dangling symlink", Occupant::kDanglingLink},
+      {"symlink to a file", Occupant::kLinkToFile},
+      {"regular file", Occupant::kRegularFile},
+      {"folder", Occupant::kFolder},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    const std::string label = "case" + std::to_string(number++);
+    const std::string inbox = UseNewBoot(label);
+    const std::string taken = inbox + "/Ann _0";
+    const std::string target = PathOf(label + "-target");
+    switch (c.occupant) {
+      case Occupant::kDanglingLink:
+        ASSERT_EQ(symlink(target.c_str(), taken.c_str()), 0);
+        break;
+      case Occupant::kLinkToFile:
+        WriteFile(label + "-target", "someone else's\n");
+        ASSERT_EQ(symlink(target.c_str(), taken.c_str()), 0);
+        break;
+      case Occupant::kRegularFile:
+        WriteFile(label + "/home/mail/in/Ann _0", "someone else's\n");
+        break;
+      case Occupant::kFolder:
+        ASSERT_EQ(mkdir(taken.c_str(), 0755), 0);
+        break;
+    }
+    const FileSnapshot takenBefore = SnapshotOf(taken);
+    const FileSnapshot targetBefore = SnapshotOf(target);
+    const std::string path = WriteFile(label + ".eml", Message("Ann <a@x>"));
+    Convert({path});
+
+    EXPECT_EQ(Entries(inbox), (std::vector<std::string>{"Ann _0", "Ann _1"})) << c.label;
+    EXPECT_TRUE(IsRegularFile(inbox + "/Ann _1")) << c.label;
+    EXPECT_EQ(ReadFile(inbox + "/Ann _1"), ReadFile(path)) << c.label;
+    EXPECT_EQ(SnapshotOf(taken), takenBefore) << c.label;
+    EXPECT_TRUE(RawExtendedAttributes(taken).empty()) << c.label;
+    EXPECT_FALSE(Exists(inbox + "/.attributes/Ann _0")) << c.label;
+    if (c.occupant == Occupant::kDanglingLink) {
+      EXPECT_FALSE(Exists(target)) << c.label;
+    }
+    if (c.occupant == Occupant::kLinkToFile) {
+      EXPECT_EQ(SnapshotOf(target), targetBefore) << c.label;
+      EXPECT_TRUE(RawExtendedAttributes(target).empty()) << c.label;
+    }
+  }
+}
+
+TEST_F(InboxFileTest, CreationRefusesAnEntryThatExistsAndCountsOn) {
+  const std::string taken = WriteFile("boot/home/mail/in/Ann _5", "someone else's\n");
+  const FileSnapshot before = SnapshotOf(taken);
+  ASSERT_EQ(symlink(PathOf("nowhere").c_str(), (Inbox() + "/Ann _7").c_str()), 0);
+  // The creation itself refuses a name that is taken, whatever an earlier
+  // check said: the file is left as it was, the link is not followed.
+  for (const char* name : {"Ann _5", "Ann _7"}) {
+    BDirectory inbox(Inbox().c_str());
+    BEntry entry(&inbox, name);
+    BFile file(&entry, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+    EXPECT_EQ(file.InitCheck(), B_FILE_EXISTS) << name;
+  }
+  EXPECT_EQ(SnapshotOf(taken), before);
+  EXPECT_FALSE(Exists(PathOf("nowhere")));
+
+  const CreatedFile created = MakeInboxFile("Ann ", 5);
+  EXPECT_TRUE(created.created);
+  EXPECT_EQ(created.name, "Ann _6");
+  EXPECT_EQ(created.when, 6);
+  EXPECT_TRUE(created.writable);
+  EXPECT_EQ(SnapshotOf(taken), before);
+}
+
+TEST_F(InboxFileTest, NameTakenBetweenCheckAndCreationIsPassedOver) {
+  const std::string taken = WriteFile("boot/home/mail/in/Ann _0", "someone else's\n");
+  const FileSnapshot before = SnapshotOf(taken);
+  InjectFault(FaultSite::kEntryCheck, EEXIST);
+  const std::string path = WriteFile("note.eml", Message("Ann <a@x>"));
+  Convert({path});
+  EXPECT_EQ(InboxNames(), (std::vector<std::string>{"Ann _0", "Ann _1"}));
+  EXPECT_EQ(ReadFile(Inbox() + "/Ann _1"), ReadFile(path));
+  EXPECT_EQ(StoredAttribute(Inbox() + "/Ann _1", "MAIL:when"), Time(1));
+  EXPECT_EQ(SnapshotOf(taken), before);
+  EXPECT_TRUE(RawExtendedAttributes(taken).empty());
+}
+
+TEST_F(InboxFileTest, TimeCountedOnPastTheLargest32BitValueWrapsToTheSmallest) {
+  WriteFile("boot/home/mail/in/Late _2147483647", "taken\n");
+  const CreatedFile created = MakeInboxFile("Late ", INT32_MAX);
+  EXPECT_TRUE(created.created);
+  EXPECT_EQ(created.name, "Late _-2147483648");
+  EXPECT_EQ(created.when, INT32_MIN);
+  EXPECT_EQ(StoredAttribute(Inbox() + "/Late _-2147483648", "MAIL:when"),
+            StoredValue("TIME", std::string("\x00\x00\x00\x80", 4)));
+}
+
+TEST_F(InboxFileTest, MissingInboxFolderTakesNoFileAndPrintsNoLine) {
+  ASSERT_EQ(rmdir(Inbox().c_str()), 0);
+  const std::string path = WriteFile("note.eml", Message("Ann <a@x>"));
+  const std::string trace = Convert({path});
+  const std::string end = "when = 0\nFinished\n";
+  ASSERT_GE(trace.size(), end.size());
+  EXPECT_EQ(trace.substr(trace.size() - end.size()), end) << trace;
+  EXPECT_TRUE(Entries(Boot() + "/home/mail").empty());
+}
+
+TEST_F(InboxFileTest, FullTmpfsWhileTheTextIsWrittenLeavesNoTruncatedMessage) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  ScopedTmpfs disk(Folder(), 256 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted here";
+  const std::string boot = disk.Path() + "/boot";
+  for (const std::string& path :
+       {boot, boot + "/home", boot + "/home/mail", boot + "/home/mail/in"})
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+  ASSERT_EQ(SetBootVolume(boot.c_str()), B_OK);
+  // A To list too large for a tmpfs extended attribute, so that the
+  // message has a sidecar; a text far larger than the disk.
+  ExpectFullDiskLeavesNoTruncatedMessage(boot + "/home/mail/in", 70000, 1 << 20);
+}
+
+TEST_F(InboxFileTest, FailingTextWriteLeavesNoTruncatedMessage) {
+  InjectFault(FaultSite::kFileWrite, ENOSPC);
+  // A To list too large for an ext4 extended attribute: the message has a
+  // sidecar.
+  ExpectFullDiskLeavesNoTruncatedMessage(Inbox(), 6000, 1000);
+}
+
+}  // namespace

@@ -1,0 +1,372 @@
+// The mail attributes of an inbox file: which are written, in what order,
+// with which type code and bytes, what the trace says of each, and what
+// becomes of a message whose attributes cannot all be stored.
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BootVolume.h"
+#include "Entry.h"
+#include "FaultSeam.h"
+#include "Message.h"
+#include "Node.h"
+#include "TestSupport.h"
+
+namespace {
+
+using Attributes = std::map<std::string, std::string>;
+
+std::string Text(const std::string& value) { return StoredValue("CSTR", value + '\0'); }
+std::string Long(int32_t value) { return StoredValue("LONG", Int32Bytes(value)); }
+const std::string kMailType = StoredValue("MIMS", std::string("text/x-email") + '\0');
+
+// One attribute as its extended attribute holds it, or "(none)".
+std::string StoredAttribute(const std::string& path, const std::string& name) {
+  const std::map<std::string, std::string> attributes = RawExtendedAttributes(path);
+  const auto found = attributes.find(name);
+  return found == attributes.end() ? "(none)" : found->second;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The converter run on the files in the order given; returns the trace.
+std::string Convert(const std::vector<std::string>& paths) {
+  BMessage message(B_REFS_RECEIVED);
+  for (const std::string& path : paths) {
+    const entry_ref ref(path.c_str());
+    message.AddRef("refs", &ref);
+  }
+  StdoutCapture capture;
+  {
+    MailConverter converter;
+    converter.RefsReceived(&message);
+  }
+  return capture.Finish();
+}
+
+// What one conversion printed after its time value, up to "Finished".
+std::string AttributeTrace(const std::string& trace) {
+  const size_t when = trace.rfind("\nwhen = ");
+  if (when == std::string::npos) return "no time value in: " + trace;
+  const size_t start = trace.find('\n', when + 1) + 1;
+  const std::string finished = "Finished\n";
+  return trace.substr(start, trace.size() - start - finished.size());
+}
+
+class MailAttributesTest : public TempFolderTest {
+ protected:
+  // Whether the test folder's file system holds a user extended attribute
+  // of `size` bytes itself.
+  bool HoldsAttributeOf(size_t size) const {
+    const std::string path = WriteFile("probe", "");
+    const std::string value(size, 'v');
+    const bool held = setxattr(path.c_str(), "user.probe", value.data(), value.size(), 0) == 0;
+    unlink(path.c_str());
+    return held;
+  }
+};
+
+TEST_F(MailAttributesTest, FieldsAreStoredInTheirOrderWithTypeAndBytes) {
+  const ScopedTimeZone timeZone("UTC");
+  struct tm broken = {};
+  broken.tm_year = 100;
+  broken.tm_mday = 11;
+  broken.tm_hour = 9;
+  broken.tm_min = 5;
+  const int32_t T = static_cast<int32_t>(timegm(&broken));
+  const std::string date = "Date: Tue, 11 Jan 2000 09:05:00 +0000\r\n";
+
+  const std::string fullHeader =
+      "Message-Id: <id.1@x>\r\n"
+      "From: \"Ada L\" <ada@x>\r\n"
+      "To: Charles <c@x>\r\n"
+      "Cc: Mary <m@x>\r\n"
+      "Reply-To: <list@x>\r\n"
+      "Subject: Minutes\r\n" +
+      date +
+      "Priority: urgent\r\n"
+      "Mime-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"b\"\r\n";
+  const std::string fullText = fullHeader + "\r\n--b\r\nSee attached.\r\n--b--\r\n";
+  const std::string plainHeader = "From: Ann <ann@x>\r\nTo: Bob <bob@x>\r\nSubject: Hi\r\n" + date;
+  const std::string plainText = plainHeader + "\r\nHello.\r\n";
+  const std::string emptyCcHeader = "From: Ann <ann@x>\r\nCc: \r\nPriority: \r\n";
+  const std::string emptyCcText = emptyCcHeader + "\r\nHello.\r\n";
+  auto lengths = [](const std::string& header, const std::string& text) {
+    const int32_t headerLength = static_cast<int32_t>(header.size()) + 1;
+    return std::make_pair(Long(static_cast<int32_t>(text.size()) - headerLength),
+                          Long(headerLength));
+  };
+
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string fileName;
+    std::string trace;
+    Attributes attributes;
+  };
+  const Case cases[] = {
+      {"every header",
+       fullText,
+       "Ada L _" + std::to_string(T),
+       "MAIL:name: written\nMAIL:subject: written\nMAIL:to: written\nMAIL:cc: written\n"
+       "MAIL:from: written\nMAIL:reply: written\nMAIL:status: written\nMAIL:priority: written\n"
+       "MAIL:message-id: written\nMAIL:mime: written\n",
+       {{"MAIL:name", Text("Ada L ")},
+        {"MAIL:subject", Text("Minutes")},
+        {"MAIL:to", Text("Charles <c@x>")},
+        {"MAIL:cc", Text("Mary <m@x>")},
+        {"MAIL:from", Text("\"Ada L\" <ada@x>")},
+        {"MAIL:reply", Text("<list@x>")},
+        {"MAIL:status", Text("New")},
+        {"MAIL:priority", Text("urgent")},
+        {"MAIL:when", StoredValue("TIME", Int32Bytes(T))},
+        {"MAIL:content_length", lengths(fullHeader, fullText).first},
+        {"MAIL:header_length", lengths(fullHeader, fullText).second},
+        {"MAIL:has_attachment", Long(1)},
+        {"MAIL:message-id", Text("id.1@x")},
+        {"MAIL:mime", Text("1.0")},
+        {"BEOS:TYPE", kMailType}}},
+      {"no Cc and no Priority",
+       plainText,
+       "Ann _" + std::to_string(T),
+       "MAIL:name: written\nMAIL:subject: written\nMAIL:to: written\n"
+       "MAIL:from: written\nMAIL:reply: written\nMAIL:status: written\n",
+       {{"MAIL:name", Text("Ann ")},
+        {"MAIL:subject", Text("Hi")},
+        {"MAIL:to", Text("Bob <bob@x>")},
+        {"MAIL:from", Text("Ann <ann@x>")},
+        {"MAIL:reply", Text("<ann@x>")},
+        {"MAIL:status", Text("New")},
+        {"MAIL:when", StoredValue("TIME", Int32Bytes(T))},
+        {"MAIL:content_length", lengths(plainHeader, plainText).first},
+        {"MAIL:header_length", lengths(plainHeader, plainText).second},
+        {"MAIL:has_attachment", Long(0)},
+        {"BEOS:TYPE", kMailType}}},
+      {"Cc and Priority without a value",
+       emptyCcText,
+       "Ann _0",
+       "MAIL:name: written\nMAIL:from: written\nMAIL:reply: written\nMAIL:status: written\n",
+       {{"MAIL:name", Text("Ann ")},
+        {"MAIL:from", Text("Ann <ann@x>")},
+        {"MAIL:reply", Text("<ann@x>")},
+        {"MAIL:status", Text("New")},
+        {"MAIL:when", StoredValue("TIME", Int32Bytes(0))},
+        {"MAIL:content_length", lengths(emptyCcHeader, emptyCcText).first},
+        {"MAIL:header_length", lengths(emptyCcHeader, emptyCcText).second},
+        {"MAIL:has_attachment", Long(0)},
+        {"BEOS:TYPE", kMailType}}},
+      // The numbers are 4 bytes, least significant first.
+      {"empty file",
+       "",
+       "_0",
+       "MAIL:status: written\n",
+       {{"MAIL:status", Text("New")},
+        {"MAIL:when", StoredValue("TIME", std::string(4, '\0'))},
+        {"MAIL:content_length", StoredValue("LONG", "\xFE\xFF\xFF\xFF")},
+        {"MAIL:header_length", StoredValue("LONG", std::string("\x02\x00\x00\x00", 4))},
+        {"MAIL:has_attachment", StoredValue("LONG", std::string(4, '\0'))},
+        {"BEOS:TYPE", kMailType}}},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    const std::string path = WriteFile("message" + std::to_string(number++), c.text);
+    EXPECT_EQ(AttributeTrace(Convert({path})), c.trace) << c.label;
+    const std::string file = Inbox() + "/" + c.fileName;
+    ASSERT_TRUE(Exists(file)) << c.label;
+    EXPECT_EQ(RawExtendedAttributes(file), c.attributes) << c.label;
+    EXPECT_FALSE(Exists(Inbox() + "/.attributes/" + c.fileName)) << c.label;
+    EXPECT_EQ(ReadFile(file), c.text) << c.label;
+    ASSERT_EQ(unlink(file.c_str()), 0);
+  }
+}
+
+TEST_F(MailAttributesTest, StringAttributeIsWrittenWithItsNulAndTraced) {
+  const struct {
+    const char* name;
+    std::string value;
+    int32 result;
+    std::string trace;
+  } cases[] = {
+      {"MAIL:subject", "Lunch", 0, "MAIL:subject: written\n"},
+      {"MAIL:name", "Jos\xC3\xA9 M\xC3\xBCller ", 0, "MAIL:name: written\n"},
+      {"MAIL:cc", "", -1, ""},
+  };
+  const std::string path = WriteFile("node", "");
+  for (const auto& c : cases) {
+    int32 result;
+    std::string trace;
+    {
+      StdoutCapture capture;
+      {
+        ConverterProbe probe;
+        const entry_ref ref(path.c_str());
+        BNode node(&ref);
+        result = probe.AddStrAttr(node, c.name, BString(c.value.c_str()));
+      }
+      trace = capture.Finish();
+    }
+    EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_EQ(trace, "Started\n" + c.trace + "Finished\n") << c.name;
+    EXPECT_EQ(StoredAttribute(path, c.name), c.value.empty() ? "(none)" : Text(c.value)) << c.name;
+  }
+}
+
+TEST_F(MailAttributesTest, LongToListLandsInTheSidecarAndReadsBackWhole) {
+  for (const size_t size : {size_t{6000}, size_t{70000}}) {
+    const std::string to(size, 't');
+    const std::string path =
+        WriteFile("long" + std::to_string(size), "From: Ann <a@x>\r\nTo: " + to + "\r\n\r\nHi\r\n");
+    const std::string trace = Convert({path});
+    EXPECT_NE(trace.find("MAIL:reply: written\nMAIL:status: written\nFinished\n"),
+              std::string::npos);
+    EXPECT_NE(trace.find("MAIL:to: written\n"), std::string::npos) << size;
+    const std::string file = Inbox() + "/Ann _0";
+    const std::string sidecar = Inbox() + "/.attributes/Ann _0/MAIL:to";
+    // The file system keeps what it can hold; the rest goes beside it.
+    if (HoldsAttributeOf(Text(to).size())) {
+      EXPECT_EQ(StoredAttribute(file, "MAIL:to"), Text(to)) << size;
+      EXPECT_FALSE(Exists(sidecar)) << size;
+    } else {
+      EXPECT_EQ(StoredAttribute(file, "MAIL:to"), "(none)") << size;
+      EXPECT_EQ(ReadFile(sidecar), Text(to)) << size;
+    }
+    EXPECT_EQ(StoredAttribute(file, "MAIL:from"), Text("Ann <a@x>")) << size;
+    {
+      const entry_ref ref(file.c_str());
+      BNode node(&ref);
+      type_code type = 0;
+      std::string value;
+      ASSERT_EQ(node.ReadAttrValue("MAIL:to", &type, &value), B_OK) << size;
+      EXPECT_EQ(type, B_STRING_TYPE) << size;
+      EXPECT_EQ(value, to + '\0') << size;
+    }
+    BEntry entry(file.c_str());
+    ASSERT_EQ(entry.Remove(), B_OK) << size;
+  }
+}
+
+TEST_F(MailAttributesTest, AttributeStoredNowhereFailsAndTheMessageIsRemoved) {
+  const struct {
+    const char* label;
+    int attributeError;
+    int sidecarError;
+    bool stored;
+  } cases[] = {
+      {"no room for it, the sidecar takes it", ENOSPC, 0, true},
+      {"no room for it and none in the sidecar", ENOSPC, ENOSPC, false},
+      {"the device fails", EIO, 0, false},
+  };
+  const std::string first =
+      WriteFile("ann.eml", "From: Ann <a@x>\r\nSubject: Hi\r\n\r\nHello.\r\n");
+  const std::string second = WriteFile("bob.eml", "From: Bob <b@x>\r\n\r\nHello.\r\n");
+  for (const auto& c : cases) {
+    InjectFault(FaultSite::kAttributeWrite, c.attributeError);
+    if (c.sidecarError != 0) InjectFault(FaultSite::kSidecarWrite, c.sidecarError);
+    const std::string trace = Convert({first});
+    ClearFaults();
+    EXPECT_EQ(AttributeTrace(trace),
+              std::string(c.stored ? "MAIL:name: written\n" : "MAIL:name: failed\n") +
+                  "MAIL:subject: written\nMAIL:from: written\nMAIL:reply: written\n"
+                  "MAIL:status: written\n" +
+                  (c.stored ? "" : "Could not write file\n"))
+        << c.label;
+    Convert({second});
+    const std::vector<std::string> expected = c.stored
+                                                  ? std::vector<std::string>{"Ann _0", "Bob _0"}
+                                                  : std::vector<std::string>{"Bob _0"};
+    EXPECT_EQ(InboxNames(), expected) << c.label;
+    EXPECT_EQ(Exists(Inbox() + "/.attributes/Ann _0"), c.stored) << c.label;
+    for (const std::string& name : InboxNames()) {
+      BEntry entry((Inbox() + "/" + name).c_str());
+      ASSERT_EQ(entry.Remove(), B_OK) << name;
+    }
+  }
+}
+
+TEST_F(MailAttributesTest, RowsAfterAFailedOneAreStillWritten) {
+  MailFields fields;
+  for (BString* text :
+       {&fields.name, &fields.subject, &fields.to, &fields.cc, &fields.from, &fields.reply,
+        &fields.status, &fields.priority, &fields.messageId, &fields.mime})
+    *text = "value";
+  fields.when = 7;
+  fields.contentLength = 300;
+  fields.headerLength = 40;
+  fields.hasAttachment = 1;
+  const std::string path = WriteFile("node", "");
+  InjectFault(FaultSite::kAttributeWrite, EIO);
+  bool stored;
+  std::string trace;
+  {
+    StdoutCapture capture;
+    {
+      ConverterProbe probe;
+      const entry_ref ref(path.c_str());
+      BNode node(&ref);
+      stored = probe.WriteMailAttributes(node, fields);
+    }
+    trace = capture.Finish();
+  }
+  EXPECT_FALSE(stored);
+  EXPECT_EQ(trace,
+            "Started\nMAIL:name: failed\nMAIL:subject: written\nMAIL:to: written\n"
+            "MAIL:cc: written\nMAIL:from: written\nMAIL:reply: written\nMAIL:status: written\n"
+            "MAIL:priority: written\nMAIL:message-id: written\nMAIL:mime: written\nFinished\n");
+  const Attributes expected = {
+      {"MAIL:subject", Text("value")},
+      {"MAIL:to", Text("value")},
+      {"MAIL:cc", Text("value")},
+      {"MAIL:from", Text("value")},
+      {"MAIL:reply", Text("value")},
+      {"MAIL:status", Text("value")},
+      {"MAIL:priority", Text("value")},
+      {"MAIL:when", StoredValue("TIME", std::string("\x07\x00\x00\x00", 4))},
+      {"MAIL:content_length", StoredValue("LONG", std::string("\x2C\x01\x00\x00", 4))},
+      {"MAIL:header_length", StoredValue("LONG", std::string("\x28\x00\x00\x00", 4))},
+      {"MAIL:has_attachment", StoredValue("LONG", std::string("\x01\x00\x00\x00", 4))},
+      {"MAIL:message-id", Text("value")},
+      {"MAIL:mime", Text("value")},
+  };
+  EXPECT_EQ(RawExtendedAttributes(path), expected);
+}
+
+TEST_F(MailAttributesTest, FullTmpfsWhileAttributesAreWrittenRemovesTheMessage) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  ScopedTmpfs disk(Folder(), 256 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted here";
+  const std::string boot = disk.Path() + "/boot";
+  const std::string inbox = boot + "/home/mail/in";
+  for (const std::string& path : {boot, boot + "/home", boot + "/home/mail", inbox})
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+  ASSERT_EQ(SetBootVolume(boot.c_str()), B_OK);
+  {
+    // Every block taken: only the sidecar, whose files need blocks, fails.
+    std::ofstream filler(disk.Path() + "/filler", std::ios::binary);
+    const std::string block(64 * 1024, 'f');
+    for (int i = 0; i < 8 && filler; ++i) filler << block;
+  }
+  // Too large for an extended attribute on any Linux file system.
+  const std::string path =
+      WriteFile("long.eml", "From: Ann <a@x>\r\nSubject: Hi\r\nTo: " + std::string(70000, 't') +
+                                "\r\n\r\nHello.\r\n");
+  const FileSnapshot before = SnapshotOf(path);
+  EXPECT_EQ(AttributeTrace(Convert({path})),
+            "MAIL:name: written\nMAIL:subject: written\nMAIL:to: failed\nMAIL:from: written\n"
+            "MAIL:reply: written\nMAIL:status: written\nCould not write file\n");
+  EXPECT_FALSE(Exists(inbox + "/Ann _0"));
+  EXPECT_FALSE(Exists(inbox + "/.attributes/Ann _0"));
+  EXPECT_EQ(SnapshotOf(path), before);
+}
+
+}  // namespace
