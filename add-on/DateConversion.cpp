@@ -10,8 +10,7 @@
 
 namespace {
 
-const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed",
-                                 "Thu", "Fri", "Sat"};
+const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -87,8 +86,6 @@ int32 MailConverter::GetDateValue(BString date) {
 
   const time_t seconds = mktime(&broken);
   // A time that 32 bits cannot hold is -1, as a 32-bit mktime reports it.
-  if (seconds == static_cast<time_t>(-1) || seconds < INT32_MIN ||
-      seconds > INT32_MAX)
-    return -1;
+  if (seconds == static_cast<time_t>(-1) || seconds < INT32_MIN || seconds > INT32_MAX) return -1;
   return static_cast<int32>(seconds);
 }

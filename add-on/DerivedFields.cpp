@@ -47,8 +47,7 @@ void MailConverter::DeriveFields(MailFields& fields) {
   fields.status = "New";
   DeriveReply(fields);
 
-  fields.hasAttachment =
-      fields.body.FindFirst("Content-Type: multipart/mixed;") > 0 ? 1 : 0;
+  fields.hasAttachment = fields.body.FindFirst("Content-Type: multipart/mixed;") > 0 ? 1 : 0;
 
   // The header ends at the empty line: the length counts up to its line
   // feed, or 2 when there is none (-1 + 3).

@@ -7,8 +7,7 @@
 
 #include "MailConverter.h"
 
-int32 MailConverter::ExtractAttribute(const char* name, BString& text,
-                                      BString& value) {
+int32 MailConverter::ExtractAttribute(const char* name, BString& text, BString& value) {
   const int32 at = text.IFindFirst(name);
   value = "";
   if (at < 0) return -1;

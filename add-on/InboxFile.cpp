@@ -20,8 +20,8 @@ int32 NextSecond(int32 when) { return when == INT32_MAX ? INT32_MIN : when + 1; 
 
 }  // namespace
 
-bool MailConverter::CreateInboxFile(MailFields& fields, BDirectory& inbox,
-                                    BEntry& entry, BFile& file) {
+bool MailConverter::CreateInboxFile(MailFields& fields, BDirectory& inbox, BEntry& entry,
+                                    BFile& file) {
   inbox.SetTo(kInboxFolder);
   for (;;) {
     const BString fileName = InboxFileName(fields.name, fields.when);
@@ -47,8 +47,7 @@ bool MailConverter::CreateInboxFile(MailFields& fields, BDirectory& inbox,
   return true;
 }
 
-bool MailConverter::FinishInboxFile(BNode& node, BFile& file,
-                                    const MailFields& fields) {
+bool MailConverter::FinishInboxFile(BNode& node, BFile& file, const MailFields& fields) {
   BNodeInfo info(&node);
   const bool typed = info.SetType(kMailType) == B_OK;
   const ssize_t written =

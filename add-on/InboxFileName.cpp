@@ -9,8 +9,7 @@ bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 // The longest prefix of `text` of at most `room` bytes that ends at a
 // character boundary.
 int32 FittingPrefix(const BString& text, int32 room) {
-  const unsigned char* bytes =
-      reinterpret_cast<const unsigned char*>(text.String());
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.String());
   const int32 length = text.Length();
   int32 end = 0;
   while (end < length) {

@@ -14,20 +14,18 @@ namespace {
 bool AddNumberAttr(BNode& node, const char* name, type_code type, int32 value) {
   char bytes[sizeof(value)];
   std::memcpy(bytes, &value, sizeof(value));
-  return node.WriteAttr(name, type, 0, bytes, sizeof(bytes)) ==
-         static_cast<ssize_t>(sizeof(bytes));
+  return node.WriteAttr(name, type, 0, bytes, sizeof(bytes)) == static_cast<ssize_t>(sizeof(bytes));
 }
 
 }  // namespace
 
-int32 MailConverter::AddStrAttr(BNode& node, const char* name,
-                                const BString& value) {
+int32 MailConverter::AddStrAttr(BNode& node, const char* name, const BString& value) {
   if (value.Length() == 0) return -1;
   printf("%s: ", name);
   fflush(stdout);
   const size_t length = static_cast<size_t>(value.Length()) + 1;
-  const bool stored = node.WriteAttr(name, B_STRING_TYPE, 0, value.String(),
-                                     length) == static_cast<ssize_t>(length);
+  const bool stored = node.WriteAttr(name, B_STRING_TYPE, 0, value.String(), length) ==
+                      static_cast<ssize_t>(length);
   printf(stored ? "written\n" : "failed\n");
   fflush(stdout);
   return stored ? 0 : kNotStored;

@@ -52,8 +52,7 @@ class MailConverter {
   // Creates the inbox file under the first free name "<name>_<when>",
   // advancing `fields.when` while names are taken. False when no file
   // could be created or it is not writable.
-  bool CreateInboxFile(MailFields& fields, BDirectory& inbox, BEntry& entry,
-                       BFile& file);
+  bool CreateInboxFile(MailFields& fields, BDirectory& inbox, BEntry& entry, BFile& file);
   // Writes the fourteen mail attributes. False when one could not be
   // stored.
   bool WriteMailAttributes(BNode& node, const MailFields& fields);

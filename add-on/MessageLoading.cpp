@@ -16,9 +16,7 @@ namespace {
 // Text lengths and offsets are 32-bit.
 constexpr off_t kLargestText = INT32_MAX;
 
-bool IsTextByte(unsigned char c) {
-  return (c >= 0x09 && c <= 0x0D) || (c >= 0x20 && c <= 0x7E);
-}
+bool IsTextByte(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || (c >= 0x20 && c <= 0x7E); }
 
 // Keeps, in place, the text bytes of the first `length` bytes with their
 // eighth bit cleared. Returns how many were kept.
@@ -32,14 +30,12 @@ int32 FilterToText(char* bytes, int32 length) {
 }
 
 void PrintTooLarge(int64_t size) {
-  printf("File too large to convert (%lld bytes)\n",
-         static_cast<long long>(size));
+  printf("File too large to convert (%lld bytes)\n", static_cast<long long>(size));
 }
 
 }  // namespace
 
-bool MailConverter::LoadMessageText(BEntry& entry, BFile& file,
-                                    MailFields& fields) {
+bool MailConverter::LoadMessageText(BEntry& entry, BFile& file, MailFields& fields) {
   file.SetTo(&entry, B_READ_ONLY);
   off_t size = 0;
   if (file.GetSize(&size) != B_OK) {
@@ -52,8 +48,7 @@ bool MailConverter::LoadMessageText(BEntry& entry, BFile& file,
   }
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[size + 1]);
   if (!buffer) {
-    printf("Not enough memory to read the file (%lld bytes)\n",
-           static_cast<long long>(size));
+    printf("Not enough memory to read the file (%lld bytes)\n", static_cast<long long>(size));
     return false;
   }
   const ssize_t got = file.Read(buffer.get(), static_cast<size_t>(size));
@@ -76,8 +71,7 @@ bool MailConverter::LoadMessageText(BEntry& entry, BFile& file,
 
   if (fields.body.FindFirst("\n") < 0) {
     const char* text = fields.body.String();
-    const int64_t carriageReturns =
-        std::count(text, text + fields.body.Length(), '\r');
+    const int64_t carriageReturns = std::count(text, text + fields.body.Length(), '\r');
     if (fields.body.Length() + carriageReturns > kLargestText) {
       PrintTooLarge(fields.body.Length() + carriageReturns);
       return false;
@@ -88,8 +82,7 @@ bool MailConverter::LoadMessageText(BEntry& entry, BFile& file,
   // Written out rather than formatted: the text may be longer than what
   // printf can count.
   fputc('[', stdout);
-  fwrite(fields.body.String(), 1, static_cast<size_t>(fields.body.Length()),
-         stdout);
+  fwrite(fields.body.String(), 1, static_cast<size_t>(fields.body.Length()), stdout);
   fputs("]\n", stdout);
   return true;
 }

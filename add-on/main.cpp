@@ -7,8 +7,7 @@
 
 // The folder of the file manager's window and the reserved pointer play no
 // part: the inbox is the same whatever window the selection came from.
-extern "C" ADDON_EXPORT void process_refs(entry_ref /*directory*/,
-                                          BMessage* message,
+extern "C" ADDON_EXPORT void process_refs(entry_ref /*directory*/, BMessage* message,
                                           void* /*reserved*/) {
   MailConverter* converter = new MailConverter;
   converter->RefsReceived(message);

@@ -9,9 +9,8 @@
 namespace {
 
 // Takes the value of an option given as "--name VALUE" or "--name=VALUE".
-bool TakeValue(const std::string& option, const char* name, int argc,
-               char** argv, int* index, std::string* value,
-               std::string* error, bool* matched) {
+bool TakeValue(const std::string& option, const char* name, int argc, char** argv, int* index,
+               std::string* value, std::string* error, bool* matched) {
   const std::string prefix = std::string(name) + "=";
   *matched = false;
   if (option == name) {
@@ -31,8 +30,7 @@ bool TakeValue(const std::string& option, const char* name, int argc,
   return true;
 }
 
-void SplitList(const std::string& text, char separator,
-               std::vector<std::string>* files) {
+void SplitList(const std::string& text, char separator, std::vector<std::string>* files) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find(separator, start);
@@ -44,8 +42,7 @@ void SplitList(const std::string& text, char separator,
 
 }  // namespace
 
-bool ParseHostOptions(int argc, char** argv, HostOptions* options,
-                      std::string* error) {
+bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* error) {
   bool onlyFiles = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -67,8 +64,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options,
     }
     bool matched = false;
     std::string value;
-    if (!TakeValue(argument, "--boot", argc, argv, &i, &value, error, &matched))
-      return false;
+    if (!TakeValue(argument, "--boot", argc, argv, &i, &value, error, &matched)) return false;
     if (matched) {
       if (value.empty()) {
         *error = "option --boot needs a folder";
@@ -77,15 +73,12 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options,
       options->bootFolder = value;
       continue;
     }
-    if (!TakeValue(argument, "--addon", argc, argv, &i, &value, error, &matched))
-      return false;
+    if (!TakeValue(argument, "--addon", argc, argv, &i, &value, error, &matched)) return false;
     if (matched) {
       options->addonImage = value;
       continue;
     }
-    if (!TakeValue(argument, "--files-from", argc, argv, &i, &value, error,
-                   &matched))
-      return false;
+    if (!TakeValue(argument, "--files-from", argc, argv, &i, &value, error, &matched)) return false;
     if (matched) {
       options->listFiles.push_back(value);
       continue;
@@ -96,20 +89,18 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options,
   return true;
 }
 
-bool ReadFileList(const std::string& listFile, bool nulSeparated,
-                  std::vector<std::string>* files, std::string* error) {
+bool ReadFileList(const std::string& listFile, bool nulSeparated, std::vector<std::string>* files,
+                  std::string* error) {
   std::string text;
   if (listFile == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin),
-                std::istreambuf_iterator<char>());
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
   } else {
     std::ifstream in(listFile, std::ios::binary);
     if (!in) {
       *error = "cannot read the list " + listFile + ": " + std::strerror(errno);
       return false;
     }
-    text.assign(std::istreambuf_iterator<char>(in),
-                std::istreambuf_iterator<char>());
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   SplitList(text, nulSeparated ? '\0' : '\n', files);
   return true;

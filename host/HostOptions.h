@@ -6,8 +6,8 @@
 #include <vector>
 
 struct HostOptions {
-  std::string bootFolder;   // empty: the default under the user's data folder
-  std::string addonImage;   // empty: the image installed beside the host
+  std::string bootFolder;              // empty: the default under the user's data folder
+  std::string addonImage;              // empty: the image installed beside the host
   std::vector<std::string> listFiles;  // --files-from arguments, "-" for stdin
   bool nulSeparated = false;           // -0
   bool help = false;
@@ -16,13 +16,12 @@ struct HostOptions {
 
 // Fills `options` from the arguments. On failure returns false and puts a
 // message for the user into `error`.
-bool ParseHostOptions(int argc, char** argv, HostOptions* options,
-                      std::string* error);
+bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* error);
 
 // Appends the paths listed in `listFile` ("-" for standard input), one a
 // line, or NUL-separated when `nulSeparated`; empty items are skipped.
-bool ReadFileList(const std::string& listFile, bool nulSeparated,
-                  std::vector<std::string>* files, std::string* error);
+bool ReadFileList(const std::string& listFile, bool nulSeparated, std::vector<std::string>* files,
+                  std::string* error);
 
 // The text of --help.
 const char* HostUsage();

@@ -41,8 +41,8 @@ std::string TypeName(type_code type) {
     printable = printable && c >= 0x20 && c < 0x7F;
   }
   if (printable)
-    snprintf(text, sizeof(text), "'%c%c%c%c'", (type >> 24) & 0xFF,
-             (type >> 16) & 0xFF, (type >> 8) & 0xFF, type & 0xFF);
+    snprintf(text, sizeof(text), "'%c%c%c%c'", (type >> 24) & 0xFF, (type >> 16) & 0xFF,
+             (type >> 8) & 0xFF, type & 0xFF);
   else
     snprintf(text, sizeof(text), "0x%08x", type);
   return text;

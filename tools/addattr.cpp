@@ -16,8 +16,7 @@ const char kUsage[] =
     "default; stored with its NUL), mime (a MIME type, likewise), int32 or\n"
     "time (a decimal number, stored as 4 bytes in the machine's order).\n";
 
-bool EncodeValue(const std::string& type, const char* text, type_code* code,
-                 std::string* bytes) {
+bool EncodeValue(const std::string& type, const char* text, type_code* code, std::string* bytes) {
   if (type == "string" || type == "mime") {
     *code = type == "string" ? B_STRING_TYPE : B_MIME_STRING_TYPE;
     bytes->assign(text, std::strlen(text) + 1);
@@ -42,7 +41,8 @@ bool EncodeValue(const std::string& type, const char* text, type_code* code,
 int main(int argc, char** argv) {
   std::string type = "string";
   int first = 1;
-  if (first < argc && (std::strcmp(argv[first], "-h") == 0 || std::strcmp(argv[first], "--help") == 0)) {
+  if (first < argc &&
+      (std::strcmp(argv[first], "-h") == 0 || std::strcmp(argv[first], "--help") == 0)) {
     fputs(kUsage, stdout);
     return 0;
   }

@@ -23,9 +23,7 @@ class BMessage {
   // exists; B_NAME_NOT_FOUND for a missing field, B_BAD_INDEX past its
   // end.
   status_t FindRef(const char* name, int32 index, entry_ref* ref) const;
-  status_t FindRef(const char* name, entry_ref* ref) const {
-    return FindRef(name, 0, ref);
-  }
+  status_t FindRef(const char* name, entry_ref* ref) const { return FindRef(name, 0, ref); }
   int32 CountRefs(const char* name) const;
 
   uint32 what = 0;

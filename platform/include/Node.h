@@ -51,16 +51,15 @@ class BNode {
   // Creates or replaces the attribute with the given type and bytes.
   // Only offset 0 is supported. Returns the number of bytes written, or a
   // negative status when the attribute could be stored nowhere.
-  ssize_t WriteAttr(const char* name, type_code type, off_t offset,
-                    const void* buffer, size_t length);
+  ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
+                    size_t length);
   // Copies up to `length` bytes of the attribute from `offset`. Returns
   // the number of bytes copied, or B_ENTRY_NOT_FOUND when there is no such
   // attribute. The type is not checked.
-  ssize_t ReadAttr(const char* name, type_code type, off_t offset,
-                   void* buffer, size_t length) const;
+  ssize_t ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
+                   size_t length) const;
   // Reads the whole attribute into `value` and its type into `*type`.
-  status_t ReadAttrValue(const char* name, type_code* type,
-                         std::string* value) const;
+  status_t ReadAttrValue(const char* name, type_code* type, std::string* value) const;
   status_t GetAttrInfo(const char* name, attr_info* info) const;
   status_t RemoveAttr(const char* name);
   // The names of all attributes, those in the sidecar included, each once.

@@ -54,8 +54,7 @@ class BString {
   BString& operator+=(const char* text);
   BString& operator+=(char c);
   // Replaces every occurrence of `replaceThis` at or after `fromOffset`.
-  BString& ReplaceAll(const char* replaceThis, const char* withThis,
-                      int32 fromOffset = 0);
+  BString& ReplaceAll(const char* replaceThis, const char* withThis, int32 fromOffset = 0);
   // Makes `into` the `length` bytes at `fromOffset`, clipped to the string.
   BString& CopyInto(BString& into, int32 fromOffset, int32 length) const;
 

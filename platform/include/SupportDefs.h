@@ -2,9 +2,10 @@
 #ifndef PLATFORM_SUPPORT_DEFS_H
 #define PLATFORM_SUPPORT_DEFS_H
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <sys/types.h>
 
 typedef int8_t int8;
 typedef uint8_t uint8;
@@ -30,18 +31,18 @@ constexpr status_t B_BAD_VALUE = -3;
 constexpr status_t B_BAD_INDEX = -4;
 constexpr status_t B_NAME_NOT_FOUND = -5;
 constexpr status_t B_BAD_TYPE = -6;
-constexpr status_t B_NO_MEMORY = kPosixErrorBase - 12;        // ENOMEM
-constexpr status_t B_NOT_ALLOWED = kPosixErrorBase - 1;       // EPERM
-constexpr status_t B_ENTRY_NOT_FOUND = kPosixErrorBase - 2;   // ENOENT
+constexpr status_t B_NO_MEMORY = kPosixErrorBase - 12;          // ENOMEM
+constexpr status_t B_NOT_ALLOWED = kPosixErrorBase - 1;         // EPERM
+constexpr status_t B_ENTRY_NOT_FOUND = kPosixErrorBase - 2;     // ENOENT
 constexpr status_t B_PERMISSION_DENIED = kPosixErrorBase - 13;  // EACCES
-constexpr status_t B_FILE_EXISTS = kPosixErrorBase - 17;      // EEXIST
-constexpr status_t B_NOT_A_DIRECTORY = kPosixErrorBase - 20;  // ENOTDIR
-constexpr status_t B_IS_A_DIRECTORY = kPosixErrorBase - 21;   // EISDIR
-constexpr status_t B_DEVICE_FULL = kPosixErrorBase - 28;      // ENOSPC
-constexpr status_t B_NAME_TOO_LONG = kPosixErrorBase - 36;    // ENAMETOOLONG
-constexpr status_t B_LINK_LIMIT = kPosixErrorBase - 40;       // ELOOP
-constexpr status_t B_ENTRY_NO_ATTR = kPosixErrorBase - 61;    // ENODATA
-constexpr status_t B_NOT_SUPPORTED = kPosixErrorBase - 95;    // EOPNOTSUPP
+constexpr status_t B_FILE_EXISTS = kPosixErrorBase - 17;        // EEXIST
+constexpr status_t B_NOT_A_DIRECTORY = kPosixErrorBase - 20;    // ENOTDIR
+constexpr status_t B_IS_A_DIRECTORY = kPosixErrorBase - 21;     // EISDIR
+constexpr status_t B_DEVICE_FULL = kPosixErrorBase - 28;        // ENOSPC
+constexpr status_t B_NAME_TOO_LONG = kPosixErrorBase - 36;      // ENAMETOOLONG
+constexpr status_t B_LINK_LIMIT = kPosixErrorBase - 40;         // ELOOP
+constexpr status_t B_ENTRY_NO_ATTR = kPosixErrorBase - 61;      // ENODATA
+constexpr status_t B_NOT_SUPPORTED = kPosixErrorBase - 95;      // EOPNOTSUPP
 
 // The status for an errno value, and the errno value of a status (0 for
 // B_OK, EIO for a status that did not come from the operating system).

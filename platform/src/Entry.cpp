@@ -38,8 +38,7 @@ status_t BEntry::SetTo(const char* path, bool traverse) {
   return SetToPath(MakeAbsolute(linuxPath.c_str()), traverse);
 }
 
-status_t BEntry::SetTo(const BDirectory* dir, const char* name,
-                       bool traverse) {
+status_t BEntry::SetTo(const BDirectory* dir, const char* name, bool traverse) {
   Unset();
   if (dir == nullptr || dir->InitCheck() != B_OK) return status_ = B_NO_INIT;
   // An entry is one name directly in the folder: a name with a slash
@@ -93,10 +92,8 @@ bool BEntry::Exists() const {
 status_t BEntry::Remove() {
   if (status_ != B_OK) return status_;
   struct stat st;
-  if (::fstatat(dir_.Get(), leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return LastErrorStatus();
+  if (::fstatat(dir_.Get(), leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return LastErrorStatus();
   const int flags = S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0;
-  if (::unlinkat(dir_.Get(), leaf_.c_str(), flags) != 0)
-    return LastErrorStatus();
+  if (::unlinkat(dir_.Get(), leaf_.c_str(), flags) != 0) return LastErrorStatus();
   return RemoveSidecar(dir_.Get(), leaf_);
 }

@@ -61,23 +61,19 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
   bool created = false;
   status_t status = B_OK;
   if (OnlyReads(openMode)) {
-    status = OpenExistingNode(folder, leaf, access, NodeKinds::kRegularOnly,
-                              Links::kFollow, &fd);
+    status = OpenExistingNode(folder, leaf, access, NodeKinds::kRegularOnly, Links::kFollow, &fd);
   } else {
     if (openMode & B_CREATE_FILE) {
       // O_EXCL makes the check for a free name and the creation one step;
       // it also refuses a symbolic link, dangling or not.
       fd.Reset(::openat(folder, leaf.c_str(),
-                        (access & ~O_TRUNC) | O_CREAT | O_EXCL | O_NOFOLLOW |
-                            O_CLOEXEC,
-                        0666));
+                        (access & ~O_TRUNC) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
       created = fd.IsOpen();
       if (!created && (errno != EEXIST || (openMode & B_FAIL_IF_EXISTS)))
         status = LastErrorStatus();
     }
     if (!fd.IsOpen() && status == B_OK)
-      status = OpenExistingNode(folder, leaf, access, NodeKinds::kRegularOnly,
-                                Links::kRefuse, &fd);
+      status = OpenExistingNode(folder, leaf, access, NodeKinds::kRegularOnly, Links::kRefuse, &fd);
   }
   if (status != B_OK) {
     SetStatus(status);
@@ -100,13 +96,11 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
 }
 
 bool BFile::IsReadable() const {
-  return InitCheck() == B_OK &&
-         (openMode_ & B_ACCESS_MODE_MASK) != B_WRITE_ONLY;
+  return InitCheck() == B_OK && (openMode_ & B_ACCESS_MODE_MASK) != B_WRITE_ONLY;
 }
 
 bool BFile::IsWritable() const {
-  return InitCheck() == B_OK &&
-         (openMode_ & B_ACCESS_MODE_MASK) != B_READ_ONLY;
+  return InitCheck() == B_OK && (openMode_ & B_ACCESS_MODE_MASK) != B_READ_ONLY;
 }
 
 ssize_t BFile::Read(void* buffer, size_t size) {

@@ -6,13 +6,11 @@ status_t BMessage::AddRef(const char* name, const entry_ref* ref) {
   return B_OK;
 }
 
-status_t BMessage::FindRef(const char* name, int32 index,
-                           entry_ref* ref) const {
+status_t BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const {
   if (name == nullptr || ref == nullptr) return B_BAD_VALUE;
   auto field = refs_.find(name);
   if (field == refs_.end()) return B_NAME_NOT_FOUND;
-  if (index < 0 || static_cast<size_t>(index) >= field->second.size())
-    return B_BAD_INDEX;
+  if (index < 0 || static_cast<size_t>(index) >= field->second.size()) return B_BAD_INDEX;
   *ref = field->second[static_cast<size_t>(index)];
   return B_OK;
 }

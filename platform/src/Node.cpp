@@ -1,8 +1,8 @@
 #include "Node.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <fcntl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,8 +40,8 @@ status_t DecodeType(const std::string& stored, type_code* type) {
 // The errors with which a file system says it cannot hold this attribute
 // as an extended attribute, so that it must be kept in the sidecar.
 bool BelongsInSidecar(int error) {
-  return error == ENOSPC || error == E2BIG || error == ERANGE ||
-         error == ENOTSUP || error == EOPNOTSUPP;
+  return error == ENOSPC || error == E2BIG || error == ERANGE || error == ENOTSUP ||
+         error == EOPNOTSUPP;
 }
 
 status_t ReadXattr(int fd, const std::string& name, std::string* stored) {
@@ -116,17 +116,15 @@ status_t BNode::GetSize(off_t* size) const {
   return B_OK;
 }
 
-ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset,
-                         const void* buffer, size_t length) {
+ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
+                         size_t length) {
   if (status_ != B_OK) return status_;
-  if (name == nullptr || *name == '\0' || (buffer == nullptr && length > 0))
-    return B_BAD_VALUE;
+  if (name == nullptr || *name == '\0' || (buffer == nullptr && length > 0)) return B_BAD_VALUE;
   if (offset != 0) return B_NOT_SUPPORTED;
   const std::string value = EncodeValue(type, buffer, length);
   const std::string xattrName = XattrName(name);
   int error = TakeFault(FaultSite::kAttributeWrite);
-  if (error == 0 &&
-      ::fsetxattr(fd_.Get(), xattrName.c_str(), value.data(), value.size(), 0) != 0)
+  if (error == 0 && ::fsetxattr(fd_.Get(), xattrName.c_str(), value.data(), value.size(), 0) != 0)
     error = errno;
   if (error == 0) {
     // A value kept in the sidecar earlier would otherwise shadow nothing
@@ -144,15 +142,13 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset,
   return static_cast<ssize_t>(length);
 }
 
-status_t BNode::ReadAttrValue(const char* name, type_code* type,
-                              std::string* value) const {
+status_t BNode::ReadAttrValue(const char* name, type_code* type, std::string* value) const {
   if (status_ != B_OK) return status_;
-  if (name == nullptr || *name == '\0' || type == nullptr || value == nullptr)
-    return B_BAD_VALUE;
+  if (name == nullptr || *name == '\0' || type == nullptr || value == nullptr) return B_BAD_VALUE;
   std::string stored;
   status_t status = ReadXattr(fd_.Get(), XattrName(name), &stored);
-  if (status == B_ENTRY_NO_ATTR || status == B_NOT_SUPPORTED ||
-      status == B_NAME_TOO_LONG || status == StatusFromErrno(ERANGE)) {
+  if (status == B_ENTRY_NO_ATTR || status == B_NOT_SUPPORTED || status == B_NAME_TOO_LONG ||
+      status == StatusFromErrno(ERANGE)) {
     status = ReadSidecarAttr(dir_.Get(), leaf_, name, &stored);
   }
   if (status == B_ENTRY_NO_ATTR) status = B_ENTRY_NOT_FOUND;
@@ -163,8 +159,8 @@ status_t BNode::ReadAttrValue(const char* name, type_code* type,
   return B_OK;
 }
 
-ssize_t BNode::ReadAttr(const char* name, type_code /*type*/, off_t offset,
-                        void* buffer, size_t length) const {
+ssize_t BNode::ReadAttr(const char* name, type_code /*type*/, off_t offset, void* buffer,
+                        size_t length) const {
   type_code storedType;
   std::string value;
   status_t status = ReadAttrValue(name, &storedType, &value);
@@ -227,8 +223,7 @@ status_t BNode::GetAttrNames(std::vector<std::string>* names) const {
   if (status != B_OK) return status;
   std::sort(sidecar.begin(), sidecar.end());
   for (const std::string& name : sidecar) {
-    if (std::find(names->begin(), names->end(), name) == names->end())
-      names->push_back(name);
+    if (std::find(names->begin(), names->end(), name) == names->end()) names->push_back(name);
   }
   return B_OK;
 }

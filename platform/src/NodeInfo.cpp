@@ -17,17 +17,14 @@ status_t BNodeInfo::SetTo(BNode* node) {
   return InitCheck();
 }
 
-status_t BNodeInfo::InitCheck() const {
-  return node_ == nullptr ? B_NO_INIT : node_->InitCheck();
-}
+status_t BNodeInfo::InitCheck() const { return node_ == nullptr ? B_NO_INIT : node_->InitCheck(); }
 
 status_t BNodeInfo::SetType(const char* mimeType) {
   status_t status = InitCheck();
   if (status != B_OK) return status;
   if (mimeType == nullptr) return B_BAD_VALUE;
   const size_t length = std::strlen(mimeType) + 1;
-  ssize_t written = node_->WriteAttr(kTypeAttribute, B_MIME_STRING_TYPE, 0,
-                                     mimeType, length);
+  ssize_t written = node_->WriteAttr(kTypeAttribute, B_MIME_STRING_TYPE, 0, mimeType, length);
   if (written < 0) return static_cast<status_t>(written);
   return static_cast<size_t>(written) == length ? B_OK : B_ERROR;
 }

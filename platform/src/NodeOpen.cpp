@@ -14,13 +14,11 @@ bool KindAllowed(mode_t mode, NodeKinds kinds) {
 
 }  // namespace
 
-status_t OpenExistingNode(int folderFd, const std::string& leaf,
-                          int accessFlags, NodeKinds kinds, Links links,
-                          FileDescriptor* node) {
+status_t OpenExistingNode(int folderFd, const std::string& leaf, int accessFlags, NodeKinds kinds,
+                          Links links, FileDescriptor* node) {
   const int statFlags = links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW;
   struct stat before;
-  if (::fstatat(folderFd, leaf.c_str(), &before, statFlags) != 0)
-    return LastErrorStatus();
+  if (::fstatat(folderFd, leaf.c_str(), &before, statFlags) != 0) return LastErrorStatus();
   if (!KindAllowed(before.st_mode, kinds)) return B_BAD_TYPE;
 
   // O_NONBLOCK keeps the open from waiting should a pipe be swapped in

@@ -13,8 +13,7 @@ std::string MakeAbsolute(const char* path) {
   return base + result;
 }
 
-void SplitPath(const std::string& path, std::string* folder,
-               std::string* leaf) {
+void SplitPath(const std::string& path, std::string* folder, std::string* leaf) {
   std::string trimmed = path;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
   size_t slash = trimmed.rfind('/');

@@ -21,13 +21,11 @@ const char kTemporaryPrefix[] = "%tmp-";
 
 enum class Create { kNo, kYes };
 
-status_t OpenFolderAt(int parentFd, const char* name, Create create,
-                      FileDescriptor* folder) {
+status_t OpenFolderAt(int parentFd, const char* name, Create create, FileDescriptor* folder) {
   const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
   int fd = ::openat(parentFd, name, flags);
   if (fd < 0 && errno == ENOENT && create == Create::kYes) {
-    if (::mkdirat(parentFd, name, 0777) != 0 && errno != EEXIST)
-      return LastErrorStatus();
+    if (::mkdirat(parentFd, name, 0777) != 0 && errno != EEXIST) return LastErrorStatus();
     fd = ::openat(parentFd, name, flags);
   }
   if (fd < 0) return LastErrorStatus();
@@ -105,25 +103,23 @@ std::string DecodeSidecarName(const std::string& fileName) {
   return decoded;
 }
 
-status_t WriteSidecarAttr(int folderFd, const std::string& leaf,
-                          const char* name, const std::string& value) {
+status_t WriteSidecarAttr(int folderFd, const std::string& leaf, const char* name,
+                          const std::string& value) {
   if (int fault = TakeFault(FaultSite::kSidecarWrite)) return StatusFromErrno(fault);
   FileDescriptor folder;
   status_t status = OpenFileFolder(folderFd, leaf, Create::kYes, &folder);
   if (status != B_OK) return status;
   const std::string temporary = TemporaryName();
   FileDescriptor file(::openat(folder.Get(), temporary.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW |
-                                   O_CLOEXEC,
-                               0666));
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!file.IsOpen()) return LastErrorStatus();
   if (!WriteAll(file.Get(), value) || ::close(file.Release()) != 0) {
     status = LastErrorStatus();
     ::unlinkat(folder.Get(), temporary.c_str(), 0);
     return status;
   }
-  if (::renameat(folder.Get(), temporary.c_str(), folder.Get(),
-                 EncodeSidecarName(name).c_str()) != 0) {
+  if (::renameat(folder.Get(), temporary.c_str(), folder.Get(), EncodeSidecarName(name).c_str()) !=
+      0) {
     status = LastErrorStatus();
     ::unlinkat(folder.Get(), temporary.c_str(), 0);
     return status;
@@ -131,12 +127,11 @@ status_t WriteSidecarAttr(int folderFd, const std::string& leaf,
   return B_OK;
 }
 
-status_t ReadSidecarAttr(int folderFd, const std::string& leaf,
-                         const char* name, std::string* value) {
+status_t ReadSidecarAttr(int folderFd, const std::string& leaf, const char* name,
+                         std::string* value) {
   FileDescriptor folder;
   status_t status = OpenFileFolder(folderFd, leaf, Create::kNo, &folder);
-  if (status != B_OK)
-    return status == B_NOT_A_DIRECTORY ? B_ENTRY_NOT_FOUND : status;
+  if (status != B_OK) return status == B_NOT_A_DIRECTORY ? B_ENTRY_NOT_FOUND : status;
   FileDescriptor file(::openat(folder.Get(), EncodeSidecarName(name).c_str(),
                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.IsOpen()) return LastErrorStatus();
@@ -155,22 +150,18 @@ status_t ReadSidecarAttr(int folderFd, const std::string& leaf,
   return B_OK;
 }
 
-status_t RemoveSidecarAttr(int folderFd, const std::string& leaf,
-                           const char* name) {
+status_t RemoveSidecarAttr(int folderFd, const std::string& leaf, const char* name) {
   FileDescriptor folder;
   if (OpenFileFolder(folderFd, leaf, Create::kNo, &folder) != B_OK) return B_OK;
-  if (::unlinkat(folder.Get(), EncodeSidecarName(name).c_str(), 0) != 0 &&
-      errno != ENOENT)
+  if (::unlinkat(folder.Get(), EncodeSidecarName(name).c_str(), 0) != 0 && errno != ENOENT)
     return LastErrorStatus();
   return B_OK;
 }
 
-status_t ListSidecarAttrs(int folderFd, const std::string& leaf,
-                          std::vector<std::string>* names) {
+status_t ListSidecarAttrs(int folderFd, const std::string& leaf, std::vector<std::string>* names) {
   FileDescriptor folder;
   status_t status = OpenFileFolder(folderFd, leaf, Create::kNo, &folder);
-  if (status == B_ENTRY_NOT_FOUND || status == B_NOT_A_DIRECTORY ||
-      status == B_LINK_LIMIT)
+  if (status == B_ENTRY_NOT_FOUND || status == B_NOT_A_DIRECTORY || status == B_LINK_LIMIT)
     return B_OK;
   if (status != B_OK) return status;
   DIR* listing = ::fdopendir(folder.Release());
@@ -191,8 +182,7 @@ bool SidecarExists(int folderFd, const std::string& leaf) {
 
 status_t RemoveSidecar(int folderFd, const std::string& leaf) {
   FileDescriptor sidecar;
-  status_t status =
-      OpenFolderAt(folderFd, kSidecarFolder, Create::kNo, &sidecar);
+  status_t status = OpenFolderAt(folderFd, kSidecarFolder, Create::kNo, &sidecar);
   // A link or a file in the sidecar folder's place holds nothing of ours:
   // there is nothing to clear, and it is never followed.
   if (status == B_ENTRY_NOT_FOUND || status == B_LINK_LIMIT || status == B_NOT_A_DIRECTORY)
@@ -204,21 +194,17 @@ status_t RemoveSidecar(int folderFd, const std::string& leaf) {
   if (status == B_LINK_LIMIT || status == B_NOT_A_DIRECTORY) {
     // Something other than a folder stands in the place: it is removed
     // itself, never followed.
-    return ::unlinkat(sidecar.Get(), leaf.c_str(), 0) == 0 ? B_OK
-                                                          : LastErrorStatus();
+    return ::unlinkat(sidecar.Get(), leaf.c_str(), 0) == 0 ? B_OK : LastErrorStatus();
   }
   if (status != B_OK) return status;
   DIR* listing = ::fdopendir(folder.Release());
   if (listing == nullptr) return LastErrorStatus();
   while (struct dirent* item = ::readdir(listing)) {
-    if (std::strcmp(item->d_name, ".") == 0 ||
-        std::strcmp(item->d_name, "..") == 0)
-      continue;
+    if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
     ::unlinkat(::dirfd(listing), item->d_name, 0);
   }
   ::closedir(listing);
-  if (::unlinkat(sidecar.Get(), leaf.c_str(), AT_REMOVEDIR) != 0 &&
-      errno != ENOENT)
+  if (::unlinkat(sidecar.Get(), leaf.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
     return LastErrorStatus();
   return B_OK;
 }

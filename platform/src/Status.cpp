@@ -11,8 +11,7 @@ status_t StatusFromErrno(int errnoValue) {
 
 int ErrnoFromStatus(status_t status) {
   if (status == B_OK) return 0;
-  if (status <= kPosixErrorBase && status > kPosixErrorBase - 4096)
-    return kPosixErrorBase - status;
+  if (status <= kPosixErrorBase && status > kPosixErrorBase - 4096) return kPosixErrorBase - status;
   return EIO;
 }
 

@@ -56,9 +56,8 @@ int32 BString::IFindFirst(const char* text) const {
   for (size_t at = 0; at <= last; ++at) {
     if (FoldCase(static_cast<unsigned char>(text_[at])) != first) continue;
     size_t i = 1;
-    while (i < patternLength &&
-           FoldCase(static_cast<unsigned char>(text_[at + i])) ==
-               FoldCase(static_cast<unsigned char>(text[i])))
+    while (i < patternLength && FoldCase(static_cast<unsigned char>(text_[at + i])) ==
+                                    FoldCase(static_cast<unsigned char>(text[i])))
       ++i;
     if (i == patternLength) return static_cast<int32>(at);
   }
@@ -96,12 +95,9 @@ BString& BString::Remove(int32 fromOffset, int32 length) {
 BString& BString::RemoveSet(const char* set) {
   if (set == nullptr || *set == '\0') return *this;
   std::array<bool, 256> inSet{};
-  for (const char* c = set; *c != '\0'; ++c)
-    inSet[static_cast<unsigned char>(*c)] = true;
+  for (const char* c = set; *c != '\0'; ++c) inSet[static_cast<unsigned char>(*c)] = true;
   text_.erase(std::remove_if(text_.begin(), text_.end(),
-                             [&inSet](char c) {
-                               return inSet[static_cast<unsigned char>(c)];
-                             }),
+                             [&inSet](char c) { return inSet[static_cast<unsigned char>(c)]; }),
               text_.end());
   return *this;
 }
@@ -121,10 +117,8 @@ BString& BString::operator+=(char c) {
   return *this;
 }
 
-BString& BString::ReplaceAll(const char* replaceThis, const char* withThis,
-                             int32 fromOffset) {
-  if (replaceThis == nullptr || *replaceThis == '\0' || fromOffset < 0)
-    return *this;
+BString& BString::ReplaceAll(const char* replaceThis, const char* withThis, int32 fromOffset) {
+  if (replaceThis == nullptr || *replaceThis == '\0' || fromOffset < 0) return *this;
   if (withThis == nullptr) withThis = "";
   const size_t oldLength = std::strlen(replaceThis);
   size_t at = text_.find(replaceThis, static_cast<size_t>(fromOffset));
@@ -144,19 +138,16 @@ BString& BString::ReplaceAll(const char* replaceThis, const char* withThis,
   return *this;
 }
 
-BString& BString::CopyInto(BString& into, int32 fromOffset,
-                           int32 length) const {
+BString& BString::CopyInto(BString& into, int32 fromOffset, int32 length) const {
   if (&into == this) {
     BString copy(*this);
     return copy.CopyInto(into, fromOffset, length);
   }
-  if (fromOffset < 0 || length <= 0 ||
-      static_cast<size_t>(fromOffset) >= text_.size()) {
+  if (fromOffset < 0 || length <= 0 || static_cast<size_t>(fromOffset) >= text_.size()) {
     into.text_.clear();
     return into;
   }
-  into.text_.assign(text_, static_cast<size_t>(fromOffset),
-                    static_cast<size_t>(length));
+  into.text_.assign(text_, static_cast<size_t>(fromOffset), static_cast<size_t>(length));
   return into;
 }
 

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <spawn.h>
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
 
@@ -25,9 +25,7 @@ extern char** environ;
 
 namespace {
 
-int RemoveOne(const char* path, const struct stat*, int, struct FTW*) {
-  return ::remove(path);
-}
+int RemoveOne(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 void RemoveTree(const std::string& path) {
   ::nftw(path.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
@@ -161,17 +159,19 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments, const std::s
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
 
   std::vector<std::string> variables;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     const std::string entry = *variable;
     const std::string key = entry.substr(0, entry.find('='));
-    const bool overridden = std::any_of(environment.begin(), environment.end(),
-                                        [&key](const std::string& extra) {
-                                          return extra.compare(0, key.size() + 1, key + "=") == 0;
-                                        });
+    const bool overridden =
+        std::any_of(environment.begin(), environment.end(), [&key](const std::string& extra) {
+          return extra.compare(0, key.size() + 1, key + "=") == 0;
+        });
     if (!overridden) variables.push_back(entry);
   }
   variables.insert(variables.end(), environment.begin(), environment.end());

@@ -104,7 +104,6 @@ struct FileSnapshot {
 };
 FileSnapshot SnapshotOf(const std::string& path);
 
-
 // A tmpfs of the given size mounted on a new folder inside `parent` for
 // the scope's lifetime, for staging a full disk. Mounting needs root (or a
 // user namespace); Mounted() tells whether it worked.
