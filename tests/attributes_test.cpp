@@ -240,6 +240,26 @@ TEST_F(AttributesTest, StaleSidecarIsNotInheritedByANewFileOfTheSameName) {
   EXPECT_TRUE(Names(path).empty()) << "nor seen by a later reader";
 }
 
+TEST_F(AttributesTest, StaleSidecarIsNotInheritedByAFileMovedIntoTheName) {
+  const std::string path = WriteFile("msg", "old message");
+  ASSERT_EQ(Write(path, "MAIL:to", B_STRING_TYPE, std::string(100000, 't')), 100000);
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  // Another program puts a different file under the old name: the layer
+  // never sees it created.
+  const std::string other = WriteFile("other", "new message");
+  ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+  ASSERT_TRUE(Present(SidecarOf("msg", "MAIL:to"))) << "the stale sidecar to test with";
+
+  EXPECT_TRUE(Names(path).empty());
+  type_code type = 0;
+  std::string back;
+  EXPECT_EQ(Read(path, "MAIL:to", &type, &back), B_ENTRY_NOT_FOUND);
+  // Writing to the sidecar now makes it this file's, without the old values.
+  ASSERT_EQ(Write(path, "MAIL:cc", B_STRING_TYPE, std::string(100000, 'c')), 100000);
+  EXPECT_EQ(Names(path), std::vector<std::string>{"MAIL:cc"});
+  EXPECT_FALSE(Present(SidecarOf("msg", "MAIL:to")));
+}
+
 TEST_F(AttributesTest, OpeningAnExistingFileKeepsItsSidecar) {
   const std::string path = WriteFile("msg", "message");
   const std::string big(100000, 't');

@@ -22,6 +22,7 @@
 
 class BEntry;
 struct entry_ref;
+struct SidecarPlace;
 
 struct attr_info {
   type_code type;
@@ -76,6 +77,8 @@ class BNode {
 
  private:
   bool SidecarMayExist() const;
+  // Where this node's sidecar lies; the node's identity is taken once.
+  SidecarPlace Place() const;
 
   FileDescriptor fd_;
   FileDescriptor dir_;
@@ -84,6 +87,7 @@ class BNode {
   // Whether the sidecar folder of this node may hold attributes; checked
   // once, so that a new file with no sidecar costs no further calls.
   mutable int sidecarState_ = -1;
+  mutable std::string owner_;
 };
 
 #endif  // PLATFORM_NODE_H

@@ -88,6 +88,7 @@ void BNode::Unset() {
   fd_.Reset();
   dir_.Reset();
   leaf_.clear();
+  owner_.clear();
   status_ = B_NO_INIT;
   sidecarState_ = -1;
 }
@@ -96,11 +97,17 @@ void BNode::Adopt(FileDescriptor fd, FileDescriptor dir, const std::string& leaf
   fd_ = std::move(fd);
   dir_ = std::move(dir);
   leaf_ = leaf;
+  owner_.clear();
   sidecarState_ = -1;
   status_ = B_OK;
 }
 
 void BNode::MarkSidecarAbsent() { sidecarState_ = 0; }
+
+SidecarPlace BNode::Place() const {
+  if (owner_.empty()) owner_ = SidecarOwnerOf(fd_.Get());
+  return SidecarPlace{dir_.Get(), leaf_, owner_};
+}
 
 bool BNode::SidecarMayExist() const {
   if (sidecarState_ < 0) sidecarState_ = SidecarExists(dir_.Get(), leaf_) ? 1 : 0;
@@ -129,11 +136,11 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
   if (error == 0) {
     // A value kept in the sidecar earlier would otherwise shadow nothing
     // but still be listed twice.
-    if (SidecarMayExist()) RemoveSidecarAttr(dir_.Get(), leaf_, name);
+    if (SidecarMayExist()) RemoveSidecarAttr(Place(), name);
     return static_cast<ssize_t>(length);
   }
   if (!BelongsInSidecar(error)) return StatusFromErrno(error);
-  status_t status = WriteSidecarAttr(dir_.Get(), leaf_, name, value);
+  status_t status = WriteSidecarAttr(Place(), name, value);
   if (status != B_OK) return status;
   sidecarState_ = 1;
   // An older, smaller value may still stand as an extended attribute, and
@@ -149,7 +156,7 @@ status_t BNode::ReadAttrValue(const char* name, type_code* type, std::string* va
   status_t status = ReadXattr(fd_.Get(), XattrName(name), &stored);
   if (status == B_ENTRY_NO_ATTR || status == B_NOT_SUPPORTED || status == B_NAME_TOO_LONG ||
       status == StatusFromErrno(ERANGE)) {
-    status = ReadSidecarAttr(dir_.Get(), leaf_, name, &stored);
+    status = ReadSidecarAttr(Place(), name, &stored);
   }
   if (status == B_ENTRY_NO_ATTR) status = B_ENTRY_NOT_FOUND;
   if (status != B_OK) return status;
@@ -186,8 +193,8 @@ status_t BNode::RemoveAttr(const char* name) {
   if (name == nullptr || *name == '\0') return B_BAD_VALUE;
   bool removed = ::fremovexattr(fd_.Get(), XattrName(name).c_str()) == 0;
   std::string stored;
-  if (ReadSidecarAttr(dir_.Get(), leaf_, name, &stored) == B_OK) {
-    status_t status = RemoveSidecarAttr(dir_.Get(), leaf_, name);
+  if (ReadSidecarAttr(Place(), name, &stored) == B_OK) {
+    status_t status = RemoveSidecarAttr(Place(), name);
     if (status != B_OK) return status;
     removed = true;
   }
@@ -219,7 +226,7 @@ status_t BNode::GetAttrNames(std::vector<std::string>* names) const {
       names->push_back(entry.substr(prefixLength));
   }
   std::vector<std::string> sidecar;
-  status_t status = ListSidecarAttrs(dir_.Get(), leaf_, &sidecar);
+  status_t status = ListSidecarAttrs(Place(), &sidecar);
   if (status != B_OK) return status;
   std::sort(sidecar.begin(), sidecar.end());
   for (const std::string& name : sidecar) {

@@ -5,32 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstring>
 
 #include "FaultSeam.h"
 #include "FileDescriptor.h"
+#include "SidecarFiles.h"
 
 namespace {
 
 const char kSidecarFolder[] = ".attributes";
-// A prefix that EncodeSidecarName never produces ("%t" is no escape), for
-// files being written.
-const char kTemporaryPrefix[] = "%tmp-";
 
-enum class Create { kNo, kYes };
-
-status_t OpenFolderAt(int parentFd, const char* name, Create create, FileDescriptor* folder) {
-  const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  int fd = ::openat(parentFd, name, flags);
-  if (fd < 0 && errno == ENOENT && create == Create::kYes) {
-    if (::mkdirat(parentFd, name, 0777) != 0 && errno != EEXIST) return LastErrorStatus();
-    fd = ::openat(parentFd, name, flags);
-  }
-  if (fd < 0) return LastErrorStatus();
-  folder->Reset(fd);
-  return B_OK;
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
 }
 
 status_t OpenFileFolder(int folderFd, const std::string& leaf, Create create,
@@ -41,32 +30,43 @@ status_t OpenFileFolder(int folderFd, const std::string& leaf, Create create,
   return OpenFolderAt(sidecar.Get(), leaf.c_str(), create, folder);
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = EIO;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+// Opens the file's sidecar folder when it belongs to the file: a folder
+// that is missing, not a folder, or marked for another file counts as
+// absent (B_ENTRY_NOT_FOUND).
+status_t OpenOwnedFolder(const SidecarPlace& place, FileDescriptor* folder) {
+  status_t status = OpenFileFolder(place.folderFd, place.leaf, Create::kNo, folder);
+  if (status == B_NOT_A_DIRECTORY || status == B_LINK_LIMIT) return B_ENTRY_NOT_FOUND;
+  if (status != B_OK) return status;
+  std::string mark;
+  if (ReadFileAt(folder->Get(), kOwnerMarkName, &mark) != B_OK || mark != place.owner)
+    return B_ENTRY_NOT_FOUND;
+  return B_OK;
 }
 
-std::string TemporaryName() {
-  static std::atomic<unsigned> counter{0};
-  return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" +
-         std::to_string(counter++);
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+// Opens the file's sidecar folder for writing, creating and marking it; a
+// folder marked for another file is emptied and marked anew.
+status_t OpenFolderForWriting(const SidecarPlace& place, FileDescriptor* folder) {
+  status_t status = OpenFileFolder(place.folderFd, place.leaf, Create::kYes, folder);
+  if (status != B_OK) return status;
+  std::string mark;
+  if (ReadFileAt(folder->Get(), kOwnerMarkName, &mark) == B_OK && mark == place.owner) return B_OK;
+  EmptyFolder(folder->Get());
+  return ReplaceFileAt(folder->Get(), kOwnerMarkName, place.owner);
 }
 
 }  // namespace
+
+std::string SidecarOwnerOf(int nodeFd) {
+  struct statx identity;
+  if (::statx(nodeFd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &identity) != 0) return "";
+  std::string owner = std::to_string(identity.stx_dev_major) + ":" +
+                      std::to_string(identity.stx_dev_minor) + " " +
+                      std::to_string(identity.stx_ino);
+  if (identity.stx_mask & STATX_BTIME)
+    owner += " " + std::to_string(identity.stx_btime.tv_sec) + "." +
+             std::to_string(identity.stx_btime.tv_nsec);
+  return owner;
+}
 
 std::string EncodeSidecarName(const char* attributeName) {
   std::string encoded;
@@ -84,9 +84,7 @@ std::string EncodeSidecarName(const char* attributeName) {
 }
 
 std::string DecodeSidecarName(const std::string& fileName) {
-  if (fileName.empty() || fileName[0] == '.' ||
-      fileName.compare(0, sizeof(kTemporaryPrefix) - 1, kTemporaryPrefix) == 0)
-    return "";
+  if (fileName.empty() || fileName[0] == '.' || IsHousekeepingName(fileName)) return "";
   std::string decoded;
   for (size_t i = 0; i < fileName.size(); ++i) {
     if (fileName[i] != '%') {
@@ -103,66 +101,34 @@ std::string DecodeSidecarName(const std::string& fileName) {
   return decoded;
 }
 
-status_t WriteSidecarAttr(int folderFd, const std::string& leaf, const char* name,
-                          const std::string& value) {
+status_t WriteSidecarAttr(const SidecarPlace& place, const char* name, const std::string& value) {
   if (int fault = TakeFault(FaultSite::kSidecarWrite)) return StatusFromErrno(fault);
+  if (place.owner.empty()) return B_NO_INIT;
   FileDescriptor folder;
-  status_t status = OpenFileFolder(folderFd, leaf, Create::kYes, &folder);
+  status_t status = OpenFolderForWriting(place, &folder);
   if (status != B_OK) return status;
-  const std::string temporary = TemporaryName();
-  FileDescriptor file(::openat(folder.Get(), temporary.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (!file.IsOpen()) return LastErrorStatus();
-  if (!WriteAll(file.Get(), value) || ::close(file.Release()) != 0) {
-    status = LastErrorStatus();
-    ::unlinkat(folder.Get(), temporary.c_str(), 0);
-    return status;
-  }
-  if (::renameat(folder.Get(), temporary.c_str(), folder.Get(), EncodeSidecarName(name).c_str()) !=
-      0) {
-    status = LastErrorStatus();
-    ::unlinkat(folder.Get(), temporary.c_str(), 0);
-    return status;
-  }
-  return B_OK;
+  return ReplaceFileAt(folder.Get(), EncodeSidecarName(name), value);
 }
 
-status_t ReadSidecarAttr(int folderFd, const std::string& leaf, const char* name,
-                         std::string* value) {
+status_t ReadSidecarAttr(const SidecarPlace& place, const char* name, std::string* value) {
   FileDescriptor folder;
-  status_t status = OpenFileFolder(folderFd, leaf, Create::kNo, &folder);
-  if (status != B_OK) return status == B_NOT_A_DIRECTORY ? B_ENTRY_NOT_FOUND : status;
-  FileDescriptor file(::openat(folder.Get(), EncodeSidecarName(name).c_str(),
-                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!file.IsOpen()) return LastErrorStatus();
-  struct stat st;
-  if (::fstat(file.Get(), &st) != 0) return LastErrorStatus();
-  if (!S_ISREG(st.st_mode)) return B_BAD_TYPE;
-  value->clear();
-  char buffer[16384];
-  for (;;) {
-    ssize_t n = ::read(file.Get(), buffer, sizeof(buffer));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return LastErrorStatus();
-    if (n == 0) break;
-    value->append(buffer, static_cast<size_t>(n));
-  }
-  return B_OK;
+  status_t status = OpenOwnedFolder(place, &folder);
+  if (status != B_OK) return status;
+  return ReadFileAt(folder.Get(), EncodeSidecarName(name), value);
 }
 
-status_t RemoveSidecarAttr(int folderFd, const std::string& leaf, const char* name) {
+status_t RemoveSidecarAttr(const SidecarPlace& place, const char* name) {
   FileDescriptor folder;
-  if (OpenFileFolder(folderFd, leaf, Create::kNo, &folder) != B_OK) return B_OK;
+  if (OpenOwnedFolder(place, &folder) != B_OK) return B_OK;
   if (::unlinkat(folder.Get(), EncodeSidecarName(name).c_str(), 0) != 0 && errno != ENOENT)
     return LastErrorStatus();
   return B_OK;
 }
 
-status_t ListSidecarAttrs(int folderFd, const std::string& leaf, std::vector<std::string>* names) {
+status_t ListSidecarAttrs(const SidecarPlace& place, std::vector<std::string>* names) {
   FileDescriptor folder;
-  status_t status = OpenFileFolder(folderFd, leaf, Create::kNo, &folder);
-  if (status == B_ENTRY_NOT_FOUND || status == B_NOT_A_DIRECTORY || status == B_LINK_LIMIT)
-    return B_OK;
+  status_t status = OpenOwnedFolder(place, &folder);
+  if (status == B_ENTRY_NOT_FOUND) return B_OK;
   if (status != B_OK) return status;
   DIR* listing = ::fdopendir(folder.Release());
   if (listing == nullptr) return LastErrorStatus();
@@ -197,13 +163,7 @@ status_t RemoveSidecar(int folderFd, const std::string& leaf) {
     return ::unlinkat(sidecar.Get(), leaf.c_str(), 0) == 0 ? B_OK : LastErrorStatus();
   }
   if (status != B_OK) return status;
-  DIR* listing = ::fdopendir(folder.Release());
-  if (listing == nullptr) return LastErrorStatus();
-  while (struct dirent* item = ::readdir(listing)) {
-    if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
-    ::unlinkat(::dirfd(listing), item->d_name, 0);
-  }
-  ::closedir(listing);
+  EmptyFolder(folder.Get());
   if (::unlinkat(sidecar.Get(), leaf.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
     return LastErrorStatus();
   return B_OK;
