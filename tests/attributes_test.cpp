@@ -21,11 +21,6 @@
 
 namespace {
 
-bool Present(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 class AttributesTest : public TempFolderTest {
  protected:
   // The sidecar file of attribute file name `storedName` of file `file`.
@@ -116,7 +111,7 @@ TEST_F(AttributesTest, RoundTripKeepsNameTypeAndBytes) {
     EXPECT_EQ(buffer.substr(0, c.bytes.size()), c.bytes) << c.name;
   }
   EXPECT_EQ(raw.size(), sizeof(cases) / sizeof(cases[0])) << "no attribute of the layer's own";
-  EXPECT_FALSE(Present(PathOf(".attributes"))) << "small values need no sidecar";
+  EXPECT_FALSE(PathExists(PathOf(".attributes"))) << "small values need no sidecar";
 
   // A shorter value of another type replaces the old one whole.
   ASSERT_EQ(Write(path, "MAIL:from", B_INT32_TYPE, Int32Bytes(7)), 4);
@@ -145,7 +140,7 @@ TEST_F(AttributesTest, ValueBeyondExtendedAttributeRoomGoesToSidecarAndReadsBack
     const auto raw = RawExtendedAttributes(path);
     EXPECT_EQ(raw.count("MAIL:subject"), 1u) << "a small value stays an extended attribute";
     EXPECT_EQ(raw.count("MAIL:to"), xattrFits ? 1u : 0u);
-    EXPECT_EQ(Present(SidecarOf(file, "MAIL:to")), !xattrFits);
+    EXPECT_EQ(PathExists(SidecarOf(file, "MAIL:to")), !xattrFits);
     if (!xattrFits) {
       EXPECT_EQ(ReadFile(SidecarOf(file, "MAIL:to")), StoredValue("CSTR", bytes));
     }
@@ -186,7 +181,7 @@ TEST_F(AttributesTest, AwkwardNamesArePercentEncodedInSidecarAndReadBackUnderThe
   }
   std::sort(expectedNames.begin(), expectedNames.end());
   EXPECT_EQ(Names(path), expectedNames);
-  EXPECT_FALSE(Present(PathOf(".attributes/b"))) << "a '/' never reaches another folder";
+  EXPECT_FALSE(PathExists(PathOf(".attributes/b"))) << "a '/' never reaches another folder";
 }
 
 TEST_F(AttributesTest, NamesInBothPlacesAreListedOnce) {
@@ -195,7 +190,7 @@ TEST_F(AttributesTest, NamesInBothPlacesAreListedOnce) {
   ASSERT_EQ(Write(path, "MAIL:to", B_STRING_TYPE, std::string(100000, 't')), 100000);
   // A copy of MAIL:from also in the sidecar, as a write cut short between
   // the two places would leave it.
-  ASSERT_TRUE(Present(PathOf(".attributes/msg")));
+  ASSERT_TRUE(PathExists(PathOf(".attributes/msg")));
   WriteFile(".attributes/msg/MAIL:from", StoredValue("CSTR", std::string("A <a>", 6)));
   EXPECT_EQ(Names(path), (std::vector<std::string>{"MAIL:from", "MAIL:to"}));
 }
@@ -214,7 +209,7 @@ TEST_F(AttributesTest, MovingBetweenPlacesLeavesNoOldCopy) {
   EXPECT_TRUE(back == big);
 
   ASSERT_EQ(Write(path, "MAIL:to", B_STRING_TYPE, small), 6);
-  EXPECT_FALSE(Present(SidecarOf("msg", "MAIL:to"))) << "the large copy must go";
+  EXPECT_FALSE(PathExists(SidecarOf("msg", "MAIL:to"))) << "the large copy must go";
   EXPECT_EQ(RawExtendedAttributes(path).at("MAIL:to"), StoredValue("CSTR", small));
   ASSERT_EQ(Read(path, "MAIL:to", &type, &back), B_OK);
   EXPECT_EQ(back, small);
@@ -225,7 +220,7 @@ TEST_F(AttributesTest, StaleSidecarIsNotInheritedByANewFileOfTheSameName) {
   const std::string path = WriteFile("msg", "old message");
   ASSERT_EQ(Write(path, "MAIL:to", B_STRING_TYPE, std::string(100000, 't')), 100000);
   ASSERT_EQ(::unlink(path.c_str()), 0);  // deleted by other means than the layer
-  ASSERT_TRUE(Present(SidecarOf("msg", "MAIL:to"))) << "the stale sidecar to test with";
+  ASSERT_TRUE(PathExists(SidecarOf("msg", "MAIL:to"))) << "the stale sidecar to test with";
 
   BEntry entry(path.c_str());
   BFile file(&entry, B_READ_WRITE | B_CREATE_FILE);
@@ -236,7 +231,7 @@ TEST_F(AttributesTest, StaleSidecarIsNotInheritedByANewFileOfTheSameName) {
   type_code type = 0;
   std::string back;
   EXPECT_EQ(file.ReadAttrValue("MAIL:to", &type, &back), B_ENTRY_NOT_FOUND);
-  EXPECT_FALSE(Present(PathOf(".attributes/msg")));
+  EXPECT_FALSE(PathExists(PathOf(".attributes/msg")));
   EXPECT_TRUE(Names(path).empty()) << "nor seen by a later reader";
 }
 
@@ -248,7 +243,7 @@ TEST_F(AttributesTest, StaleSidecarIsNotInheritedByAFileMovedIntoTheName) {
   // never sees it created.
   const std::string other = WriteFile("other", "new message");
   ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
-  ASSERT_TRUE(Present(SidecarOf("msg", "MAIL:to"))) << "the stale sidecar to test with";
+  ASSERT_TRUE(PathExists(SidecarOf("msg", "MAIL:to"))) << "the stale sidecar to test with";
 
   EXPECT_TRUE(Names(path).empty());
   type_code type = 0;
@@ -257,7 +252,7 @@ TEST_F(AttributesTest, StaleSidecarIsNotInheritedByAFileMovedIntoTheName) {
   // Writing to the sidecar now makes it this file's, without the old values.
   ASSERT_EQ(Write(path, "MAIL:cc", B_STRING_TYPE, std::string(100000, 'c')), 100000);
   EXPECT_EQ(Names(path), std::vector<std::string>{"MAIL:cc"});
-  EXPECT_FALSE(Present(SidecarOf("msg", "MAIL:to")));
+  EXPECT_FALSE(PathExists(SidecarOf("msg", "MAIL:to")));
 }
 
 TEST_F(AttributesTest, OpeningAnExistingFileKeepsItsSidecar) {
@@ -282,9 +277,9 @@ TEST_F(AttributesTest, RemovingTheEntryRemovesItsSidecarOnly) {
   }
   BEntry entry(path.c_str());
   ASSERT_EQ(entry.Remove(), B_OK);
-  EXPECT_FALSE(Present(path));
-  EXPECT_FALSE(Present(PathOf(".attributes/msg")));
-  EXPECT_TRUE(Present(SidecarOf("other", "MAIL:to")));
+  EXPECT_FALSE(PathExists(path));
+  EXPECT_FALSE(PathExists(PathOf(".attributes/msg")));
+  EXPECT_TRUE(PathExists(SidecarOf("other", "MAIL:to")));
   EXPECT_EQ(Names(other), (std::vector<std::string>{"MAIL:from", "MAIL:to"}));
 }
 
@@ -295,7 +290,7 @@ TEST_F(AttributesTest, RemovingTheEntryNeverDeletesThroughALinkInTheSidecarsPlac
   ASSERT_EQ(::symlink(PathOf("elsewhere").c_str(), PathOf(".attributes").c_str()), 0);
   BEntry entry(path.c_str());
   EXPECT_EQ(entry.Remove(), B_OK) << "the file is gone and nothing of it stood beside it";
-  EXPECT_FALSE(Present(path));
+  EXPECT_FALSE(PathExists(path));
   EXPECT_EQ(ReadFile(victim), "must stay");
 }
 
@@ -321,7 +316,7 @@ TEST_F(AttributesTest, LinkPlantedInTheSidecarsPlaceIsNeverWrittenThrough) {
 
     EXPECT_LT(Write(path, "MAIL:to", B_STRING_TYPE, std::string(100000, 't')), 0);
     EXPECT_EQ(::rmdir(PathOf("elsewhere").c_str()), 0) << "something was written there";
-    EXPECT_FALSE(Present(PathOf("not-yet")));
+    EXPECT_FALSE(PathExists(PathOf("not-yet")));
     struct stat st;
     EXPECT_EQ(::lstat(PathOf(c.where).c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));

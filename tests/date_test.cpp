@@ -9,22 +9,6 @@
 
 namespace {
 
-// What one stage printed; the converter's own start and end lines are cut
-// off (and left in when they are not where they belong, so it shows).
-std::string StageTrace(const std::function<void(ConverterProbe&)>& stage) {
-  StdoutCapture capture;
-  {
-    ConverterProbe probe;
-    stage(probe);
-  }
-  const std::string trace = capture.Finish();
-  const std::string start = "Started\n", finish = "Finished\n";
-  if (trace.size() < start.size() + finish.size() || trace.compare(0, start.size(), start) != 0 ||
-      trace.compare(trace.size() - finish.size(), finish.size(), finish) != 0)
-    return "unexpected converter lines: " + trace;
-  return trace.substr(start.size(), trace.size() - start.size() - finish.size());
-}
-
 // Local time of the record as read, with no daylight saving, as mktime
 // makes it in the zone currently set.
 time_t LocalStandardTime(int year, int month, int day, int hour, int minute, int second,
@@ -45,7 +29,7 @@ struct Converted {
   std::string trace;
 };
 
-Converted Convert(const char* date) {
+Converted ConvertFiles(const char* date) {
   Converted converted;
   converted.trace =
       StageTrace([&](ConverterProbe& probe) { converted.when = probe.GetDateValue(date); });
@@ -66,7 +50,7 @@ TEST(DateTest, ValueThatIsNotInTheLayoutGivesZeroUntraced) {
   const ScopedTimeZone zone("Europe/Berlin");
   for (const char* date : {"10 Jan 2000 12:34:56 +0100", "", " Mon, 10 Jan 2000 12:34:56 +0100",
                            "Mo, 10 Jan 2000 12:34:56 +0100"}) {
-    const Converted converted = Convert(date);
+    const Converted converted = ConvertFiles(date);
     EXPECT_EQ(converted.when, 0) << date;
     EXPECT_EQ(converted.trace, "") << date;
   }
@@ -74,7 +58,7 @@ TEST(DateTest, ValueThatIsNotInTheLayoutGivesZeroUntraced) {
 
 TEST(DateTest, DayPaddedWithASecondSpaceLeavesNoMonth) {
   const ScopedTimeZone zone("UTC");
-  const Converted converted = Convert("Mon,  1 Jan 2000 12:34:56 +0100");
+  const Converted converted = ConvertFiles("Mon,  1 Jan 2000 12:34:56 +0100");
   EXPECT_EQ(converted.when, 0);
   EXPECT_EQ(converted.trace,
             "1 [ 1 Jan 2000 12:34:56 +0100]\nDay = 1\n2 [1 Jan 2000 12:34:56 +0100]\n"
@@ -148,7 +132,7 @@ TEST(DateTest, DateIsReadAsLocalStandardTime) {
     const time_t expected = LocalStandardTime(c.year, c.month, c.day, c.hour, c.minute, c.second);
     ASSERT_GE(expected, INT32_MIN) << c.date;
     ASSERT_LE(expected, INT32_MAX) << c.date;
-    const Converted converted = Convert(c.date);
+    const Converted converted = ConvertFiles(c.date);
     EXPECT_EQ(converted.when, static_cast<int32>(expected)) << c.date << " in " << c.zone;
     EXPECT_EQ(converted.trace, c.trace) << c.date << " in " << c.zone;
   }
@@ -162,7 +146,7 @@ TEST(DateTest, SummerDateInAZoneWithDaylightSavingIsStandardTime) {
     const time_t standard = LocalStandardTime(2000, 6, 12, 12, 0, 0);
     const time_t clock = LocalStandardTime(2000, 6, 12, 12, 0, 0, -1);
     ASSERT_EQ(standard - clock, 3600) << name << ": the zone has no daylight saving";
-    EXPECT_EQ(Convert("Wed, 12 Jul 2000 12:00:00 +0200").when, static_cast<int32>(standard))
+    EXPECT_EQ(ConvertFiles("Wed, 12 Jul 2000 12:00:00 +0200").when, static_cast<int32>(standard))
         << name;
   }
 }
@@ -208,7 +192,7 @@ TEST(DateTest, TimeOutsideThirtyTwoBitsIsMinusOne) {
                  "12:34:56 +0100", "12:34:56 1", "")},
   };
   for (const auto& c : cases) {
-    const Converted converted = Convert(c.date);
+    const Converted converted = ConvertFiles(c.date);
     EXPECT_EQ(converted.when, -1) << c.date;
     EXPECT_EQ(converted.trace, c.trace) << c.date;
   }

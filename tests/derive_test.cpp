@@ -8,22 +8,6 @@
 
 namespace {
 
-// What one stage printed; the converter's own start and end lines are cut
-// off (and left in when they are not where they belong, so it shows).
-std::string StageTrace(const std::function<void(ConverterProbe&)>& stage) {
-  StdoutCapture capture;
-  {
-    ConverterProbe probe;
-    stage(probe);
-  }
-  const std::string trace = capture.Finish();
-  const std::string start = "Started\n", finish = "Finished\n";
-  if (trace.size() < start.size() + finish.size() || trace.compare(0, start.size(), start) != 0 ||
-      trace.compare(trace.size() - finish.size(), finish.size(), finish) != 0)
-    return "unexpected converter lines: " + trace;
-  return trace.substr(start.size(), trace.size() - start.size() - finish.size());
-}
-
 // Runs the stage on the record and returns its trace.
 std::string Derive(MailFields& fields) {
   return StageTrace([&](ConverterProbe& probe) { probe.DeriveFields(fields); });

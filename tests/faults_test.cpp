@@ -94,11 +94,6 @@ std::map<std::string, std::string> LayerAttributes(const std::string& path) {
   return attributes;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 std::string LinkTarget(const std::string& path) {
   char target[4096];
   const ssize_t length = ::readlink(path.c_str(), target, sizeof(target));
@@ -120,21 +115,6 @@ class FaultsTest : public TempFolderTest {
     return path;
   }
 
-  // Converts the files as one selection, in process; returns the trace.
-  std::string Convert(const std::vector<std::string>& paths) {
-    BMessage selection(B_REFS_RECEIVED);
-    for (const std::string& path : paths) {
-      const entry_ref ref(path.c_str());
-      selection.AddRef("refs", &ref);
-    }
-    StdoutCapture capture;
-    {
-      MailConverter converter;
-      converter.RefsReceived(&selection);
-    }
-    return capture.Finish();
-  }
-
   // The trace of the message from `sender`: from its text to the next.
   static std::string PartOf(const std::string& trace, const std::string& sender) {
     const size_t start = trace.find("[From: " + sender + " <");
@@ -147,8 +127,8 @@ class FaultsTest : public TempFolderTest {
   // no attributes kept beside one.
   void ExpectNothingLeftOf(const std::string& sender) {
     const std::string name = InboxNameOf(sender);
-    EXPECT_FALSE(Exists(Inbox() + "/" + name)) << name;
-    EXPECT_FALSE(Exists(Inbox() + "/.attributes/" + name)) << name;
+    EXPECT_FALSE(PathExists(Inbox() + "/" + name)) << name;
+    EXPECT_FALSE(PathExists(Inbox() + "/.attributes/" + name)) << name;
   }
 
  private:
@@ -166,7 +146,7 @@ TEST_F(FaultsTest, FullDiskWhileTheTextIsWrittenLeavesNoTruncatedMessage) {
   const ScopedMount disk(Inbox(), "tmpfs", "size=256k,mode=0755");
   if (!disk.Mounted()) InjectFault(FaultSite::kFileWrite, ENOSPC, 1);
 
-  const std::string trace = Convert({big, small});
+  const std::string trace = ConvertFiles({big, small});
   const std::string bigPart = PartOf(trace, "Big");
   EXPECT_NE(bigPart.find("MAIL:status: written\n"), std::string::npos);
   EXPECT_TRUE(EndsWith(bigPart, "MAIL:status: written\nCould not write file\n")) << Tail(bigPart);
@@ -193,7 +173,7 @@ TEST_F(FaultsTest, FullDiskWhileAttributesAreWrittenLeavesNoTruncatedMessage) {
     failedRow = "MAIL:name: failed\n";
   }
 
-  const std::string trace = Convert({big, small});
+  const std::string trace = ConvertFiles({big, small});
   const std::string bigPart = PartOf(trace, "Big");
   EXPECT_NE(bigPart.find(failedRow), std::string::npos) << bigPart;
   // The rows after the failed one are still attempted.
@@ -223,9 +203,9 @@ void ExpectNoMessageWritten(const std::string& trace) {
 TEST_F(FaultsTest, MissingInboxFolderTakesNoMessageAndMakesNoFolder) {
   ASSERT_EQ(::rmdir(Inbox().c_str()), 0);
   const std::string trace =
-      Convert({Source("a.txt", MessageFrom("Ann")), Source("b.txt", MessageFrom("Bob"))});
+      ConvertFiles({Source("a.txt", MessageFrom("Ann")), Source("b.txt", MessageFrom("Bob"))});
   ExpectNoMessageWritten(trace);
-  EXPECT_FALSE(Exists(Inbox()));
+  EXPECT_FALSE(PathExists(Inbox()));
 }
 
 TEST_F(FaultsTest, ReadOnlyInboxFolderTakesNoMessage) {
@@ -237,7 +217,7 @@ TEST_F(FaultsTest, ReadOnlyInboxFolderTakesNoMessage) {
   ASSERT_TRUE(disk.MakeReadOnly()) << std::strerror(errno);
 
   const std::string trace =
-      Convert({Source("a.txt", MessageFrom("Ann")), Source("b.txt", MessageFrom("Bob"))});
+      ConvertFiles({Source("a.txt", MessageFrom("Ann")), Source("b.txt", MessageFrom("Bob"))});
   ExpectNoMessageWritten(trace);
   EXPECT_EQ(InboxNames(), std::vector<std::string>{InboxNameOf("Ann")});
   EXPECT_TRUE(SnapshotOf(earlier) == before);
@@ -251,7 +231,7 @@ TEST_F(FaultsTest, InboxWithoutExtendedAttributesKeepsThemAllInTheSidecar) {
   const std::string name = InboxNameOf("Ann");
   // The same message stored where extended attributes are held, to
   // compare with.
-  Convert({source});
+  ConvertFiles({source});
   const std::string reference = PathOf("reference");
   ASSERT_EQ(::rename((Inbox() + "/" + name).c_str(), reference.c_str()), 0);
   const std::map<std::string, std::string> expected = RawExtendedAttributes(reference);
@@ -263,7 +243,7 @@ TEST_F(FaultsTest, InboxWithoutExtendedAttributesKeepsThemAllInTheSidecar) {
   const ScopedMount disk(Inbox(), "ramfs", "mode=0755");
   if (!disk.Mounted() || HoldsUserAttribute(Inbox(), 1))
     InjectFault(FaultSite::kAttributeWrite, ENOTSUP, -1);
-  const std::string trace = Convert({source});
+  const std::string trace = ConvertFiles({source});
   EXPECT_EQ(trace.find("failed"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("Could not"), std::string::npos) << trace;
 
@@ -298,7 +278,7 @@ TEST_F(FaultsTest, LinkPlantedUnderTheMessagesNameIsPassedOverNotWrittenThrough)
   const std::string ann = Source("a.txt", MessageFrom("Ann"));
   const std::string bob = Source("b.txt", MessageFrom("Bob"));
 
-  const std::string trace = Convert({ann, bob});
+  const std::string trace = ConvertFiles({ann, bob});
   EXPECT_EQ(trace.find("failed"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("Could not"), std::string::npos) << trace;
   EXPECT_EQ(InboxNames(), (std::vector<std::string>{"Ann _0", "Ann _1", "Bob _0", "Bob _1"}));
@@ -346,20 +326,20 @@ TEST_F(FaultsTest, LinkInPlaceOfTheSidecarIsNeverWrittenThrough) {
     ASSERT_EQ(::symlink(c.target.c_str(), link.c_str()), 0);
     ASSERT_EQ(SetBootVolume(boot.c_str()), B_OK);
 
-    const std::string trace = Convert({big, small});
+    const std::string trace = ConvertFiles({big, small});
     EXPECT_TRUE(EntriesOf(elsewhere).empty());
-    EXPECT_FALSE(Exists(PathOf("nowhere")));
+    EXPECT_FALSE(PathExists(PathOf("nowhere")));
     const std::string bigPart = PartOf(trace, "Big");
     const std::string bigFile = inbox + "/" + InboxNameOf("Big");
     if (c.bigStored) {
       EXPECT_EQ(bigPart.find("failed"), std::string::npos) << Tail(bigPart);
-      ASSERT_TRUE(Exists(bigFile));
+      ASSERT_TRUE(PathExists(bigFile));
       EXPECT_EQ(LayerAttributes(bigFile).at("MAIL:to"), StoredValue("CSTR", to + '\0'));
     } else {
       EXPECT_EQ(LinkTarget(link), c.target);
       EXPECT_NE(bigPart.find("MAIL:to: failed\n"), std::string::npos);
       EXPECT_TRUE(EndsWith(bigPart, "Could not write file\n"));
-      EXPECT_FALSE(Exists(bigFile));
+      EXPECT_FALSE(PathExists(bigFile));
     }
     const std::string smallFile = inbox + "/" + InboxNameOf("Small");
     EXPECT_EQ(ReadFile(smallFile), MessageFrom("Small"));

@@ -28,11 +28,6 @@
 
 namespace {
 
-bool Present(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 // The names in the real /boot, to show that nothing is made there.
 std::set<std::string> RealBootNames() {
   std::set<std::string> names;
@@ -103,7 +98,7 @@ TEST_F(FileTest, OnlyRegularFilesAreOpenedAndNothingBlocks) {
       EXPECT_FALSE(blocked) << path << " mode " << mode;
     }
   }
-  EXPECT_FALSE(Present(PathOf("nowhere"))) << "created through a dangling link";
+  EXPECT_FALSE(PathExists(PathOf("nowhere"))) << "created through a dangling link";
 
   // A missing file, asked for by entry and by ref.
   BEntry entry(PathOf("missing").c_str());
@@ -159,7 +154,7 @@ TEST_F(FileTest, FailIfExistsRefusesAnyEntryOfTheName) {
   }
   EXPECT_TRUE(SnapshotOf(taken) == takenBefore);
   EXPECT_TRUE(SnapshotOf(victim) == victimBefore);
-  EXPECT_FALSE(Present(PathOf("nowhere")));
+  EXPECT_FALSE(PathExists(PathOf("nowhere")));
 
   BEntry entry(PathOf("free").c_str());
   BFile file(&entry, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
@@ -235,8 +230,8 @@ TEST_F(FileTest, BootPathsResolveUnderTheBootVolume) {
   BEntry entry("/boot/home/mail/in/new");
   BFile file(&entry, B_READ_WRITE | B_CREATE_FILE);
   ASSERT_EQ(file.InitCheck(), B_OK);
-  EXPECT_TRUE(Present(Inbox() + "/new"));
-  EXPECT_FALSE(Present("/boot/home/mail/in/new"));
+  EXPECT_TRUE(PathExists(Inbox() + "/new"));
+  EXPECT_FALSE(PathExists("/boot/home/mail/in/new"));
   EXPECT_EQ(RealBootNames(), realBoot);
 }
 

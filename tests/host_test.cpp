@@ -25,11 +25,6 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool Present(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 std::vector<std::string> VisibleNames(const std::string& folder) {
   std::vector<std::string> names;
   if (DIR* listing = ::opendir(folder.c_str())) {
@@ -76,17 +71,7 @@ class HostTest : public TempFolderTest {
          {boot, boot + "/home", boot + "/home/mail", boot + "/home/mail/in"})
       ::mkdir(folder.c_str(), 0755);
     EXPECT_EQ(SetBootVolume(boot.c_str()), B_OK);
-    BMessage message(B_REFS_RECEIVED);
-    for (const std::string& path : paths) {
-      const entry_ref ref(path.c_str());
-      message.AddRef("refs", &ref);
-    }
-    StdoutCapture capture;
-    {
-      MailConverter converter;
-      converter.RefsReceived(&message);
-    }
-    std::string trace = capture.Finish();
+    std::string trace = ConvertFiles(paths);
     EXPECT_EQ(SetBootVolume(Boot().c_str()), B_OK);
     return trace;
   }
@@ -112,7 +97,7 @@ TEST_F(HostTest, ConvertsTheFilesInTheOrderGiven) {
   EXPECT_EQ(InboxNames(), (std::vector<std::string>{"First _0", "Second _0"}));
   EXPECT_EQ(ReadFile(Inbox() + "/First _0"), Message("First"));
   EXPECT_EQ(VisibleNames("/boot"), realBoot) << "nothing is made under the real /boot";
-  EXPECT_FALSE(Present("/boot/home/mail/in"));
+  EXPECT_FALSE(PathExists("/boot/home/mail/in"));
 }
 
 TEST_F(HostTest, MissingInboxIsCreatedAndReportedOnStandardError) {
@@ -153,7 +138,7 @@ TEST_F(HostTest, DefaultBootFolderIsUnderTheUsersDataFolder) {
     EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
     EXPECT_EQ(VisibleNames(c.inbox), std::vector<std::string>{"One _0"}) << c.what;
     EXPECT_NE(run.err.find(c.inbox), std::string::npos) << c.what << ": " << run.err;
-    EXPECT_FALSE(Present(PathOf("home/boot"))) << c.what;
+    EXPECT_FALSE(PathExists(PathOf("home/boot"))) << c.what;
     ASSERT_EQ(::system(("rm -rf '" + PathOf("xdg") + "' '" + PathOf("home") + "'").c_str()), 0);
   }
 }
@@ -254,11 +239,11 @@ TEST_F(HostTest, WrongUseFailsWithAClearMessage) {
        PathOf("regular/boot")},
       {"inbox is a file", {"--boot", PathOf("flat"), file}, PathOf("flat/home/mail/in")},
   };
-  if (Present("/lib/x86_64-linux-gnu/libm.so.6"))
+  if (PathExists("/lib/x86_64-linux-gnu/libm.so.6"))
     cases.push_back({"a system library",
                      {"--boot", Boot(), "--addon", "/lib/x86_64-linux-gnu/libm.so.6", file},
                      "process_refs"});
-  ASSERT_TRUE(Present(platformLibrary)) << platformLibrary;
+  ASSERT_TRUE(PathExists(platformLibrary)) << platformLibrary;
   for (const Case& c : cases) {
     const ProgramResult run = Run(c.arguments);
     EXPECT_NE(run.status, 0) << c.what;

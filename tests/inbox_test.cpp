@@ -72,26 +72,6 @@ bool IsRegularFile(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-// The converter run on the files in the order given, as one selection.
-std::string Convert(const std::vector<std::string>& paths) {
-  BMessage message(B_REFS_RECEIVED);
-  for (const std::string& path : paths) {
-    const entry_ref ref(path.c_str());
-    message.AddRef("refs", &ref);
-  }
-  StdoutCapture capture;
-  {
-    MailConverter converter;
-    converter.RefsReceived(&message);
-  }
-  return capture.Finish();
-}
-
 // What creating an inbox file for `name` and `when` gave, its mail
 // attributes written.
 struct CreatedFile {
@@ -143,7 +123,7 @@ class InboxFileTest : public TempFolderTest {
         Message("Big <big@x>", nullptr, std::string(toBytes, 't'), std::string(bodyBytes, 'b')));
     const std::string small = WriteFile("small.eml", Message("Small <small@x>"));
     const FileSnapshot bigBefore = SnapshotOf(big);
-    const std::string trace = Convert({big, small});
+    const std::string trace = ConvertFiles({big, small});
     const size_t failed = trace.find(
         "MAIL:status: written\n"
         "Could not write file\n"
@@ -153,8 +133,8 @@ class InboxFileTest : public TempFolderTest {
     std::vector<std::string> messages = Entries(inbox);
     messages.erase(std::remove(messages.begin(), messages.end(), ".attributes"), messages.end());
     EXPECT_EQ(messages, std::vector<std::string>{"Small _0"});
-    EXPECT_FALSE(Exists(inbox + "/Big _0"));
-    EXPECT_FALSE(Exists(inbox + "/.attributes/Big _0"));
+    EXPECT_FALSE(PathExists(inbox + "/Big _0"));
+    EXPECT_FALSE(PathExists(inbox + "/.attributes/Big _0"));
     EXPECT_EQ(ReadFile(inbox + "/Small _0"), ReadFile(small));
     EXPECT_EQ(SnapshotOf(big), bigBefore);
   }
@@ -204,7 +184,7 @@ TEST_F(InboxFileTest, NameIsDisplayNameAndTimeCountedOnWhileTaken) {
     std::vector<std::string> paths;
     for (const std::string& text : c.messages)
       paths.push_back(WriteFile(label + "-" + std::to_string(paths.size()) + ".eml", text));
-    Convert(paths);
+    ConvertFiles(paths);
 
     std::vector<std::string> expectedNames;
     for (const Expected& file : c.files) expectedNames.push_back(file.fileName);
@@ -260,7 +240,7 @@ TEST_F(InboxFileTest, LongDisplayNameIsCutAtACharacterToFitOnEveryTry) {
     const std::string label = "case" + std::to_string(number++);
     const std::string inbox = UseNewBoot(label);
     const std::string path = WriteFile(label + ".eml", Message(c.name + " <a@x>", kDate));
-    Convert({path, path});
+    ConvertFiles({path, path});
 
     const std::string first = c.name.substr(0, c.firstCut) + "_999999999";
     const std::string second = c.name.substr(0, c.secondCut) + "_1000000000";
@@ -277,7 +257,7 @@ TEST_F(InboxFileTest, LongDisplayNameIsCutAtACharacterToFitOnEveryTry) {
 
 TEST_F(InboxFileTest, SameFileSelectedTwiceGivesTwoFiles) {
   const std::string path = WriteFile("note.eml", Message("Ann <a@x>"));
-  Convert({path, path});
+  ConvertFiles({path, path});
   ASSERT_EQ(InboxNames(), (std::vector<std::string>{"Ann _0", "Ann _1"}));
   EXPECT_EQ(ReadFile(Inbox() + "/Ann _0"), ReadFile(path));
   EXPECT_EQ(ReadFile(Inbox() + "/Ann _1"), ReadFile(path));
@@ -318,16 +298,16 @@ TEST_F(InboxFileTest, WhatAlreadyHasTheNameIsPassedOverAndLeftAlone) {
     const FileSnapshot takenBefore = SnapshotOf(taken);
     const FileSnapshot targetBefore = SnapshotOf(target);
     const std::string path = WriteFile(label + ".eml", Message("Ann <a@x>"));
-    Convert({path});
+    ConvertFiles({path});
 
     EXPECT_EQ(Entries(inbox), (std::vector<std::string>{"Ann _0", "Ann _1"})) << c.label;
     EXPECT_TRUE(IsRegularFile(inbox + "/Ann _1")) << c.label;
     EXPECT_EQ(ReadFile(inbox + "/Ann _1"), ReadFile(path)) << c.label;
     EXPECT_EQ(SnapshotOf(taken), takenBefore) << c.label;
     EXPECT_TRUE(RawExtendedAttributes(taken).empty()) << c.label;
-    EXPECT_FALSE(Exists(inbox + "/.attributes/Ann _0")) << c.label;
+    EXPECT_FALSE(PathExists(inbox + "/.attributes/Ann _0")) << c.label;
     if (c.occupant == Occupant::kDanglingLink) {
-      EXPECT_FALSE(Exists(target)) << c.label;
+      EXPECT_FALSE(PathExists(target)) << c.label;
     }
     if (c.occupant == Occupant::kLinkToFile) {
       EXPECT_EQ(SnapshotOf(target), targetBefore) << c.label;
@@ -349,7 +329,7 @@ TEST_F(InboxFileTest, CreationRefusesAnEntryThatExistsAndCountsOn) {
     EXPECT_EQ(file.InitCheck(), B_FILE_EXISTS) << name;
   }
   EXPECT_EQ(SnapshotOf(taken), before);
-  EXPECT_FALSE(Exists(PathOf("nowhere")));
+  EXPECT_FALSE(PathExists(PathOf("nowhere")));
 
   const CreatedFile created = MakeInboxFile("Ann ", 5);
   EXPECT_TRUE(created.created);
@@ -364,7 +344,7 @@ TEST_F(InboxFileTest, NameTakenBetweenCheckAndCreationIsPassedOver) {
   const FileSnapshot before = SnapshotOf(taken);
   InjectFault(FaultSite::kEntryCheck, EEXIST);
   const std::string path = WriteFile("note.eml", Message("Ann <a@x>"));
-  Convert({path});
+  ConvertFiles({path});
   EXPECT_EQ(InboxNames(), (std::vector<std::string>{"Ann _0", "Ann _1"}));
   EXPECT_EQ(ReadFile(Inbox() + "/Ann _1"), ReadFile(path));
   EXPECT_EQ(StoredAttribute(Inbox() + "/Ann _1", "MAIL:when"), Time(1));
@@ -385,7 +365,7 @@ TEST_F(InboxFileTest, TimeCountedOnPastTheLargest32BitValueWrapsToTheSmallest) {
 TEST_F(InboxFileTest, MissingInboxFolderTakesNoFileAndPrintsNoLine) {
   ASSERT_EQ(rmdir(Inbox().c_str()), 0);
   const std::string path = WriteFile("note.eml", Message("Ann <a@x>"));
-  const std::string trace = Convert({path});
+  const std::string trace = ConvertFiles({path});
   const std::string end = "when = 0\nFinished\n";
   ASSERT_GE(trace.size(), end.size());
   EXPECT_EQ(trace.substr(trace.size() - end.size()), end) << trace;

@@ -34,26 +34,6 @@ std::string StoredAttribute(const std::string& path, const std::string& name) {
   return found == attributes.end() ? "(none)" : found->second;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-// The converter run on the files in the order given; returns the trace.
-std::string Convert(const std::vector<std::string>& paths) {
-  BMessage message(B_REFS_RECEIVED);
-  for (const std::string& path : paths) {
-    const entry_ref ref(path.c_str());
-    message.AddRef("refs", &ref);
-  }
-  StdoutCapture capture;
-  {
-    MailConverter converter;
-    converter.RefsReceived(&message);
-  }
-  return capture.Finish();
-}
-
 // What one conversion printed after its time value, up to "Finished".
 std::string AttributeTrace(const std::string& trace) {
   const size_t when = trace.rfind("\nwhen = ");
@@ -181,11 +161,11 @@ TEST_F(MailAttributesTest, FieldsAreStoredInTheirOrderWithTypeAndBytes) {
   int number = 0;
   for (const Case& c : cases) {
     const std::string path = WriteFile("message" + std::to_string(number++), c.text);
-    EXPECT_EQ(AttributeTrace(Convert({path})), c.trace) << c.label;
+    EXPECT_EQ(AttributeTrace(ConvertFiles({path})), c.trace) << c.label;
     const std::string file = Inbox() + "/" + c.fileName;
-    ASSERT_TRUE(Exists(file)) << c.label;
+    ASSERT_TRUE(PathExists(file)) << c.label;
     EXPECT_EQ(RawExtendedAttributes(file), c.attributes) << c.label;
-    EXPECT_FALSE(Exists(Inbox() + "/.attributes/" + c.fileName)) << c.label;
+    EXPECT_FALSE(PathExists(Inbox() + "/.attributes/" + c.fileName)) << c.label;
     EXPECT_EQ(ReadFile(file), c.text) << c.label;
     ASSERT_EQ(unlink(file.c_str()), 0);
   }
@@ -227,7 +207,7 @@ TEST_F(MailAttributesTest, LongToListLandsInTheSidecarAndReadsBackWhole) {
     const std::string to(size, 't');
     const std::string path =
         WriteFile("long" + std::to_string(size), "From: Ann <a@x>\r\nTo: " + to + "\r\n\r\nHi\r\n");
-    const std::string trace = Convert({path});
+    const std::string trace = ConvertFiles({path});
     EXPECT_NE(trace.find("MAIL:reply: written\nMAIL:status: written\nFinished\n"),
               std::string::npos);
     EXPECT_NE(trace.find("MAIL:to: written\n"), std::string::npos) << size;
@@ -236,7 +216,7 @@ TEST_F(MailAttributesTest, LongToListLandsInTheSidecarAndReadsBackWhole) {
     // The file system keeps what it can hold; the rest goes beside it.
     if (HoldsAttributeOf(Text(to).size())) {
       EXPECT_EQ(StoredAttribute(file, "MAIL:to"), Text(to)) << size;
-      EXPECT_FALSE(Exists(sidecar)) << size;
+      EXPECT_FALSE(PathExists(sidecar)) << size;
     } else {
       EXPECT_EQ(StoredAttribute(file, "MAIL:to"), "(none)") << size;
       EXPECT_EQ(ReadFile(sidecar), Text(to)) << size;
@@ -273,7 +253,7 @@ TEST_F(MailAttributesTest, AttributeStoredNowhereFailsAndTheMessageIsRemoved) {
   for (const auto& c : cases) {
     InjectFault(FaultSite::kAttributeWrite, c.attributeError);
     if (c.sidecarError != 0) InjectFault(FaultSite::kSidecarWrite, c.sidecarError);
-    const std::string trace = Convert({first});
+    const std::string trace = ConvertFiles({first});
     ClearFaults();
     EXPECT_EQ(AttributeTrace(trace),
               std::string(c.stored ? "MAIL:name: written\n" : "MAIL:name: failed\n") +
@@ -281,12 +261,12 @@ TEST_F(MailAttributesTest, AttributeStoredNowhereFailsAndTheMessageIsRemoved) {
                   "MAIL:status: written\n" +
                   (c.stored ? "" : "Could not write file\n"))
         << c.label;
-    Convert({second});
+    ConvertFiles({second});
     const std::vector<std::string> expected = c.stored
                                                   ? std::vector<std::string>{"Ann _0", "Bob _0"}
                                                   : std::vector<std::string>{"Bob _0"};
     EXPECT_EQ(InboxNames(), expected) << c.label;
-    EXPECT_EQ(Exists(Inbox() + "/.attributes/Ann _0"), c.stored) << c.label;
+    EXPECT_EQ(PathExists(Inbox() + "/.attributes/Ann _0"), c.stored) << c.label;
     for (const std::string& name : InboxNames()) {
       BEntry entry((Inbox() + "/" + name).c_str());
       ASSERT_EQ(entry.Remove(), B_OK) << name;
@@ -361,11 +341,11 @@ TEST_F(MailAttributesTest, FullTmpfsWhileAttributesAreWrittenRemovesTheMessage) 
       WriteFile("long.eml", "From: Ann <a@x>\r\nSubject: Hi\r\nTo: " + std::string(70000, 't') +
                                 "\r\n\r\nHello.\r\n");
   const FileSnapshot before = SnapshotOf(path);
-  EXPECT_EQ(AttributeTrace(Convert({path})),
+  EXPECT_EQ(AttributeTrace(ConvertFiles({path})),
             "MAIL:name: written\nMAIL:subject: written\nMAIL:to: failed\nMAIL:from: written\n"
             "MAIL:reply: written\nMAIL:status: written\nCould not write file\n");
-  EXPECT_FALSE(Exists(inbox + "/Ann _0"));
-  EXPECT_FALSE(Exists(inbox + "/.attributes/Ann _0"));
+  EXPECT_FALSE(PathExists(inbox + "/Ann _0"));
+  EXPECT_FALSE(PathExists(inbox + "/.attributes/Ann _0"));
   EXPECT_EQ(SnapshotOf(path), before);
 }
 

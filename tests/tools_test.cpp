@@ -13,11 +13,6 @@
 
 namespace {
 
-bool Present(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 struct Attribute {
   const char* name;
   type_code type;
@@ -224,7 +219,7 @@ TEST_F(ToolsTest, AddattrRefusesWhatItCannotStore) {
     EXPECT_NE(run.err.find(c.mentions), std::string::npos) << c.what << ": " << run.err;
   }
   EXPECT_TRUE(RawExtendedAttributes(path).empty());
-  EXPECT_FALSE(Present(PathOf("missing")));
+  EXPECT_FALSE(PathExists(PathOf("missing")));
 }
 
 }  // namespace

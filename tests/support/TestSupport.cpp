@@ -19,7 +19,9 @@
 #include <sstream>
 
 #include "BootVolume.h"
+#include "Entry.h"
 #include "FaultSeam.h"
+#include "Message.h"
 
 extern char** environ;
 
@@ -95,6 +97,39 @@ std::string StdoutCapture::Finish() {
   std::string text = ReadFile(path_);
   ::unlink(path_.c_str());
   return text;
+}
+
+std::string StageTrace(const std::function<void(ConverterProbe&)>& stage) {
+  StdoutCapture capture;
+  {
+    ConverterProbe probe;
+    stage(probe);
+  }
+  const std::string trace = capture.Finish();
+  const std::string start = "Started\n", finish = "Finished\n";
+  if (trace.size() < start.size() + finish.size() || trace.compare(0, start.size(), start) != 0 ||
+      trace.compare(trace.size() - finish.size(), finish.size(), finish) != 0)
+    return "unexpected converter lines: " + trace;
+  return trace.substr(start.size(), trace.size() - start.size() - finish.size());
+}
+
+std::string ConvertFiles(const std::vector<std::string>& paths) {
+  BMessage selection(B_REFS_RECEIVED);
+  for (const std::string& path : paths) {
+    const entry_ref ref(path.c_str());
+    selection.AddRef("refs", &ref);
+  }
+  StdoutCapture capture;
+  {
+    MailConverter converter;
+    converter.RefsReceived(&selection);
+  }
+  return capture.Finish();
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 ScopedTimeZone::ScopedTimeZone(const char* zone) {

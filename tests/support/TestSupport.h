@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,6 +61,18 @@ class ConverterProbe : public MailConverter {
   using MailConverter::LoadMessageText;
   using MailConverter::WriteMailAttributes;
 };
+
+// What one stage printed; the converter's own "Started" and "Finished"
+// lines are cut off (and left in when they are not where they belong, so
+// it shows).
+std::string StageTrace(const std::function<void(ConverterProbe&)>& stage);
+
+// The trace of one converter run over the files, in the order given, as
+// one selection, in this process.
+std::string ConvertFiles(const std::vector<std::string>& paths);
+
+// Whether anything stands at the path (a dangling link included).
+bool PathExists(const std::string& path);
 
 // Sets TZ for the test's lifetime and restores it after.
 class ScopedTimeZone {
