@@ -45,7 +45,10 @@ void MailConverter::ParseEmail(BEntry& entry) {
   BFile inboxFile;
   if (!CreateInboxFile(fields, inbox, inboxEntry, inboxFile)) return;
   UnfinishedInboxFile unfinished(inboxEntry);
-  BNode node(&inboxEntry);
+  // The attributes go through the descriptor that created the file: it
+  // is the new file's node, and opening the name again would cost calls
+  // and could reach a file put in its place meanwhile.
+  BNode& node = inboxFile;
   // A message that lacks an attribute or part of its text is removed, so
   // that no truncated message is left looking whole.
   if (WriteMailAttributes(node, fields) && FinishInboxFile(node, inboxFile, fields))

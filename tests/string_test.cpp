@@ -56,6 +56,10 @@ TEST(StringTest, IFindFirstIgnoresTheCaseOfLetters) {
       {"tO", "To: ", -1},
       {"[x]", "{X}", -1},                    // '[' and '{' differ by the same bit as 'A' and 'a'
       {"\xC3\x89t\xC3\xA9", "\xC3\xA9", 3},  // bytes outside ASCII match as they are
+      {"a: b:To:x tO: y", "To: ", 10},       // colons that start no match are passed over
+      {"body\r\nTO: ", "to: ", 6},           // a match that ends the text
+      {"body\r\nTO:", "to: ", -1},           // cut short before its last byte
+      {"xxCONTENTxx", "content", 2},         // a pattern of letters only
   };
   for (const Case& c : cases)
     EXPECT_EQ(BString(c.text).IFindFirst(c.pattern), c.expected)
@@ -200,6 +204,8 @@ TEST(StringTest, LengthCountsBytesAndCountCharsCharacters) {
       {"\xE6\x97\xA5\xE6\x9C\xAC", 6, 2},  // three-byte sequences
       {"a\xF0\x9F\x93\xA7z", 6, 3},        // a four-byte sequence
       {"\xC3\xA9\xC3\xA9\xC3\xA9", 6, 3},
+      // Longer than a machine word, sequences across word boundaries.
+      {"abcdefg\xC3\xA9hijklm\xE6\x97\xA5nopqrstuvw\xF0\x9F\x93\xA7", 32, 26},
   };
   for (const Case& c : cases) {
     const BString text(c.text);

@@ -59,13 +59,14 @@ class BEntry {
   const char* Path() const { return path_.c_str(); }
 
   // The open folder and the leaf name, for the other storage classes.
-  int DirectoryFd() const { return dir_.Get(); }
+  int DirectoryFd() const { return dir_ ? dir_->Get() : -1; }
+  const SharedDescriptor& Directory() const { return dir_; }
   const std::string& Leaf() const { return leaf_; }
 
  private:
   status_t SetToPath(const std::string& path, bool traverse);
 
-  FileDescriptor dir_;
+  SharedDescriptor dir_;
   std::string leaf_;
   std::string path_;
   status_t status_ = B_NO_INIT;

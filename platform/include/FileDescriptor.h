@@ -2,6 +2,8 @@
 #ifndef PLATFORM_FILE_DESCRIPTOR_H
 #define PLATFORM_FILE_DESCRIPTOR_H
 
+#include <memory>
+
 class FileDescriptor {
  public:
   FileDescriptor() = default;
@@ -29,5 +31,14 @@ class FileDescriptor {
  private:
   int fd_ = -1;
 };
+
+// A folder descriptor that a folder, its entries and their nodes hold
+// together, closed when the last of them lets go: naming a file in an open
+// folder then costs no descriptor of its own.
+using SharedDescriptor = std::shared_ptr<const FileDescriptor>;
+
+inline SharedDescriptor ShareDescriptor(int fd) {
+  return fd < 0 ? nullptr : std::make_shared<const FileDescriptor>(fd);
+}
 
 #endif  // PLATFORM_FILE_DESCRIPTOR_H

@@ -70,7 +70,7 @@ class BNode {
 
  protected:
   // Takes an open descriptor of the node and the place it was opened at.
-  void Adopt(FileDescriptor fd, FileDescriptor dir, const std::string& leaf);
+  void Adopt(FileDescriptor fd, SharedDescriptor dir, const std::string& leaf);
   void SetStatus(status_t status) { status_ = status; }
   // For a node just created, whose sidecar has been cleared.
   void MarkSidecarAbsent();
@@ -81,7 +81,7 @@ class BNode {
   SidecarPlace Place() const;
 
   FileDescriptor fd_;
-  FileDescriptor dir_;
+  SharedDescriptor dir_;
   std::string leaf_;
   status_t status_ = B_NO_INIT;
   // Whether the sidecar folder of this node may hold attributes; checked

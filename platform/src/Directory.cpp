@@ -8,14 +8,14 @@
 BDirectory::BDirectory(const char* path) { SetTo(path); }
 
 status_t BDirectory::SetTo(const char* path) {
-  fd_.Reset();
+  fd_.reset();
   path_.clear();
   std::string linuxPath;
   status_t status = ResolvePlatformPath(path, &linuxPath);
   if (status != B_OK) return status_ = status;
   int fd = ::open(linuxPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return status_ = LastErrorStatus();
-  fd_.Reset(fd);
+  fd_ = ShareDescriptor(fd);
   path_ = MakeAbsolute(linuxPath.c_str());
   return status_ = B_OK;
 }

@@ -49,9 +49,7 @@ status_t BEntry::SetTo(const BDirectory* dir, const char* name, bool traverse) {
   if (path.empty() || path.back() != '/') path.push_back('/');
   path += name;
   if (traverse) return SetToPath(path, true);
-  int fd = ::fcntl(dir->Fd(), F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return status_ = LastErrorStatus();
-  dir_.Reset(fd);
+  dir_ = dir->Descriptor();
   leaf_ = name;
   path_ = path;
   return status_ = B_OK;
@@ -69,14 +67,14 @@ status_t BEntry::SetToPath(const std::string& path, bool traverse) {
   if (leaf.empty() || leaf == "." || leaf == "..") return status_ = B_BAD_VALUE;
   int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return status_ = LastErrorStatus();
-  dir_.Reset(fd);
+  dir_ = ShareDescriptor(fd);
   leaf_ = leaf;
   path_ = target;
   return status_ = B_OK;
 }
 
 void BEntry::Unset() {
-  dir_.Reset();
+  dir_.reset();
   leaf_.clear();
   path_.clear();
   status_ = B_NO_INIT;
@@ -86,14 +84,15 @@ bool BEntry::Exists() const {
   if (status_ != B_OK) return false;
   if (TakeFault(FaultSite::kEntryCheck) != 0) return false;
   struct stat st;
-  return ::fstatat(dir_.Get(), leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  return ::fstatat(DirectoryFd(), leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 status_t BEntry::Remove() {
   if (status_ != B_OK) return status_;
   struct stat st;
-  if (::fstatat(dir_.Get(), leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return LastErrorStatus();
+  if (::fstatat(DirectoryFd(), leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return LastErrorStatus();
   const int flags = S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0;
-  if (::unlinkat(dir_.Get(), leaf_.c_str(), flags) != 0) return LastErrorStatus();
-  return RemoveSidecar(dir_.Get(), leaf_);
+  if (::unlinkat(DirectoryFd(), leaf_.c_str(), flags) != 0) return LastErrorStatus();
+  return RemoveSidecar(DirectoryFd(), leaf_);
 }

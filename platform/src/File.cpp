@@ -79,18 +79,12 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
     SetStatus(status);
     return status;
   }
-  FileDescriptor dir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
-  if (!dir.IsOpen()) {
-    status = LastErrorStatus();
-    SetStatus(status);
-    return status;
-  }
   if (created) {
     // Attributes left in the sidecar by a deleted file of the same name
     // must not become this file's.
     RemoveSidecar(folder, leaf);
   }
-  Adopt(std::move(fd), std::move(dir), leaf);
+  Adopt(std::move(fd), entry->Directory(), leaf);
   if (created) MarkSidecarAbsent();
   return B_OK;
 }

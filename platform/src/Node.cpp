@@ -73,9 +73,7 @@ status_t BNode::SetTo(const BEntry* entry) {
   status_t status = OpenExistingNode(entry->DirectoryFd(), entry->Leaf(), O_RDONLY,
                                      NodeKinds::kRegularOrFolder, Links::kRefuse, &fd);
   if (status != B_OK) return status_ = status;
-  FileDescriptor dir(::fcntl(entry->DirectoryFd(), F_DUPFD_CLOEXEC, 0));
-  if (!dir.IsOpen()) return status_ = LastErrorStatus();
-  Adopt(std::move(fd), std::move(dir), entry->Leaf());
+  Adopt(std::move(fd), entry->Directory(), entry->Leaf());
   return status_;
 }
 
@@ -86,14 +84,14 @@ status_t BNode::SetTo(const entry_ref* ref) {
 
 void BNode::Unset() {
   fd_.Reset();
-  dir_.Reset();
+  dir_.reset();
   leaf_.clear();
   owner_.clear();
   status_ = B_NO_INIT;
   sidecarState_ = -1;
 }
 
-void BNode::Adopt(FileDescriptor fd, FileDescriptor dir, const std::string& leaf) {
+void BNode::Adopt(FileDescriptor fd, SharedDescriptor dir, const std::string& leaf) {
   fd_ = std::move(fd);
   dir_ = std::move(dir);
   leaf_ = leaf;
@@ -106,11 +104,11 @@ void BNode::MarkSidecarAbsent() { sidecarState_ = 0; }
 
 SidecarPlace BNode::Place() const {
   if (owner_.empty()) owner_ = SidecarOwnerOf(fd_.Get());
-  return SidecarPlace{dir_.Get(), leaf_, owner_};
+  return SidecarPlace{dir_->Get(), leaf_, owner_};
 }
 
 bool BNode::SidecarMayExist() const {
-  if (sidecarState_ < 0) sidecarState_ = SidecarExists(dir_.Get(), leaf_) ? 1 : 0;
+  if (sidecarState_ < 0) sidecarState_ = SidecarExists(dir_->Get(), leaf_) ? 1 : 0;
   return sidecarState_ == 1;
 }
 

@@ -2,12 +2,35 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 unsigned char FoldCase(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+
+bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The index of the last byte of the pattern that is neither a letter nor a
+// space, or `length` when there is none.
+size_t AnchorOf(const char* pattern, size_t length) {
+  for (size_t i = length; i-- > 0;) {
+    const unsigned char c = static_cast<unsigned char>(pattern[i]);
+    if (!IsLetter(c) && c != ' ') return i;
+  }
+  return length;
+}
+
+// Whether the `length` bytes at `at` equal those of the pattern, letter
+// case aside.
+bool EqualsFolded(const char* at, const char* pattern, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (FoldCase(static_cast<unsigned char>(at[i])) !=
+        FoldCase(static_cast<unsigned char>(pattern[i])))
+      return false;
+  return true;
 }
 
 }  // namespace
@@ -35,9 +58,21 @@ BString& BString::SetTo(const char* text, int32 length) {
 }
 
 int32 BString::CountChars() const {
-  int32 count = 0;
-  for (unsigned char c : text_) count += (c & 0xC0) != 0x80;
-  return count;
+  // Every byte but a continuation byte (bit 7 set, bit 6 clear) starts a
+  // character. Eight bytes at a time: the marks of the continuation bytes
+  // are summed into the top byte by the multiplication.
+  const char* data = text_.data();
+  const size_t size = text_.size();
+  size_t continuations = 0;
+  size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + at, sizeof(word));
+    const uint64_t marks = (word & ~(word << 1) & 0x8080808080808080ull) >> 7;
+    continuations += static_cast<size_t>((marks * 0x0101010101010101ull) >> 56);
+  }
+  for (; at < size; ++at) continuations += (static_cast<unsigned char>(data[at]) & 0xC0) == 0x80;
+  return static_cast<int32>(size - continuations);
 }
 
 int32 BString::FindFirst(const char* text, int32 fromOffset) const {
@@ -51,15 +86,26 @@ int32 BString::IFindFirst(const char* text) const {
   const size_t patternLength = std::strlen(text);
   if (patternLength == 0) return 0;
   if (patternLength > text_.size()) return -1;
-  const unsigned char first = FoldCase(static_cast<unsigned char>(text[0]));
+  const char* data = text_.data();
   const size_t last = text_.size() - patternLength;
-  for (size_t at = 0; at <= last; ++at) {
-    if (FoldCase(static_cast<unsigned char>(text_[at])) != first) continue;
-    size_t i = 1;
-    while (i < patternLength && FoldCase(static_cast<unsigned char>(text_[at + i])) ==
-                                    FoldCase(static_cast<unsigned char>(text[i])))
-      ++i;
-    if (i == patternLength) return static_cast<int32>(at);
+  // Letter case matters for letters only. A byte of the pattern that is
+  // neither a letter nor a space (the ':' of a header name) is looked for
+  // as it stands with memchr, and only there is the rest compared: a text
+  // without the header is then passed over at memchr's speed.
+  const size_t anchor = AnchorOf(text, patternLength);
+  if (anchor == patternLength) {
+    for (size_t at = 0; at <= last; ++at)
+      if (EqualsFolded(data + at, text, patternLength)) return static_cast<int32>(at);
+    return -1;
+  }
+  const char* from = data + anchor;
+  const char* const end = data + last + anchor + 1;
+  while (from < end) {
+    const void* hit = std::memchr(from, text[anchor], static_cast<size_t>(end - from));
+    if (hit == nullptr) return -1;
+    const char* at = static_cast<const char*>(hit) - anchor;
+    if (EqualsFolded(at, text, patternLength)) return static_cast<int32>(at - data);
+    from = static_cast<const char*>(hit) + 1;
   }
   return -1;
 }
@@ -124,9 +170,16 @@ BString& BString::ReplaceAll(const char* replaceThis, const char* withThis, int3
   size_t at = text_.find(replaceThis, static_cast<size_t>(fromOffset));
   if (at == std::string::npos) return *this;
   // Built into a new string in one pass, so that many replacements cost no
-  // more than one copy of the text.
+  // more than one copy of the text. The replacements are counted first, so
+  // that the new string is allocated once at its final length: growing it
+  // would double its buffer and hold the text three times over at the end.
+  const size_t newLength = std::strlen(withThis);
+  size_t count = 0;
+  for (size_t found = at; found != std::string::npos;
+       found = text_.find(replaceThis, found + oldLength))
+    ++count;
   std::string result;
-  result.reserve(text_.size());
+  result.reserve(text_.size() - count * oldLength + count * newLength);
   size_t copied = 0;
   for (; at != std::string::npos; at = text_.find(replaceThis, copied)) {
     result.append(text_, copied, at - copied);
