@@ -1,6 +1,8 @@
 // inbox-import: the command a user runs. It plays the file manager's part
 // for the inbox-import add-on: loads the image, hands it the selection and
 // lets it convert.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -47,6 +49,12 @@ int main(int argc, char** argv) {
   const std::string path = options.addonImage.empty() ? DefaultAddonImage() : options.addonImage;
   if (!image.Load(path, &error)) return Fail(kRunFailed, error);
   if (!PrepareInbox(BootVolume(), &error)) return Fail(kRunFailed, error);
+
+  // Sent to a file or a pipe, the trace of a conversion (its text first)
+  // then leaves in one write at the first line the add-on flushes, not in
+  // pieces; a terminal keeps its lines as they come.
+  static char traceBuffer[1 << 16];
+  if (!isatty(STDOUT_FILENO)) setvbuf(stdout, traceBuffer, _IOFBF, sizeof(traceBuffer));
 
   BMessage selection(B_REFS_RECEIVED);
   for (const std::string& file : options.files) {
