@@ -24,8 +24,10 @@ struct entry_ref {
   BString path;
 };
 
-// An entry in a folder: the folder (held open, so the entry keeps naming
-// the same place when the folder is renamed) and the leaf name in it.
+// An entry in a folder: the folder and the leaf name in it. An entry named
+// in an open BDirectory shares that folder's descriptor, so it keeps
+// naming the same place when the folder is renamed; an entry set from a
+// path opens its folder only when something needs it.
 class BEntry {
  public:
   BEntry() = default;
@@ -58,15 +60,23 @@ class BEntry {
   // The path for messages to the user.
   const char* Path() const { return path_.c_str(); }
 
-  // The open folder and the leaf name, for the other storage classes.
-  int DirectoryFd() const { return dir_ ? dir_->Get() : -1; }
-  const SharedDescriptor& Directory() const { return dir_; }
+  // How the other storage classes reach the entry with the *at calls:
+  // a folder descriptor and a name relative to it (the current folder and
+  // the whole path while the folder of a path is not open).
+  int AtFd() const;
+  const char* AtName() const;
+  // The folder, opened now if it is not open yet; null when it cannot be.
+  const SharedDescriptor& Directory() const;
+  // The folder as it is: open, or null with its path in FolderPath().
+  const SharedDescriptor& DirectoryIfOpen() const { return dir_; }
+  const std::string& FolderPath() const { return folder_; }
   const std::string& Leaf() const { return leaf_; }
 
  private:
   status_t SetToPath(const std::string& path, bool traverse);
 
-  SharedDescriptor dir_;
+  mutable SharedDescriptor dir_;
+  std::string folder_;
   std::string leaf_;
   std::string path_;
   status_t status_ = B_NO_INIT;

@@ -70,7 +70,7 @@ class BNode {
 
  protected:
   // Takes an open descriptor of the node and the place it was opened at.
-  void Adopt(FileDescriptor fd, SharedDescriptor dir, const std::string& leaf);
+  void Adopt(FileDescriptor fd, const BEntry& entry);
   void SetStatus(status_t status) { status_ = status; }
   // For a node just created, whose sidecar has been cleared.
   void MarkSidecarAbsent();
@@ -80,8 +80,13 @@ class BNode {
   // Where this node's sidecar lies; the node's identity is taken once.
   SidecarPlace Place() const;
 
+  // The folder holding the node, for its sidecar: opened from folder_
+  // the first time it is needed, when the node came from a path.
+  int FolderFd() const;
+
   FileDescriptor fd_;
-  SharedDescriptor dir_;
+  mutable SharedDescriptor dir_;
+  std::string folder_;
   std::string leaf_;
   status_t status_ = B_NO_INIT;
   // Whether the sidecar folder of this node may hold attributes; checked

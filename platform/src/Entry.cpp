@@ -50,6 +50,7 @@ status_t BEntry::SetTo(const BDirectory* dir, const char* name, bool traverse) {
   path += name;
   if (traverse) return SetToPath(path, true);
   dir_ = dir->Descriptor();
+  folder_ = dir->Path();
   leaf_ = name;
   path_ = path;
   return status_ = B_OK;
@@ -65,16 +66,25 @@ status_t BEntry::SetToPath(const std::string& path, bool traverse) {
   std::string leaf;
   SplitPath(target, &folder, &leaf);
   if (leaf.empty() || leaf == "." || leaf == "..") return status_ = B_BAD_VALUE;
-  int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return status_ = LastErrorStatus();
-  dir_ = ShareDescriptor(fd);
+  folder_ = folder;
   leaf_ = leaf;
   path_ = target;
   return status_ = B_OK;
 }
 
+int BEntry::AtFd() const { return dir_ ? dir_->Get() : AT_FDCWD; }
+
+const char* BEntry::AtName() const { return dir_ ? leaf_.c_str() : path_.c_str(); }
+
+const SharedDescriptor& BEntry::Directory() const {
+  if (!dir_ && status_ == B_OK && !folder_.empty())
+    dir_ = ShareDescriptor(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return dir_;
+}
+
 void BEntry::Unset() {
   dir_.reset();
+  folder_.clear();
   leaf_.clear();
   path_.clear();
   status_ = B_NO_INIT;
@@ -84,15 +94,15 @@ bool BEntry::Exists() const {
   if (status_ != B_OK) return false;
   if (TakeFault(FaultSite::kEntryCheck) != 0) return false;
   struct stat st;
-  return ::fstatat(DirectoryFd(), leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  return ::fstatat(AtFd(), AtName(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 status_t BEntry::Remove() {
   if (status_ != B_OK) return status_;
   struct stat st;
-  if (::fstatat(DirectoryFd(), leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return LastErrorStatus();
+  if (!Directory()) return LastErrorStatus();
+  if (::fstatat(AtFd(), AtName(), &st, AT_SYMLINK_NOFOLLOW) != 0) return LastErrorStatus();
   const int flags = S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0;
-  if (::unlinkat(DirectoryFd(), leaf_.c_str(), flags) != 0) return LastErrorStatus();
-  return RemoveSidecar(DirectoryFd(), leaf_);
+  if (::unlinkat(AtFd(), AtName(), flags) != 0) return LastErrorStatus();
+  return RemoveSidecar(AtFd(), leaf_);
 }

@@ -54,26 +54,26 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
     SetStatus(B_NO_INIT);
     return B_NO_INIT;
   }
-  const int folder = entry->DirectoryFd();
-  const std::string& leaf = entry->Leaf();
+  const int folder = entry->AtFd();
+  const std::string name = entry->AtName();
   const int access = AccessFlags(openMode);
   FileDescriptor fd;
   bool created = false;
   status_t status = B_OK;
   if (OnlyReads(openMode)) {
-    status = OpenExistingNode(folder, leaf, access, NodeKinds::kRegularOnly, Links::kFollow, &fd);
+    status = OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kFollow, &fd);
   } else {
     if (openMode & B_CREATE_FILE) {
       // O_EXCL makes the check for a free name and the creation one step;
       // it also refuses a symbolic link, dangling or not.
-      fd.Reset(::openat(folder, leaf.c_str(),
+      fd.Reset(::openat(folder, name.c_str(),
                         (access & ~O_TRUNC) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
       created = fd.IsOpen();
       if (!created && (errno != EEXIST || (openMode & B_FAIL_IF_EXISTS)))
         status = LastErrorStatus();
     }
     if (!fd.IsOpen() && status == B_OK)
-      status = OpenExistingNode(folder, leaf, access, NodeKinds::kRegularOnly, Links::kRefuse, &fd);
+      status = OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kRefuse, &fd);
   }
   if (status != B_OK) {
     SetStatus(status);
@@ -82,9 +82,10 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
   if (created) {
     // Attributes left in the sidecar by a deleted file of the same name
     // must not become this file's.
-    RemoveSidecar(folder, leaf);
+    if (const SharedDescriptor& directory = entry->Directory())
+      RemoveSidecar(directory->Get(), entry->Leaf());
   }
-  Adopt(std::move(fd), entry->Directory(), leaf);
+  Adopt(std::move(fd), *entry);
   if (created) MarkSidecarAbsent();
   return B_OK;
 }

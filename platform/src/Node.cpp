@@ -70,10 +70,10 @@ status_t BNode::SetTo(const BEntry* entry) {
   Unset();
   if (entry == nullptr || entry->InitCheck() != B_OK) return status_ = B_NO_INIT;
   FileDescriptor fd;
-  status_t status = OpenExistingNode(entry->DirectoryFd(), entry->Leaf(), O_RDONLY,
+  status_t status = OpenExistingNode(entry->AtFd(), entry->AtName(), O_RDONLY,
                                      NodeKinds::kRegularOrFolder, Links::kRefuse, &fd);
   if (status != B_OK) return status_ = status;
-  Adopt(std::move(fd), entry->Directory(), entry->Leaf());
+  Adopt(std::move(fd), *entry);
   return status_;
 }
 
@@ -85,16 +85,18 @@ status_t BNode::SetTo(const entry_ref* ref) {
 void BNode::Unset() {
   fd_.Reset();
   dir_.reset();
+  folder_.clear();
   leaf_.clear();
   owner_.clear();
   status_ = B_NO_INIT;
   sidecarState_ = -1;
 }
 
-void BNode::Adopt(FileDescriptor fd, SharedDescriptor dir, const std::string& leaf) {
+void BNode::Adopt(FileDescriptor fd, const BEntry& entry) {
   fd_ = std::move(fd);
-  dir_ = std::move(dir);
-  leaf_ = leaf;
+  dir_ = entry.DirectoryIfOpen();
+  folder_ = entry.FolderPath();
+  leaf_ = entry.Leaf();
   owner_.clear();
   sidecarState_ = -1;
   status_ = B_OK;
@@ -102,13 +104,19 @@ void BNode::Adopt(FileDescriptor fd, SharedDescriptor dir, const std::string& le
 
 void BNode::MarkSidecarAbsent() { sidecarState_ = 0; }
 
+int BNode::FolderFd() const {
+  if (!dir_ && !folder_.empty())
+    dir_ = ShareDescriptor(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return dir_ ? dir_->Get() : -1;
+}
+
 SidecarPlace BNode::Place() const {
   if (owner_.empty()) owner_ = SidecarOwnerOf(fd_.Get());
-  return SidecarPlace{dir_->Get(), leaf_, owner_};
+  return SidecarPlace{FolderFd(), leaf_, owner_};
 }
 
 bool BNode::SidecarMayExist() const {
-  if (sidecarState_ < 0) sidecarState_ = SidecarExists(dir_->Get(), leaf_) ? 1 : 0;
+  if (sidecarState_ < 0) sidecarState_ = SidecarExists(FolderFd(), leaf_) ? 1 : 0;
   return sidecarState_ == 1;
 }
 
