@@ -4,6 +4,7 @@
 // folded header is taken: the mail format this reads has always been
 // understood that way.
 #include <cstdio>
+#include <cstring>
 
 #include "MailConverter.h"
 
@@ -14,7 +15,7 @@ int32 MailConverter::ExtractAttribute(const char* name, BString& text, BString& 
   printf("Found %s at %d\n", name, at);
   const int32 end = text.FindFirst("\r", at);
   if (end > at) {
-    const int32 start = at + BString(name).Length();
+    const int32 start = at + static_cast<int32>(std::strlen(name));
     text.CopyInto(value, start, end - start);
   }
   value.RemoveSet("\r\n");

@@ -8,6 +8,7 @@
 
 #include "Entry.h"
 #include "FaultSeam.h"
+#include "FullTransfer.h"
 #include "NodeOpen.h"
 #include "Sidecar.h"
 
@@ -102,29 +103,11 @@ ssize_t BFile::Read(void* buffer, size_t size) {
   if (InitCheck() != B_OK) return InitCheck();
   if (int fault = TakeFault(FaultSite::kFileRead)) return StatusFromErrno(fault);
   size = std::min(size, TakeShortRead());
-  char* bytes = static_cast<char*>(buffer);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::read(Fd(), bytes + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : LastErrorStatus();
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
+  return ReadFully(Fd(), buffer, size);
 }
 
 ssize_t BFile::Write(const void* buffer, size_t size) {
   if (InitCheck() != B_OK) return InitCheck();
   if (int fault = TakeFault(FaultSite::kFileWrite)) return StatusFromErrno(fault);
-  const char* bytes = static_cast<const char*>(buffer);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::write(Fd(), bytes + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : LastErrorStatus();
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
+  return WriteFully(Fd(), buffer, size);
 }

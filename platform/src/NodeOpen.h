@@ -16,8 +16,7 @@ enum class Links { kFollow, kRefuse };
 // `accessFlags` is O_RDONLY, O_WRONLY or O_RDWR, possibly with O_TRUNC or
 // O_APPEND. Folders are opened read-only whatever is asked. B_BAD_TYPE for
 // a node of another kind; a refused link gives B_BAD_TYPE too.
-status_t OpenExistingNode(int folderFd, const std::string& leaf,
-                          int accessFlags, NodeKinds kinds, Links links,
-                          FileDescriptor* node);
+status_t OpenExistingNode(int folderFd, const std::string& leaf, int accessFlags, NodeKinds kinds,
+                          Links links, FileDescriptor* node);
 
 #endif  // PLATFORM_NODE_OPEN_H

@@ -11,7 +11,6 @@ std::string MakeAbsolute(const char* path);
 // Splits a path into its folder and leaf name: "/a/b" gives "/a" and "b",
 // "/a" gives "/" and "a", "/a/b/" gives "/a" and "b". The root and the
 // empty path give an empty leaf.
-void SplitPath(const std::string& path, std::string* folder,
-               std::string* leaf);
+void SplitPath(const std::string& path, std::string* folder, std::string* leaf);
 
 #endif  // PLATFORM_PATH_UTILS_H

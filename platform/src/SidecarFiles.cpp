@@ -9,23 +9,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "FullTransfer.h"
+
 namespace {
 
 // Prefixes that attribute names never encode to ('%' always starts an
 // escape of two hex digits there).
 const char kTemporaryPrefix[] = "%tmp-";
-
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = EIO;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 std::string TemporaryName() {
   static std::atomic<unsigned> counter{0};
@@ -54,7 +44,12 @@ status_t ReplaceFileAt(int folderFd, const std::string& name, const std::string&
   FileDescriptor file(::openat(folderFd, temporary.c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!file.IsOpen()) return LastErrorStatus();
-  if (!WriteAll(file.Get(), bytes) || ::close(file.Release()) != 0 ||
+  errno = 0;
+  const bool whole =
+      WriteFully(file.Get(), bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  // A write cut short without an error leaves errno unset.
+  if (!whole && errno == 0) errno = EIO;
+  if (!whole || ::close(file.Release()) != 0 ||
       ::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0) {
     const status_t status = LastErrorStatus();
     ::unlinkat(folderFd, temporary.c_str(), 0);
