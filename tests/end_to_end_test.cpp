@@ -13,28 +13,18 @@
 
 #include "Entry.h"
 #include "File.h"
+#include "LunchNote.h"
 #include "TestSupport.h"
 
 namespace {
 
 const char kZone[] = "America/New_York";
 const char kZoneVariable[] = "TZ=America/New_York";
-const char kLunchPath[] = SAMPLES_DIR "/lunch.eml";
 
 using Attributes = std::map<std::string, std::string>;
 
 std::string Text(const std::string& value) { return StoredValue("CSTR", value + '\0'); }
 std::string Long(int32_t value) { return StoredValue("LONG", Int32Bytes(value)); }
-
-// 09:05:00 on 11 January 2000 as mktime gives it in the zone set now.
-int32 LunchTime() {
-  struct tm broken = {};
-  broken.tm_year = 100;
-  broken.tm_mday = 11;
-  broken.tm_hour = 9;
-  broken.tm_min = 5;
-  return static_cast<int32>(mktime(&broken));
-}
 
 std::vector<std::string> Samples() {
   std::vector<std::string> paths;
@@ -163,29 +153,7 @@ TEST_F(EndToEndTest, LunchNoteBecomesOneInboxFileWithExactlyItsAttributes) {
 
   const ProgramResult run = RunHost({kLunchPath});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Started\n[" + source +
-                         "]\n"
-                         "Found To:  at 30\n"
-                         "Value is [Friend <friend>]\n"
-                         "Found From:  at 0\n"
-                         "Value is [Box Owner <owner.home>]\n"
-                         "Found Subject:  at 51\n"
-                         "Value is [Lunch]\n"
-                         "Found Date:  at 67\n"
-                         "Value is [Tue, 11 Jan 2000 09:05:00 -0500]\n"
-                         "1 [11 Jan 2000 09:05:00 -0500]\n"
-                         "Day = 11\n"
-                         "2 [Jan 2000 09:05:00 -0500]\n"
-                         "Month 0\n"
-                         "3 [2000 09:05:00 -0500]\n"
-                         "Years after 1900 100 (2000)\n"
-                         "4 [09:05:00 -0500]\n"
-                         "HH:MM:SS GMT = 9:5:0 -5\n"
-                         "Reconstructed time Tue Jan 11 09:05:00 2000\n"
-                         "\n"
-                         "when = " +
-                         T +
-                         "\n"
+  EXPECT_EQ(run.out, "Started\n" + LunchReadingTrace(when) +
                          "MAIL:name: written\n"
                          "MAIL:subject: written\n"
                          "MAIL:to: written\n"

@@ -6,49 +6,10 @@
 
 #include "Entry.h"
 #include "File.h"
+#include "LunchNote.h"
 #include "TestSupport.h"
 
 namespace {
-
-const char kLunchPath[] = SAMPLES_DIR "/lunch.eml";
-
-// The lunch note's time as mktime gives it in the zone currently set.
-int32 LunchTime() {
-  struct tm broken = {};
-  broken.tm_year = 100;
-  broken.tm_mon = 0;
-  broken.tm_mday = 11;
-  broken.tm_hour = 9;
-  broken.tm_min = 5;
-  broken.tm_sec = 0;
-  return static_cast<int32>(mktime(&broken));
-}
-
-// The trace of the four reading stages, ending with the time value.
-std::string LunchReadingTrace(int32 when) {
-  return "[" + ReadFile(kLunchPath) +
-         "]\n"
-         "Found To:  at 30\n"
-         "Value is [Friend <friend>]\n"
-         "Found From:  at 0\n"
-         "Value is [Box Owner <owner.home>]\n"
-         "Found Subject:  at 51\n"
-         "Value is [Lunch]\n"
-         "Found Date:  at 67\n"
-         "Value is [Tue, 11 Jan 2000 09:05:00 -0500]\n"
-         "1 [11 Jan 2000 09:05:00 -0500]\n"
-         "Day = 11\n"
-         "2 [Jan 2000 09:05:00 -0500]\n"
-         "Month 0\n"
-         "3 [2000 09:05:00 -0500]\n"
-         "Years after 1900 100 (2000)\n"
-         "4 [09:05:00 -0500]\n"
-         "HH:MM:SS GMT = 9:5:0 -5\n"
-         "Reconstructed time Tue Jan 11 09:05:00 2000\n"
-         "\n"
-         "when = " +
-         std::to_string(when) + "\n";
-}
 
 class TraceTest : public TempFolderTest {};
 
