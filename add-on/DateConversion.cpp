@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "MailConverter.h"
+#include "TraceLine.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ int32 MailConverter::GetDateValue(BString date) {
   broken.tm_wday = weekday;
 
   CutAtSpace(date);
-  printf("1 [%s]\n", date.String());
+  PrintPieces({"1 [", date.String(), "]\n"});
   // A number that cannot be read counts as 0.
   int day = 0;
   sscanf(date.String(), "%d", &day);
@@ -51,7 +52,7 @@ int32 MailConverter::GetDateValue(BString date) {
   printf("Day = %d\n", broken.tm_mday);
 
   CutAtSpace(date);
-  printf("2 [%s]\n", date.String());
+  PrintPieces({"2 [", date.String(), "]\n"});
   const int month = MatchName(date, kMonths);
   if (month < 0) {
     printf("Unrecognise month\n");
@@ -61,14 +62,14 @@ int32 MailConverter::GetDateValue(BString date) {
   printf("Month %d\n", broken.tm_mon);
 
   CutAtSpace(date);
-  printf("3 [%s]\n", date.String());
+  PrintPieces({"3 [", date.String(), "]\n"});
   int year = 0;
   sscanf(date.String(), "%d", &year);
   broken.tm_year = WrappingYearsAfter1900(year);
   printf("Years after 1900 %d (%d)\n", broken.tm_year, year);
 
   CutAtSpace(date);
-  printf("4 [%s]\n", date.String());
+  PrintPieces({"4 [", date.String(), "]\n"});
   int hour = 0;
   int minute = 0;
   int second = 0;
@@ -82,7 +83,7 @@ int32 MailConverter::GetDateValue(BString date) {
 
   // asctime gives no text for a year it cannot print.
   const char* text = asctime(&broken);
-  printf("Reconstructed time %s\n", text != nullptr ? text : "");
+  PrintPieces({"Reconstructed time ", text != nullptr ? text : "", "\n"});
 
   const time_t seconds = mktime(&broken);
   // A time that 32 bits cannot hold is -1, as a 32-bit mktime reports it.

@@ -1,7 +1,6 @@
 // The values computed from the headers, the time and the text.
-#include <cstdio>
-
 #include "MailConverter.h"
+#include "TraceLine.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ void DeriveReply(MailFields& fields) {
 void MailConverter::DeriveFields(MailFields& fields) {
   fields.date = "";
   fields.date << fields.when;
-  printf("when = %s\n", fields.date.String());
+  PrintPieces({"when = ", fields.date.String(), "\n"});
 
   DeriveName(fields);
   fields.status = "New";

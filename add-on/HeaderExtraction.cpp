@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "MailConverter.h"
+#include "TraceLine.h"
 
 int32 MailConverter::ExtractAttribute(const char* name, BString& text, BString& value) {
   const int32 at = text.IFindFirst(name);
@@ -19,7 +20,7 @@ int32 MailConverter::ExtractAttribute(const char* name, BString& text, BString& 
     text.CopyInto(value, start, end - start);
   }
   value.RemoveSet("\r\n");
-  printf("Value is [%s]\n", value.String());
+  PrintPieces({"Value is [", value.String(), "]\n"});
   return 0;
 }
 

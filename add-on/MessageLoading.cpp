@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "Entry.h"
@@ -46,13 +45,18 @@ bool MailConverter::LoadMessageText(BEntry& entry, BFile& file, MailFields& fiel
     PrintTooLarge(size);
     return false;
   }
-  std::unique_ptr<char[]> buffer(new (std::nothrow) char[size + 1]);
-  if (!buffer) {
+  // The text is read straight into the body's storage, which serves as
+  // the read buffer: the text is then never held twice.
+  char* buffer = nullptr;
+  try {
+    buffer = fields.body.LockBuffer(static_cast<int32>(size));
+  } catch (const std::bad_alloc&) {
     printf("Not enough memory to read the file (%lld bytes)\n", static_cast<long long>(size));
     return false;
   }
-  const ssize_t got = file.Read(buffer.get(), static_cast<size_t>(size));
+  const ssize_t got = file.Read(buffer, static_cast<size_t>(size));
   if (got < 0) {
+    fields.body.UnlockBuffer(0);
     printf("Could not read file\n");
     return false;
   }
@@ -61,13 +65,12 @@ bool MailConverter::LoadMessageText(BEntry& entry, BFile& file, MailFields& fiel
   const int32 length = static_cast<int32>(got);
   buffer[length] = '\0';
 
-  if (std::strstr(buffer.get(), "From: ") != nullptr) {
-    fields.body = buffer.get();
+  if (std::strstr(buffer, "From: ") != nullptr) {
+    fields.body.UnlockBuffer();
   } else {
     printf("There is a heap o' crap at the start of the file\n");
-    fields.body.SetTo(buffer.get(), FilterToText(buffer.get(), length));
+    fields.body.UnlockBuffer(FilterToText(buffer, length));
   }
-  buffer.reset();
 
   if (fields.body.FindFirst("\n") < 0) {
     const char* text = fields.body.String();

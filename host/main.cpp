@@ -11,6 +11,7 @@
 #include "BootVolume.h"
 #include "Entry.h"
 #include "HostOptions.h"
+#include "LocalZone.h"
 #include "Message.h"
 
 namespace {
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
   // pieces; a terminal keeps its lines as they come.
   static char traceBuffer[1 << 16];
   if (!isatty(STDOUT_FILENO)) setvbuf(stdout, traceBuffer, _IOFBF, sizeof(traceBuffer));
+
+  ReadLocalZoneOnce();
 
   BMessage selection(B_REFS_RECEIVED);
   for (const std::string& file : options.files) {

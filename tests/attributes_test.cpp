@@ -65,6 +65,7 @@ class AttributesTest : public TempFolderTest {
 };
 
 TEST_F(AttributesTest, RoundTripKeepsNameTypeAndBytes) {
+  const std::string longName = "X-Archive:" + std::string(70, 'n');
   struct Case {
     const char* name;
     type_code type;
@@ -78,6 +79,11 @@ TEST_F(AttributesTest, RoundTripKeepsNameTypeAndBytes) {
       {"MAIL:cc", B_STRING_TYPE, "CSTR", ""},
       {"BEOS:TYPE", B_MIME_STRING_TYPE, "MIMS", std::string("text/x-email", 13)},
       {"raw bytes", 0x00FF7F01, "\x00\xFF\x7F\x01", std::string("\0\xFF\x01\r\n", 5)},
+      // Names and values on both sides of the lengths kept without the heap.
+      {longName.c_str(), B_STRING_TYPE, "CSTR", "a value under a long name"},
+      {"MAIL:to", B_STRING_TYPE, "CSTR", std::string(252, 't')},
+      {"MAIL:priority", B_STRING_TYPE, "CSTR", std::string(253, 'p')},
+      {"MAIL:reply", B_STRING_TYPE, "CSTR", std::string(1000, 'r')},
   };
   const std::string path = WriteFile("msg", "text");
   {

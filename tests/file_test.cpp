@@ -136,6 +136,26 @@ TEST_F(FileTest, LinkToARegularFileIsFollowedForReadingOnly) {
   EXPECT_TRUE(SnapshotOf(target) == before);
 }
 
+// The size seen while opening answers the first question only: writes
+// through the file and growth from elsewhere show in the answers after it.
+TEST_F(FileTest, SizeFollowsWritesAfterTheOpen) {
+  const std::string path = WriteFile("grows", "12345");
+  BEntry entry(path.c_str());
+  BFile file(&entry, B_READ_WRITE | B_OPEN_AT_END);
+  ASSERT_EQ(file.InitCheck(), B_OK);
+  ASSERT_EQ(file.Write("678", 3), 3);
+  off_t size = 0;
+  ASSERT_EQ(file.GetSize(&size), B_OK);
+  EXPECT_EQ(size, 8) << "a write through the file after opening it";
+
+  BFile reader(&entry, B_READ_ONLY);
+  ASSERT_EQ(reader.GetSize(&size), B_OK);
+  EXPECT_EQ(size, 8);
+  ASSERT_EQ(file.Write("9", 1), 1);
+  ASSERT_EQ(reader.GetSize(&size), B_OK);
+  EXPECT_EQ(size, 9) << "growth through another descriptor";
+}
+
 TEST_F(FileTest, FailIfExistsRefusesAnyEntryOfTheName) {
   const std::string taken = WriteFile("taken", "old");
   const std::string victim = WriteFile("victim", "victim");

@@ -131,6 +131,32 @@ TEST_F(SelectionFaultsTest, EntriesThatAreNoReadableFileAreReportedAndPassedOver
   EXPECT_FALSE(::access(PathOf("nowhere").c_str(), F_OK) == 0);
 }
 
+// A message larger than the memory the host may take: a sparse file, so
+// that it costs no disk. The run reports it and goes on with the next.
+TEST_F(SelectionFaultsTest, MessageLargerThanTheMemoryAtHandIsReportedAndPassedOver) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer cannot run under a limited address space";
+#endif
+  constexpr off_t kHuge = off_t{1} << 28;  // 256 MiB
+  const std::string huge = PathOf("huge.txt");
+  {
+    std::ofstream(huge, std::ios::binary) << MessageFrom("Huge");
+  }
+  ASSERT_EQ(::truncate(huge.c_str(), kHuge), 0);
+  Keep(huge);
+  const std::string after = Source("after.txt", MessageFrom("After"));
+
+  // 128 MiB of address space: the host runs, the huge text cannot be held.
+  const ProgramResult result = RunProgram({"/bin/sh", "-c", "ulimit -v 131072 && exec \"$@\"", "sh",
+                                           HOST_PROGRAM, "--boot", Boot(), huge, after});
+  ASSERT_EQ(result.status, 0) << result.err << result.out;
+  EXPECT_NE(result.out.find("Started\nNot enough memory to read the file (268435456 bytes)\n[From: "
+                            "After <After@home>\r\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(InboxNames(), std::vector<std::string>{"After _0"});
+}
+
 // Memory that does not grow with the number of files may still grow with
 // the selection itself, which the file manager hands over whole.
 constexpr long kLargestGrowthKiB = 16 * 1024;

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 
 namespace {
@@ -64,6 +65,35 @@ TEST(StringTest, IFindFirstIgnoresTheCaseOfLetters) {
   for (const Case& c : cases)
     EXPECT_EQ(BString(c.text).IFindFirst(c.pattern), c.expected)
         << '"' << c.text << "\" find \"" << c.pattern << '"';
+}
+
+// The first place where the pattern stands, letter case aside, found the
+// plain way.
+int32 NaiveIFind(const std::string& text, const std::string& pattern) {
+  const auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+  for (size_t at = 0; at + pattern.size() <= text.size(); ++at) {
+    size_t i = 0;
+    while (i < pattern.size() && fold(text[at + i]) == fold(pattern[i])) ++i;
+    if (i == pattern.size()) return static_cast<int32>(at);
+  }
+  return -1;
+}
+
+TEST(StringTest, IFindFirstAgreesWithAPlainSearchOnManyTexts) {
+  // Texts of a few bytes, so that near-matches abound, and long enough to
+  // put matches and cut-off matches at every place in and across blocks.
+  const char alphabet[] = "tToO: \r\nx@`\xC3";
+  const char* const patterns[] = {"To: ", "tO: ", ":", " ", "x:", ": t", "@: ", "`o", "O: T", "Cc: "};
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 80, ' ');
+    for (char& c : text) c = alphabet[random() % (sizeof(alphabet) - 1)];
+    for (const char* pattern : patterns) {
+      ASSERT_EQ(BString(text.c_str(), static_cast<int32>(text.size())).IFindFirst(pattern),
+                NaiveIFind(text, pattern))
+          << '"' << text << "\" find \"" << pattern << '"';
+    }
+  }
 }
 
 TEST(StringTest, ICompareTellsEqualPrefixesIgnoringCase) {
@@ -212,6 +242,45 @@ TEST(StringTest, LengthCountsBytesAndCountCharsCharacters) {
     EXPECT_EQ(text.Length(), c.bytes) << '"' << c.text << '"';
     EXPECT_EQ(text.CountChars(), c.characters) << '"' << c.text << '"';
   }
+}
+
+TEST(StringTest, CountCharsOfLongTexts) {
+  // Long enough that counts are gathered in several blocks, with a tail
+  // shorter than a block; a text of continuation bytes alone is the
+  // largest count each byte position can reach.
+  struct Case {
+    std::string text;
+    int32 characters;
+  };
+  std::string accents;
+  for (int i = 0; i < 5000; ++i) accents += "\xC3\xA9";
+  const Case cases[] = {
+      {accents + "x", 5001},
+      {std::string(16 * 255 * 2 + 7, '\x80'), 0},
+      {std::string(9000, 'a') + "\xF0\x9F\x93\xA7", 9001},
+  };
+  for (const Case& c : cases) {
+    const BString text(c.text.c_str(), static_cast<int32>(c.text.size()));
+    EXPECT_EQ(text.CountChars(), c.characters) << c.text.size() << " bytes";
+  }
+}
+
+TEST(StringTest, LockedBufferIsFilledInPlace) {
+  BString text("ab");
+  char* buffer = text.LockBuffer(6);
+  EXPECT_EQ(std::string(buffer, 3), std::string("ab\0", 3));
+  std::memcpy(buffer + 2, "cd\0ef", 5);
+  buffer[6] = '\0';
+  text.UnlockBuffer();
+  EXPECT_EQ(text, "abcd") << "up to the first NUL";
+
+  std::memcpy(text.LockBuffer(6), "uvwxyz", 6);
+  text.UnlockBuffer(3);
+  EXPECT_EQ(text, "uvw");
+  EXPECT_STREQ(text.String(), "uvw");
+  text.LockBuffer(2);
+  text.UnlockBuffer(10);
+  EXPECT_EQ(text, "uvw") << "no longer than what the buffer held";
 }
 
 TEST(StringTest, EmptyStringsYieldEmptyText) {

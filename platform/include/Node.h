@@ -47,6 +47,9 @@ class BNode {
   status_t InitCheck() const { return status_; }
 
   // The size of the node in bytes; not B_OK when the node is not open.
+  // The first call after the node was opened answers with the size seen
+  // by the check of the open descriptor, which is as current as a call
+  // of its own would be; later calls ask the file system.
   status_t GetSize(off_t* size) const;
 
   // Creates or replaces the attribute with the given type and bytes.
@@ -69,8 +72,11 @@ class BNode {
   int Fd() const { return fd_.Get(); }
 
  protected:
-  // Takes an open descriptor of the node and the place it was opened at.
-  void Adopt(FileDescriptor fd, const BEntry& entry);
+  // Takes an open descriptor of the node, the place it was opened at and,
+  // when known, the size its check saw.
+  void Adopt(FileDescriptor fd, const BEntry& entry, off_t sizeWhenOpened = -1);
+  // For a write through the node: the size seen when opening is past.
+  void ForgetSizeWhenOpened() { sizeWhenOpened_ = -1; }
   void SetStatus(status_t status) { status_ = status; }
   // For a node just created, whose sidecar has been cleared.
   void MarkSidecarAbsent();
@@ -93,6 +99,8 @@ class BNode {
   // once, so that a new file with no sidecar costs no further calls.
   mutable int sidecarState_ = -1;
   mutable std::string owner_;
+  // -1 once used, or when the node was not opened through a check.
+  mutable off_t sizeWhenOpened_ = -1;
 };
 
 #endif  // PLATFORM_NODE_H

@@ -25,6 +25,14 @@ class BString {
   // Makes the string the first `length` bytes at `text`.
   BString& SetTo(const char* text, int32 length);
 
+  // For filling the string in place, as a read into it does: makes room
+  // for `maxLength` bytes and a NUL after them, and answers where they go
+  // (what the string held stays at the front, the rest is NUL bytes).
+  // UnlockBuffer ends the filling: the string becomes the first `length`
+  // bytes, or with -1 the bytes before the first NUL.
+  char* LockBuffer(int32 maxLength);
+  BString& UnlockBuffer(int32 length = -1);
+
   // The text, always NUL-terminated; "" when empty.
   const char* String() const { return text_.c_str(); }
   int32 Length() const { return static_cast<int32>(text_.size()); }

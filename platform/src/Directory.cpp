@@ -13,7 +13,8 @@ status_t BDirectory::SetTo(const char* path) {
   std::string linuxPath;
   status_t status = ResolvePlatformPath(path, &linuxPath);
   if (status != B_OK) return status_ = status;
-  int fd = ::open(linuxPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Only a place to name entries in: a path descriptor is all it takes.
+  int fd = ::open(linuxPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return status_ = LastErrorStatus();
   fd_ = ShareDescriptor(fd);
   path_ = MakeAbsolute(linuxPath.c_str());

@@ -61,8 +61,10 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
   FileDescriptor fd;
   bool created = false;
   status_t status = B_OK;
+  off_t size = -1;
   if (OnlyReads(openMode)) {
-    status = OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kFollow, &fd);
+    status = OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kFollow, &fd,
+                              &size);
   } else {
     if (openMode & B_CREATE_FILE) {
       // O_EXCL makes the check for a free name and the creation one step;
@@ -74,7 +76,8 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
         status = LastErrorStatus();
     }
     if (!fd.IsOpen() && status == B_OK)
-      status = OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kRefuse, &fd);
+      status = OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kRefuse, &fd,
+                                &size);
   }
   if (status != B_OK) {
     SetStatus(status);
@@ -86,7 +89,7 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
     if (const SharedDescriptor& directory = entry->Directory())
       RemoveSidecar(directory->Get(), entry->Leaf());
   }
-  Adopt(std::move(fd), *entry);
+  Adopt(std::move(fd), *entry, size);
   if (created) MarkSidecarAbsent();
   return B_OK;
 }
@@ -108,6 +111,7 @@ ssize_t BFile::Read(void* buffer, size_t size) {
 
 ssize_t BFile::Write(const void* buffer, size_t size) {
   if (InitCheck() != B_OK) return InitCheck();
+  ForgetSizeWhenOpened();
   if (int fault = TakeFault(FaultSite::kFileWrite)) return StatusFromErrno(fault);
   return WriteFully(Fd(), buffer, size);
 }

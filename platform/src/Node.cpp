@@ -18,15 +18,52 @@ namespace {
 const char kNamespace[] = "user.";
 const size_t kTypeCodeSize = 4;
 
-std::string XattrName(const char* name) { return kNamespace + std::string(name); }
+// "user." + name, kept on the stack for names of the usual length.
+class XattrName {
+ public:
+  explicit XattrName(const char* name) {
+    const size_t length = std::strlen(name);
+    if (sizeof(kNamespace) + length <= sizeof(short_)) {
+      std::memcpy(short_, kNamespace, sizeof(kNamespace) - 1);
+      std::memcpy(short_ + sizeof(kNamespace) - 1, name, length + 1);
+    } else {
+      long_ = kNamespace + std::string(name);
+    }
+  }
+  XattrName(const XattrName&) = delete;
+  XattrName& operator=(const XattrName&) = delete;
+  const char* c_str() const { return long_.empty() ? short_ : long_.c_str(); }
 
-std::string EncodeValue(type_code type, const void* buffer, size_t length) {
-  std::string value(kTypeCodeSize + length, '\0');
-  for (size_t i = 0; i < kTypeCodeSize; ++i)
-    value[i] = static_cast<char>((type >> (8 * (kTypeCodeSize - 1 - i))) & 0xFF);
-  if (length > 0) std::memcpy(&value[kTypeCodeSize], buffer, length);
-  return value;
-}
+ private:
+  char short_[64];
+  std::string long_;
+};
+
+// The bytes stored for an attribute: its type code in big-endian order,
+// then its own bytes. Kept on the stack when short, as most values are.
+class StoredValue {
+ public:
+  StoredValue(type_code type, const void* buffer, size_t length) : size_(kTypeCodeSize + length) {
+    if (size_ > sizeof(short_)) {
+      long_.resize(size_);
+      data_ = &long_[0];
+    }
+    for (size_t i = 0; i < kTypeCodeSize; ++i)
+      data_[i] = static_cast<char>((type >> (8 * (kTypeCodeSize - 1 - i))) & 0xFF);
+    if (length > 0) std::memcpy(data_ + kTypeCodeSize, buffer, length);
+  }
+  StoredValue(const StoredValue&) = delete;
+  StoredValue& operator=(const StoredValue&) = delete;
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+  std::string str() const { return std::string(data_, size_); }
+
+ private:
+  char short_[256];
+  std::string long_;
+  char* data_ = short_;
+  size_t size_;
+};
 
 status_t DecodeType(const std::string& stored, type_code* type) {
   if (stored.size() < kTypeCodeSize) return B_BAD_TYPE;
@@ -44,12 +81,12 @@ bool BelongsInSidecar(int error) {
          error == EOPNOTSUPP;
 }
 
-status_t ReadXattr(int fd, const std::string& name, std::string* stored) {
+status_t ReadXattr(int fd, const char* name, std::string* stored) {
   for (;;) {
-    ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+    ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
     if (size < 0) return LastErrorStatus();
     stored->resize(static_cast<size_t>(size));
-    ssize_t got = ::fgetxattr(fd, name.c_str(), &(*stored)[0], stored->size());
+    ssize_t got = ::fgetxattr(fd, name, &(*stored)[0], stored->size());
     if (got >= 0) {
       stored->resize(static_cast<size_t>(got));
       return B_OK;
@@ -70,10 +107,11 @@ status_t BNode::SetTo(const BEntry* entry) {
   Unset();
   if (entry == nullptr || entry->InitCheck() != B_OK) return status_ = B_NO_INIT;
   FileDescriptor fd;
+  off_t size = -1;
   status_t status = OpenExistingNode(entry->AtFd(), entry->AtName(), O_RDONLY,
-                                     NodeKinds::kRegularOrFolder, Links::kRefuse, &fd);
+                                     NodeKinds::kRegularOrFolder, Links::kRefuse, &fd, &size);
   if (status != B_OK) return status_ = status;
-  Adopt(std::move(fd), *entry);
+  Adopt(std::move(fd), *entry, size);
   return status_;
 }
 
@@ -90,10 +128,12 @@ void BNode::Unset() {
   owner_.clear();
   status_ = B_NO_INIT;
   sidecarState_ = -1;
+  sizeWhenOpened_ = -1;
 }
 
-void BNode::Adopt(FileDescriptor fd, const BEntry& entry) {
+void BNode::Adopt(FileDescriptor fd, const BEntry& entry, off_t sizeWhenOpened) {
   fd_ = std::move(fd);
+  sizeWhenOpened_ = sizeWhenOpened;
   dir_ = entry.DirectoryIfOpen();
   folder_ = entry.FolderPath();
   leaf_ = entry.Leaf();
@@ -123,6 +163,11 @@ bool BNode::SidecarMayExist() const {
 status_t BNode::GetSize(off_t* size) const {
   if (status_ != B_OK) return status_;
   if (size == nullptr) return B_BAD_VALUE;
+  if (sizeWhenOpened_ >= 0) {
+    *size = sizeWhenOpened_;
+    sizeWhenOpened_ = -1;
+    return B_OK;
+  }
   struct stat st;
   if (::fstat(fd_.Get(), &st) != 0) return LastErrorStatus();
   *size = st.st_size;
@@ -134,8 +179,8 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
   if (status_ != B_OK) return status_;
   if (name == nullptr || *name == '\0' || (buffer == nullptr && length > 0)) return B_BAD_VALUE;
   if (offset != 0) return B_NOT_SUPPORTED;
-  const std::string value = EncodeValue(type, buffer, length);
-  const std::string xattrName = XattrName(name);
+  const StoredValue value(type, buffer, length);
+  const XattrName xattrName(name);
   int error = TakeFault(FaultSite::kAttributeWrite);
   if (error == 0 && ::fsetxattr(fd_.Get(), xattrName.c_str(), value.data(), value.size(), 0) != 0)
     error = errno;
@@ -146,7 +191,7 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
     return static_cast<ssize_t>(length);
   }
   if (!BelongsInSidecar(error)) return StatusFromErrno(error);
-  status_t status = WriteSidecarAttr(Place(), name, value);
+  status_t status = WriteSidecarAttr(Place(), name, value.str());
   if (status != B_OK) return status;
   sidecarState_ = 1;
   // An older, smaller value may still stand as an extended attribute, and
@@ -159,7 +204,7 @@ status_t BNode::ReadAttrValue(const char* name, type_code* type, std::string* va
   if (status_ != B_OK) return status_;
   if (name == nullptr || *name == '\0' || type == nullptr || value == nullptr) return B_BAD_VALUE;
   std::string stored;
-  status_t status = ReadXattr(fd_.Get(), XattrName(name), &stored);
+  status_t status = ReadXattr(fd_.Get(), XattrName(name).c_str(), &stored);
   if (status == B_ENTRY_NO_ATTR || status == B_NOT_SUPPORTED || status == B_NAME_TOO_LONG ||
       status == StatusFromErrno(ERANGE)) {
     status = ReadSidecarAttr(Place(), name, &stored);

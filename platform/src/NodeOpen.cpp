@@ -15,7 +15,7 @@ bool KindAllowed(mode_t mode, NodeKinds kinds) {
 }  // namespace
 
 status_t OpenExistingNode(int folderFd, const std::string& leaf, int accessFlags, NodeKinds kinds,
-                          Links links, FileDescriptor* node) {
+                          Links links, FileDescriptor* node, off_t* size) {
   const int statFlags = links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW;
   struct stat before;
   if (::fstatat(folderFd, leaf.c_str(), &before, statFlags) != 0) return LastErrorStatus();
@@ -35,5 +35,6 @@ status_t OpenExistingNode(int folderFd, const std::string& leaf, int accessFlags
       after.st_dev != before.st_dev)
     return B_BAD_TYPE;
   *node = std::move(fd);
+  if (size != nullptr) *size = after.st_size;
   return B_OK;
 }

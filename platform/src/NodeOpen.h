@@ -5,6 +5,8 @@
 #ifndef PLATFORM_NODE_OPEN_H
 #define PLATFORM_NODE_OPEN_H
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "FileDescriptor.h"
@@ -15,8 +17,9 @@ enum class Links { kFollow, kRefuse };
 
 // `accessFlags` is O_RDONLY, O_WRONLY or O_RDWR, possibly with O_TRUNC or
 // O_APPEND. Folders are opened read-only whatever is asked. B_BAD_TYPE for
-// a node of another kind; a refused link gives B_BAD_TYPE too.
+// a node of another kind; a refused link gives B_BAD_TYPE too. The size
+// the second check saw goes to `*size` when it is given.
 status_t OpenExistingNode(int folderFd, const std::string& leaf, int accessFlags, NodeKinds kinds,
-                          Links links, FileDescriptor* node);
+                          Links links, FileDescriptor* node, off_t* size = nullptr);
 
 #endif  // PLATFORM_NODE_OPEN_H

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 unsigned char FoldCase(unsigned char c) {
@@ -57,21 +61,48 @@ BString& BString::SetTo(const char* text, int32 length) {
   return *this;
 }
 
+char* BString::LockBuffer(int32 maxLength) {
+  if (maxLength > Length()) text_.resize(static_cast<size_t>(maxLength));
+  return &text_[0];
+}
+
+BString& BString::UnlockBuffer(int32 length) {
+  const size_t size = text_.size();
+  size_t kept = size;
+  if (length < 0) {
+    const void* nul = std::memchr(text_.data(), '\0', size);
+    if (nul != nullptr) kept = static_cast<size_t>(static_cast<const char*>(nul) - text_.data());
+  } else {
+    kept = std::min(size, static_cast<size_t>(length));
+  }
+  text_.resize(kept);
+  return *this;
+}
+
 int32 BString::CountChars() const {
-  // Every byte but a continuation byte (bit 7 set, bit 6 clear) starts a
-  // character. Eight bytes at a time: the marks of the continuation bytes
-  // are summed into the top byte by the multiplication.
+  // Every byte but a continuation byte (bit 7 set, bit 6 clear, so below
+  // -64 read as a signed byte) starts a character.
   const char* data = text_.data();
   const size_t size = text_.size();
   size_t continuations = 0;
   size_t at = 0;
-  for (; at + 8 <= size; at += 8) {
-    uint64_t word;
-    std::memcpy(&word, data + at, sizeof(word));
-    const uint64_t marks = (word & ~(word << 1) & 0x8080808080808080ull) >> 7;
-    continuations += static_cast<size_t>((marks * 0x0101010101010101ull) >> 56);
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: each lane counts its continuation bytes,
+  // at most 255 rounds before the lanes are summed so none overflows.
+  const __m128i below = _mm_set1_epi8(-64);
+  while (size - at >= 16) {
+    const size_t rounds = std::min<size_t>((size - at) / 16, 255);
+    __m128i counts = _mm_setzero_si128();
+    for (size_t i = 0; i < rounds; ++i, at += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+      counts = _mm_sub_epi8(counts, _mm_cmplt_epi8(bytes, below));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    continuations += static_cast<size_t>(_mm_cvtsi128_si64(sums)) +
+                     static_cast<size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
   }
-  for (; at < size; ++at) continuations += (static_cast<unsigned char>(data[at]) & 0xC0) == 0x80;
+#endif
+  for (; at < size; ++at) continuations += static_cast<signed char>(data[at]) < -64;
   return static_cast<int32>(size - continuations);
 }
 
@@ -90,22 +121,44 @@ int32 BString::IFindFirst(const char* text) const {
   const size_t last = text_.size() - patternLength;
   // Letter case matters for letters only. A byte of the pattern that is
   // neither a letter nor a space (the ':' of a header name) is looked for
-  // as it stands with memchr, and only there is the rest compared: a text
-  // without the header is then passed over at memchr's speed.
+  // as it stands, and only there is the rest compared: a text without the
+  // header is then passed over at the speed of a byte search.
   const size_t anchor = AnchorOf(text, patternLength);
   if (anchor == patternLength) {
     for (size_t at = 0; at <= last; ++at)
       if (EqualsFolded(data + at, text, patternLength)) return static_cast<int32>(at);
     return -1;
   }
-  const char* from = data + anchor;
+  size_t from = 0;
+#if defined(__SSE2__)
+  // Sixteen places at a time, each kept only when it holds the anchor
+  // byte and, at the pattern's start, its first byte in either case: a
+  // header's colon is then rarely compared further unless its name fits.
+  const unsigned char first = static_cast<unsigned char>(text[0]);
+  const bool firstIsLetter = IsLetter(first);
+  const __m128i anchorByte = _mm_set1_epi8(text[anchor]);
+  const __m128i caseBit = _mm_set1_epi8(firstIsLetter ? 0x20 : 0);
+  const __m128i firstByte = _mm_set1_epi8(static_cast<char>(firstIsLetter ? (first | 0x20) : first));
+  for (; from + 15 <= last; from += 16) {
+    const __m128i atAnchor = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + anchor));
+    const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(atAnchor, anchorByte),
+                                       _mm_cmpeq_epi8(_mm_or_si128(atFirst, caseBit), firstByte));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(both)); mask != 0;
+         mask &= mask - 1) {
+      const size_t at = from + static_cast<size_t>(__builtin_ctz(mask));
+      if (EqualsFolded(data + at, text, patternLength)) return static_cast<int32>(at);
+    }
+  }
+#endif
+  const char* next = data + from + anchor;
   const char* const end = data + last + anchor + 1;
-  while (from < end) {
-    const void* hit = std::memchr(from, text[anchor], static_cast<size_t>(end - from));
+  while (next < end) {
+    const void* hit = std::memchr(next, text[anchor], static_cast<size_t>(end - next));
     if (hit == nullptr) return -1;
     const char* at = static_cast<const char*>(hit) - anchor;
     if (EqualsFolded(at, text, patternLength)) return static_cast<int32>(at - data);
-    from = static_cast<const char*>(hit) + 1;
+    next = static_cast<const char*>(hit) + 1;
   }
   return -1;
 }
