@@ -129,36 +129,40 @@ int32 BString::IFindFirst(const char* text) const {
       if (EqualsFolded(data + at, text, patternLength)) return static_cast<int32>(at);
     return -1;
   }
-  size_t from = 0;
+  // The byte search jumps to the next place holding the anchor byte; from
+  // there sixteen places at a time are sifted, keeping those that also
+  // hold the pattern's first byte (in either case) where it starts. The
+  // header block, dense with colons, then costs one search per sixteen
+  // places rather than one per colon.
 #if defined(__SSE2__)
-  // Sixteen places at a time, each kept only when it holds the anchor
-  // byte and, at the pattern's start, its first byte in either case: a
-  // header's colon is then rarely compared further unless its name fits.
   const unsigned char first = static_cast<unsigned char>(text[0]);
   const bool firstIsLetter = IsLetter(first);
   const __m128i anchorByte = _mm_set1_epi8(text[anchor]);
   const __m128i caseBit = _mm_set1_epi8(firstIsLetter ? 0x20 : 0);
   const __m128i firstByte = _mm_set1_epi8(static_cast<char>(firstIsLetter ? (first | 0x20) : first));
-  for (; from + 15 <= last; from += 16) {
-    const __m128i atAnchor = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + anchor));
-    const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(atAnchor, anchorByte),
-                                       _mm_cmpeq_epi8(_mm_or_si128(atFirst, caseBit), firstByte));
-    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(both)); mask != 0;
-         mask &= mask - 1) {
-      const size_t at = from + static_cast<size_t>(__builtin_ctz(mask));
-      if (EqualsFolded(data + at, text, patternLength)) return static_cast<int32>(at);
-    }
-  }
 #endif
-  const char* next = data + from + anchor;
-  const char* const end = data + last + anchor + 1;
-  while (next < end) {
-    const void* hit = std::memchr(next, text[anchor], static_cast<size_t>(end - next));
+  for (size_t from = 0; from <= last;) {
+    const void* hit = std::memchr(data + from + anchor, text[anchor], last - from + 1);
     if (hit == nullptr) return -1;
-    const char* at = static_cast<const char*>(hit) - anchor;
-    if (EqualsFolded(at, text, patternLength)) return static_cast<int32>(at - data);
-    next = static_cast<const char*>(hit) + 1;
+    from = static_cast<size_t>(static_cast<const char*>(hit) - data) - anchor;
+#if defined(__SSE2__)
+    if (from + 15 <= last) {
+      const __m128i atAnchor =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + anchor));
+      const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+      const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(atAnchor, anchorByte),
+                                         _mm_cmpeq_epi8(_mm_or_si128(atFirst, caseBit), firstByte));
+      for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(both)); mask != 0;
+           mask &= mask - 1) {
+        const size_t at = from + static_cast<size_t>(__builtin_ctz(mask));
+        if (EqualsFolded(data + at, text, patternLength)) return static_cast<int32>(at);
+      }
+      from += 16;
+      continue;
+    }
+#endif
+    if (EqualsFolded(data + from, text, patternLength)) return static_cast<int32>(from);
+    ++from;
   }
   return -1;
 }
