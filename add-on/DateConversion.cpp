@@ -49,7 +49,7 @@ int32 MailConverter::GetDateValue(BString date) {
   int day = 0;
   sscanf(date.String(), "%d", &day);
   broken.tm_mday = day;
-  printf("Day = %d\n", broken.tm_mday);
+  PrintPieces({"Day = ", DecimalText(broken.tm_mday).c_str(), "\n"});
 
   CutAtSpace(date);
   PrintPieces({"2 [", date.String(), "]\n"});
@@ -59,14 +59,15 @@ int32 MailConverter::GetDateValue(BString date) {
     return 0;
   }
   broken.tm_mon = month;
-  printf("Month %d\n", broken.tm_mon);
+  PrintPieces({"Month ", DecimalText(broken.tm_mon).c_str(), "\n"});
 
   CutAtSpace(date);
   PrintPieces({"3 [", date.String(), "]\n"});
   int year = 0;
   sscanf(date.String(), "%d", &year);
   broken.tm_year = WrappingYearsAfter1900(year);
-  printf("Years after 1900 %d (%d)\n", broken.tm_year, year);
+  PrintPieces({"Years after 1900 ", DecimalText(broken.tm_year).c_str(), " (",
+               DecimalText(year).c_str(), ")\n"});
 
   CutAtSpace(date);
   PrintPieces({"4 [", date.String(), "]\n"});
@@ -79,7 +80,8 @@ int32 MailConverter::GetDateValue(BString date) {
   broken.tm_min = minute;
   broken.tm_sec = second;
   broken.tm_gmtoff = zone;
-  printf("HH:MM:SS GMT = %d:%d:%d %d\n", hour, minute, second, zone);
+  PrintPieces({"HH:MM:SS GMT = ", DecimalText(hour).c_str(), ":", DecimalText(minute).c_str(), ":",
+               DecimalText(second).c_str(), " ", DecimalText(zone).c_str(), "\n"});
 
   // asctime gives no text for a year it cannot print.
   const char* text = asctime(&broken);

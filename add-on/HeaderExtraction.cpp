@@ -13,7 +13,7 @@ int32 MailConverter::ExtractAttribute(const char* name, BString& text, BString& 
   const int32 at = text.IFindFirst(name);
   value = "";
   if (at < 0) return -1;
-  printf("Found %s at %d\n", name, at);
+  PrintPieces({"Found ", name, " at ", DecimalText(at).c_str(), "\n"});
   const int32 end = text.FindFirst("\r", at);
   if (end > at) {
     const int32 start = at + static_cast<int32>(std::strlen(name));

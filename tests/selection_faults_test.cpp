@@ -139,9 +139,7 @@ TEST_F(SelectionFaultsTest, MessageLargerThanTheMemoryAtHandIsReportedAndPassedO
 #endif
   constexpr off_t kHuge = off_t{1} << 28;  // 256 MiB
   const std::string huge = PathOf("huge.txt");
-  {
-    std::ofstream(huge, std::ios::binary) << MessageFrom("Huge");
-  }
+  { std::ofstream(huge, std::ios::binary) << MessageFrom("Huge"); }
   ASSERT_EQ(::truncate(huge.c_str(), kHuge), 0);
   Keep(huge);
   const std::string after = Source("after.txt", MessageFrom("After"));

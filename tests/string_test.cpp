@@ -83,7 +83,8 @@ TEST(StringTest, IFindFirstAgreesWithAPlainSearchOnManyTexts) {
   // Texts of a few bytes, so that near-matches abound, and long enough to
   // put matches and cut-off matches at every place in and across blocks.
   const char alphabet[] = "tToO: \r\nx@`\xC3";
-  const char* const patterns[] = {"To: ", "tO: ", ":", " ", "x:", ": t", "@: ", "`o", "O: T", "Cc: "};
+  const char* const patterns[] = {
+      "To: ", "tO: ", ":", " ", "x:", ": t", "@: ", "`o", "O: T", "Cc: "};
   std::mt19937 random(20261222);
   for (int round = 0; round < 3000; ++round) {
     std::string text(random() % 80, ' ');

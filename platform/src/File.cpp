@@ -63,8 +63,8 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
   status_t status = B_OK;
   off_t size = -1;
   if (OnlyReads(openMode)) {
-    status = OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kFollow, &fd,
-                              &size);
+    status =
+        OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kFollow, &fd, &size);
   } else {
     if (openMode & B_CREATE_FILE) {
       // O_EXCL makes the check for a free name and the creation one step;

@@ -139,7 +139,8 @@ int32 BString::IFindFirst(const char* text) const {
   const bool firstIsLetter = IsLetter(first);
   const __m128i anchorByte = _mm_set1_epi8(text[anchor]);
   const __m128i caseBit = _mm_set1_epi8(firstIsLetter ? 0x20 : 0);
-  const __m128i firstByte = _mm_set1_epi8(static_cast<char>(firstIsLetter ? (first | 0x20) : first));
+  const __m128i firstByte =
+      _mm_set1_epi8(static_cast<char>(firstIsLetter ? (first | 0x20) : first));
 #endif
   for (size_t from = 0; from <= last;) {
     const void* hit = std::memchr(data + from + anchor, text[anchor], last - from + 1);
