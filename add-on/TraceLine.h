@@ -6,10 +6,28 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
+// Short lines are put together first and handed to the stream whole, so
+// that a line costs one call on the stream rather than one per piece.
 inline void PrintPieces(std::initializer_list<const char*> pieces) {
-  for (const char* piece : pieces) fputs(piece, stdout);
+  char line[256];
+  size_t length = 0;
+  for (const char* piece : pieces) {
+    const size_t size = std::strlen(piece);
+    if (size > sizeof(line) - length) {
+      fwrite(line, 1, length, stdout);
+      length = 0;
+      if (size > sizeof(line)) {
+        fwrite(piece, 1, size, stdout);
+        continue;
+      }
+    }
+    std::memcpy(line + length, piece, size);
+    length += size;
+  }
+  fwrite(line, 1, length, stdout);
 }
 
 // The decimal text of a number, as "%d" prints it.
