@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,6 +79,21 @@ void PrintMessages(const MessagesResult& messages) {
       messages.host.Best() / messages.cp.Best(), messages.host.Best() / messages.floor.Best(),
       messages.host.cpuSeconds / messages.floor.cpuSeconds,
       messages.host.Best() / messages.floorTraced.Best());
+  // A best run that spent a good part of its time off the processor was
+  // waiting on the file system, not working: its ratios say little.
+  const std::pair<const char*, const Timing*> programs[] = {
+      {"inbox-import", &messages.host},
+      {"floor", &messages.floor},
+      {"floor + trace", &messages.floorTraced},
+      {"cp", &messages.cp}};
+  for (const auto& [name, timing] : programs) {
+    const double waited = timing->Best() - timing->cpuSeconds;
+    if (waited > 0.05 * timing->Best())
+      printf(
+          "  note: the best %s run waited %.3f s off the processor, on the file system: the\n"
+          "  ratios above are disturbed (see the README on files left from earlier runs)\n",
+          name, waited);
+  }
 }
 
 double LargeRatio(const LargeResults& large, const LargeResult& path) {
