@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "DateText.h"
 #include "MailConverter.h"
 #include "TraceLine.h"
 
@@ -47,7 +48,7 @@ int32 MailConverter::GetDateValue(BString date) {
   PrintPieces({"1 [", date.String(), "]\n"});
   // A number that cannot be read counts as 0.
   int day = 0;
-  sscanf(date.String(), "%d", &day);
+  ScanDecimal(date.String(), 0, &day);
   broken.tm_mday = day;
   PrintPieces({"Day = ", DecimalText(broken.tm_mday).c_str(), "\n"});
 
@@ -64,7 +65,7 @@ int32 MailConverter::GetDateValue(BString date) {
   CutAtSpace(date);
   PrintPieces({"3 [", date.String(), "]\n"});
   int year = 0;
-  sscanf(date.String(), "%d", &year);
+  ScanDecimal(date.String(), 0, &year);
   broken.tm_year = WrappingYearsAfter1900(year);
   PrintPieces({"Years after 1900 ", DecimalText(broken.tm_year).c_str(), " (",
                DecimalText(year).c_str(), ")\n"});
@@ -75,7 +76,7 @@ int32 MailConverter::GetDateValue(BString date) {
   int minute = 0;
   int second = 0;
   int zone = 0;
-  sscanf(date.String(), "%d:%d:%d %3d", &hour, &minute, &second, &zone);
+  ScanClockAndZone(date.String(), &hour, &minute, &second, &zone);
   broken.tm_hour = hour;
   broken.tm_min = minute;
   broken.tm_sec = second;
@@ -84,7 +85,8 @@ int32 MailConverter::GetDateValue(BString date) {
                DecimalText(second).c_str(), " ", DecimalText(zone).c_str(), "\n"});
 
   // asctime gives no text for a year it cannot print.
-  const char* text = asctime(&broken);
+  char reconstructed[kBrokenTimeTextSize];
+  const char* text = BrokenTimeText(broken, reconstructed);
   PrintPieces({"Reconstructed time ", text != nullptr ? text : "", "\n"});
 
   const time_t seconds = mktime(&broken);
