@@ -219,6 +219,21 @@ TEST_F(EndToEndTest, LunchNoteBecomesOneInboxFileWithExactlyItsAttributes) {
   }
 }
 
+// With TZ unset the date is read in the system's own zone, the one that
+// /etc/localtime names; a set TZ is kept (the other tests run with one).
+TEST_F(EndToEndTest, WithoutTZTheDateIsReadInTheSystemZone) {
+  int32 when;
+  {
+    const ScopedTimeZone timeZone(":/etc/localtime");
+    when = LunchTime();
+  }
+  const ProgramResult run =
+      RunProgram({"/usr/bin/env", "-u", "TZ", HOST_PROGRAM, "--boot", Boot(), kLunchPath});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(InboxNames(), std::vector<std::string>{"Box Owner _" + std::to_string(when)});
+  EXPECT_NE(run.out.find("when = " + std::to_string(when) + "\n"), std::string::npos) << run.out;
+}
+
 TEST_F(EndToEndTest, EverySampleBecomesOneInboxFileAndStaysUnchanged) {
   const std::vector<std::string> samples = Samples();
   ASSERT_GE(samples.size(), 2u);
