@@ -47,9 +47,9 @@ class BNode {
   status_t InitCheck() const { return status_; }
 
   // The size of the node in bytes; not B_OK when the node is not open.
-  // The first call after the node was opened answers with the size seen
-  // by the check of the open descriptor, which is as current as a call
-  // of its own would be; later calls ask the file system.
+  // The first call after the node was opened answers with the size that
+  // the opening saw on the descriptor, as nothing was done through the
+  // node since; later calls, and any after a write, ask the file system.
   status_t GetSize(off_t* size) const;
 
   // Creates or replaces the attribute with the given type and bytes.
