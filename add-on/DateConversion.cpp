@@ -12,10 +12,6 @@
 
 namespace {
 
-const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 // The index of the first name that the text starts with, ignoring letter
 // case, or -1.
 template <size_t N>
@@ -40,7 +36,7 @@ int WrappingYearsAfter1900(int year) {
 
 int32 MailConverter::GetDateValue(BString date) {
   struct tm broken = {};
-  const int weekday = MatchName(date, kWeekdays);
+  const int weekday = MatchName(date, kDayNames);
   if (weekday < 0) return 0;
   broken.tm_wday = weekday;
 
@@ -54,7 +50,7 @@ int32 MailConverter::GetDateValue(BString date) {
 
   CutAtSpace(date);
   PrintPieces({"2 [", date.String(), "]\n"});
-  const int month = MatchName(date, kMonths);
+  const int month = MatchName(date, kMonthNames);
   if (month < 0) {
     printf("Unrecognise month\n");
     return 0;

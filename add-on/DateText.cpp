@@ -39,11 +39,11 @@ char* PutText(char* at, const char* text) {
   return at + length;
 }
 
-const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 }  // namespace
+
+const char* const kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 const char* ScanDecimal(const char* text, int width, int* value) {
   const char* at = SkipSpace(text);
@@ -82,9 +82,9 @@ const char* BrokenTimeText(const struct tm& time, char (&buffer)[kBrokenTimeText
   if (time.tm_year > INT_MAX - 1900) return nullptr;
   const bool knownDay = time.tm_wday >= 0 && time.tm_wday < 7;
   const bool knownMonth = time.tm_mon >= 0 && time.tm_mon < 12;
-  char* at = PutText(buffer, knownDay ? kDays[time.tm_wday] : "???");
+  char* at = PutText(buffer, knownDay ? kDayNames[time.tm_wday] : "???");
   *at++ = ' ';
-  at = PutText(at, knownMonth ? kMonths[time.tm_mon] : "???");
+  at = PutText(at, knownMonth ? kMonthNames[time.tm_mon] : "???");
   at = PutNumber(at, time.tm_mday, 1, 3);
   *at++ = ' ';
   at = PutNumber(at, time.tm_hour, 2, 0);

@@ -7,6 +7,11 @@
 
 #include <ctime>
 
+// The three-letter names of the days, Sunday first, and of the months, as
+// the Date header and asctime both write them.
+extern const char* const kDayNames[7];
+extern const char* const kMonthNames[12];
+
 // Reads a number at `text` as sscanf's "%d" (or "%3d" with `width` 3)
 // does: white space skipped, an optional sign, then decimal digits, at
 // most `width` characters of them and the sign when `width` is above 0.
