@@ -9,6 +9,7 @@
 #include "Entry.h"
 #include "File.h"
 #include "MailConverter.h"
+#include "RunWatcher.h"
 
 namespace {
 
@@ -32,6 +33,12 @@ void PrintTooLarge(int64_t size) {
   printf("File too large to convert (%lld bytes)\n", static_cast<long long>(size));
 }
 
+// The run's driver hears why the source was given up, which the trace
+// tells only in the middle of the message texts.
+void TellRefused(status_t why) {
+  if (RunWatcher* watcher = CurrentRunWatcher()) watcher->SourceRefused(why);
+}
+
 }  // namespace
 
 bool MailConverter::LoadMessageText(BEntry& entry, BFile& file, MailFields& fields) {
@@ -43,6 +50,7 @@ bool MailConverter::LoadMessageText(BEntry& entry, BFile& file, MailFields& fiel
   }
   if (size > kLargestText) {
     PrintTooLarge(size);
+    TellRefused(B_FILE_TOO_LARGE);
     return false;
   }
   // The text is read straight into the body's storage, which serves as
@@ -52,12 +60,14 @@ bool MailConverter::LoadMessageText(BEntry& entry, BFile& file, MailFields& fiel
     buffer = fields.body.LockBuffer(static_cast<int32>(size));
   } catch (const std::bad_alloc&) {
     printf("Not enough memory to read the file (%lld bytes)\n", static_cast<long long>(size));
+    TellRefused(B_NO_MEMORY);
     return false;
   }
   const ssize_t got = file.Read(buffer, static_cast<size_t>(size));
   if (got < 0) {
     fields.body.UnlockBuffer(0);
     printf("Could not read file\n");
+    TellRefused(static_cast<status_t>(got));
     return false;
   }
   // A file that shrank since its size was taken is as long as what was
@@ -77,6 +87,7 @@ bool MailConverter::LoadMessageText(BEntry& entry, BFile& file, MailFields& fiel
     const int64_t carriageReturns = std::count(text, text + fields.body.Length(), '\r');
     if (fields.body.Length() + carriageReturns > kLargestText) {
       PrintTooLarge(fields.body.Length() + carriageReturns);
+      TellRefused(B_FILE_TOO_LARGE);
       return false;
     }
     fields.body.ReplaceAll("\r", "\r\n");

@@ -5,6 +5,7 @@
 #define ADDON_UNFINISHED_INBOX_FILE_H
 
 #include "Entry.h"
+#include "RunWatcher.h"
 
 class UnfinishedInboxFile {
  public:
@@ -15,7 +16,12 @@ class UnfinishedInboxFile {
     if (!complete_) entry_.Remove();
   }
 
-  void Complete() { complete_ = true; }
+  // The message is whole under its name: it stays, and the run's driver
+  // hears that it was delivered.
+  void Complete() {
+    complete_ = true;
+    if (RunWatcher* watcher = CurrentRunWatcher()) watcher->FilePublished(entry_.Path());
+  }
 
  private:
   BEntry& entry_;

@@ -82,6 +82,9 @@ class BNode {
   void MarkSidecarAbsent();
 
  private:
+  // WriteAttr's work, without telling the run's watcher of a failure.
+  ssize_t StoreAttr(const char* name, type_code type, off_t offset, const void* buffer,
+                    size_t length);
   bool SidecarMayExist() const;
   // Where this node's sidecar lies; the node's identity is taken once.
   SidecarPlace Place() const;

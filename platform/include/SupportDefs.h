@@ -38,6 +38,7 @@ constexpr status_t B_PERMISSION_DENIED = kPosixErrorBase - 13;  // EACCES
 constexpr status_t B_FILE_EXISTS = kPosixErrorBase - 17;        // EEXIST
 constexpr status_t B_NOT_A_DIRECTORY = kPosixErrorBase - 20;    // ENOTDIR
 constexpr status_t B_IS_A_DIRECTORY = kPosixErrorBase - 21;     // EISDIR
+constexpr status_t B_FILE_TOO_LARGE = kPosixErrorBase - 27;     // EFBIG
 constexpr status_t B_DEVICE_FULL = kPosixErrorBase - 28;        // ENOSPC
 constexpr status_t B_NAME_TOO_LONG = kPosixErrorBase - 36;      // ENAMETOOLONG
 constexpr status_t B_LINK_LIMIT = kPosixErrorBase - 40;         // ELOOP

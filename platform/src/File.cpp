@@ -10,6 +10,7 @@
 #include "FaultSeam.h"
 #include "FullTransfer.h"
 #include "NodeOpen.h"
+#include "RunWatcher.h"
 #include "Sidecar.h"
 
 namespace {
@@ -79,6 +80,13 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
       status = OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kRefuse, &fd,
                                 &size);
   }
+  RunWatcher* watcher = CurrentRunWatcher();
+  if (watcher != nullptr) {
+    if (OnlyReads(openMode))
+      watcher->SourceOpened(entry->Path(), status);
+    else if (status != B_OK && !(status == B_FILE_EXISTS && (openMode & B_FAIL_IF_EXISTS)))
+      watcher->NewFileFailed(NewFileStep::kCreate, status);
+  }
   if (status != B_OK) {
     SetStatus(status);
     return status;
@@ -112,6 +120,12 @@ ssize_t BFile::Read(void* buffer, size_t size) {
 ssize_t BFile::Write(const void* buffer, size_t size) {
   if (InitCheck() != B_OK) return InitCheck();
   ForgetSizeWhenOpened();
-  if (int fault = TakeFault(FaultSite::kFileWrite)) return StatusFromErrno(fault);
-  return WriteFully(Fd(), buffer, size);
+  const int fault = TakeFault(FaultSite::kFileWrite);
+  const ssize_t written = fault != 0 ? StatusFromErrno(fault) : WriteFully(Fd(), buffer, size);
+  if (written != static_cast<ssize_t>(size)) {
+    // A short count means the file system refused the rest; errno tells why.
+    const status_t why = written < 0 ? static_cast<status_t>(written) : LastErrorStatus();
+    if (RunWatcher* watcher = CurrentRunWatcher()) watcher->NewFileFailed(NewFileStep::kWrite, why);
+  }
+  return written;
 }

@@ -11,6 +11,7 @@
 #include "Entry.h"
 #include "FaultSeam.h"
 #include "NodeOpen.h"
+#include "RunWatcher.h"
 #include "Sidecar.h"
 
 namespace {
@@ -175,6 +176,16 @@ status_t BNode::GetSize(off_t* size) const {
 }
 
 ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
+                         size_t length) {
+  const ssize_t result = StoreAttr(name, type, offset, buffer, length);
+  if (result < 0) {
+    if (RunWatcher* watcher = CurrentRunWatcher())
+      watcher->NewFileFailed(NewFileStep::kWrite, static_cast<status_t>(result));
+  }
+  return result;
+}
+
+ssize_t BNode::StoreAttr(const char* name, type_code type, off_t offset, const void* buffer,
                          size_t length) {
   if (status_ != B_OK) return status_;
   if (name == nullptr || *name == '\0' || (buffer == nullptr && length > 0)) return B_BAD_VALUE;
