@@ -144,7 +144,7 @@ TEST_F(ToolsTest, CatattrFailsClearlyForAMissingFileOrAttribute) {
   } cases[] = {
       {"missing attribute", {CATATTR_PROGRAM, "MAIL:cc", path}, "MAIL:cc"},
       {"missing file", {CATATTR_PROGRAM, "MAIL:subject", PathOf("missing")}, PathOf("missing")},
-      {"no file", {CATATTR_PROGRAM, "MAIL:subject"}, "Usage"},
+      {"no file", {CATATTR_PROGRAM, "MAIL:subject"}, "no FILE"},
   };
   for (const auto& c : cases) {
     const ProgramResult run = RunProgram(c.arguments);
@@ -220,6 +220,38 @@ TEST_F(ToolsTest, AddattrRefusesWhatItCannotStore) {
   }
   EXPECT_TRUE(RawExtendedAttributes(path).empty());
   EXPECT_FALSE(PathExists(PathOf("missing")));
+}
+
+TEST_F(ToolsTest, AWrongCommandLineIsStatusTwoWithAPointerToHelp) {
+  const std::string path = WriteFile("msg", "text");
+  const struct {
+    std::vector<std::string> command;
+    std::string mentions;
+  } cases[] = {
+      {{LISTATTR_PROGRAM, "--bogus", path}, "listattr: unrecognized option '--bogus'"},
+      {{LISTATTR_PROGRAM, "-x", path}, "listattr: invalid option -- 'x'"},
+      {{LISTATTR_PROGRAM}, "listattr: no FILE given"},
+      {{CATATTR_PROGRAM, "--raw=yes", "MAIL:subject", path}, "catattr: option '--raw'"},
+      {{CATATTR_PROGRAM}, "catattr: no NAME"},
+      {{ADDATTR_PROGRAM, "-t"}, "addattr: option requires an argument"},
+      {{ADDATTR_PROGRAM, "--type=colour", "attr", "value", path}, "addattr: unknown type"},
+      {{ADDATTR_PROGRAM, "attr", "value"}, "addattr: NAME, VALUE and a FILE"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult run = RunProgram(c.command);
+    EXPECT_EQ(run.status, 2) << c.mentions;
+    EXPECT_NE(run.err.find(c.mentions), std::string::npos) << c.mentions << ": " << run.err;
+    EXPECT_NE(run.err.find("--help"), std::string::npos) << c.mentions << ": " << run.err;
+    EXPECT_EQ(run.out, "") << c.mentions;
+  }
+  EXPECT_TRUE(RawExtendedAttributes(path).empty());
+}
+
+TEST_F(ToolsTest, AddattrTakesOptionsBeforeNameOnly) {
+  const std::string path = WriteFile("msg", "text");
+  const ProgramResult added = RunProgram({ADDATTR_PROGRAM, "attr", "-t", path});
+  ASSERT_EQ(added.status, 0) << added.err;
+  EXPECT_EQ(RawExtendedAttributes(path).at("attr"), StoredValue("CSTR", std::string("-t", 3)));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // addattr: gives files an attribute.
+#include <getopt.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,72 +9,121 @@
 
 #include "Entry.h"
 #include "Node.h"
+#include "ToolCommandLine.h"
+#include "TypeNames.h"
 
 namespace {
 
-const char kUsage[] =
-    "Usage: addattr [-t TYPE] NAME VALUE FILE...\n"
-    "Stores VALUE as the attribute NAME of each FILE. TYPE is string (the\n"
-    "default; stored with its NUL), mime (a MIME type, likewise), int32 or\n"
-    "time (a decimal number, stored as 4 bytes in the machine's order).\n";
+constexpr char kProgram[] = "addattr";
+constexpr char kUsage[] =
+    "Usage: addattr [-t TYPE] [--] NAME VALUE FILE...\n"
+    "Stores VALUE as the attribute NAME of each FILE, replacing what NAME\n"
+    "held. TYPE is string (the default; stored with its NUL), mime (a MIME\n"
+    "type, likewise), int32 or time (a decimal number, stored as 4 bytes in\n"
+    "the machine's order). Options come before NAME, so a VALUE may begin\n"
+    "with '-'.\n"
+    "\n"
+    "  -t, --type=TYPE  the type of VALUE\n"
+    "  -h, --help       show this text and exit\n"
+    "      --version    show the version and exit\n"
+    "\n"
+    "Exit status: 0 when every FILE got the attribute, 1 when some did not,\n"
+    "2 for a wrong command line or a VALUE that is not of TYPE.\n";
 
-bool EncodeValue(const std::string& type, const char* text, type_code* code, std::string* bytes) {
-  if (type == "string" || type == "mime") {
-    *code = type == "string" ? B_STRING_TYPE : B_MIME_STRING_TYPE;
+struct AddOptions {
+  const AttributeType* type = TypeByKeyword("string");
+  bool help = false;
+  bool version = false;
+  int firstOperand = 0;  // index in argv of NAME
+};
+
+// Reads the options; false for a wrong one, said on standard error.
+bool ParseOptions(int argc, char** argv, AddOptions* options) {
+  static const option kLongOptions[] = {
+      {"type", required_argument, nullptr, 't'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0},
+  };
+  // "+": the options end at NAME, so that a negative VALUE is not one.
+  for (int c; (c = getopt_long(argc, argv, "+t:h", kLongOptions, nullptr)) != -1;) {
+    switch (c) {
+      case 't':
+        options->type = TypeByKeyword(optarg);
+        if (options->type == nullptr) {
+          fprintf(stderr, "%s: unknown type \"%s\" (one of %s)\n", kProgram, optarg,
+                  TypeKeywords(", ").c_str());
+          return false;
+        }
+        break;
+      case 'h':
+        options->help = true;
+        break;
+      case 'V':
+        options->version = true;
+        break;
+      default:
+        return false;
+    }
+  }
+  options->firstOperand = optind;
+  return true;
+}
+
+// The bytes stored for `text` as a value of `type`; false when the text is
+// not one.
+bool EncodeValue(const AttributeType& type, const char* text, std::string* bytes) {
+  if (type.layout == ValueLayout::kText) {
     bytes->assign(text, std::strlen(text) + 1);
     return true;
   }
-  if (type == "int32" || type == "time") {
-    *code = type == "int32" ? B_INT32_TYPE : B_TIME_TYPE;
-    char* end = nullptr;
-    errno = 0;
-    const long number = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || number < INT32_MIN || number > INT32_MAX)
-      return false;
-    const int32 value = static_cast<int32>(number);
-    bytes->assign(reinterpret_cast<const char*>(&value), sizeof(value));
-    return true;
-  }
+  char* end = nullptr;
+  errno = 0;
+  const long number = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || number < INT32_MIN || number > INT32_MAX)
+    return false;
+  const int32 value = static_cast<int32>(number);
+  bytes->assign(reinterpret_cast<const char*>(&value), sizeof(value));
+  return true;
+}
+
+bool StoreAttribute(const char* path, const char* name, type_code code, const std::string& bytes) {
+  const entry_ref ref(path);
+  BNode node(&ref);
+  const ssize_t written = node.InitCheck() == B_OK
+                              ? node.WriteAttr(name, code, 0, bytes.data(), bytes.size())
+                              : node.InitCheck();
+  if (written == static_cast<ssize_t>(bytes.size())) return true;
+  fprintf(stderr, "%s: %s: %s\n", kProgram, path,
+          StatusText(written < 0 ? static_cast<status_t>(written) : B_ERROR));
   return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string type = "string";
-  int first = 1;
-  if (first < argc &&
-      (std::strcmp(argv[first], "-h") == 0 || std::strcmp(argv[first], "--help") == 0)) {
+  argv[0] = const_cast<char*>(kProgram);  // getopt_long names the program by it
+  AddOptions options;
+  if (!ParseOptions(argc, argv, &options)) return ToolUsageError(kProgram, nullptr);
+  if (options.help) {
     fputs(kUsage, stdout);
-    return 0;
+    return kToolSucceeded;
   }
-  if (first + 1 < argc && std::strcmp(argv[first], "-t") == 0) {
-    type = argv[first + 1];
-    first += 2;
+  if (options.version) {
+    PrintToolVersion(kProgram);
+    return kToolSucceeded;
   }
-  if (argc - first < 3) {
-    fputs(kUsage, stderr);
-    return 2;
-  }
+  const int first = options.firstOperand;
+  if (argc - first < 3) return ToolUsageError(kProgram, "NAME, VALUE and a FILE are needed");
   const char* name = argv[first];
-  type_code code;
   std::string bytes;
-  if (!EncodeValue(type, argv[first + 1], &code, &bytes)) {
-    fprintf(stderr, "addattr: cannot store \"%s\" as %s\n", argv[first + 1], type.c_str());
-    return 2;
+  if (!EncodeValue(*options.type, argv[first + 1], &bytes)) {
+    fprintf(stderr, "%s: cannot store \"%s\" as %s\n", kProgram, argv[first + 1],
+            options.type->keyword);
+    return kToolUsageError;
   }
   bool allStored = true;
-  for (int i = first + 2; i < argc; ++i) {
-    const entry_ref ref(argv[i]);
-    BNode node(&ref);
-    ssize_t written = node.InitCheck() == B_OK
-                          ? node.WriteAttr(name, code, 0, bytes.data(), bytes.size())
-                          : node.InitCheck();
-    if (written != static_cast<ssize_t>(bytes.size())) {
-      fprintf(stderr, "addattr: %s: %s\n", argv[i],
-              StatusText(written < 0 ? static_cast<status_t>(written) : B_ERROR));
-      allStored = false;
-    }
-  }
-  return allStored ? 0 : 1;
+  for (int i = first + 2; i < argc; ++i)
+    allStored = StoreAttribute(argv[i], name, options.type->code, bytes) && allStored;
+  return allStored ? kToolSucceeded : kToolFileFailed;
 }

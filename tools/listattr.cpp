@@ -1,20 +1,64 @@
 // listattr: lists the attributes of files, with -l their values too.
+#include <getopt.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "AttributeText.h"
 #include "Entry.h"
 #include "Node.h"
+#include "ToolCommandLine.h"
 
 namespace {
 
-const char kUsage[] =
-    "Usage: listattr [-l] FILE...\n"
+constexpr char kProgram[] = "listattr";
+constexpr char kUsage[] =
+    "Usage: listattr [-l] [--] FILE...\n"
     "Lists each attribute of each FILE: its type, its size in bytes and its\n"
-    "name. With -l (--long) its value follows, decoded as catattr shows it.\n";
+    "name, sorted by name.\n"
+    "\n"
+    "  -l, --long     show each value too, decoded as catattr shows it\n"
+    "  -h, --help     show this text and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 when every FILE was listed, 1 when some could not be,\n"
+    "2 for a wrong command line.\n";
+
+struct ListOptions {
+  bool withValues = false;
+  bool help = false;
+  bool version = false;
+  int firstFile = 0;  // index in argv
+};
+
+// Reads the options; false (getopt_long has said why) for a wrong one.
+bool ParseOptions(int argc, char** argv, ListOptions* options) {
+  static const option kLongOptions[] = {
+      {"long", no_argument, nullptr, 'l'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0},
+  };
+  for (int c; (c = getopt_long(argc, argv, "lh", kLongOptions, nullptr)) != -1;) {
+    switch (c) {
+      case 'l':
+        options->withValues = true;
+        break;
+      case 'h':
+        options->help = true;
+        break;
+      case 'V':
+        options->version = true;
+        break;
+      default:
+        return false;
+    }
+  }
+  options->firstFile = optind;
+  return true;
+}
 
 bool ListFile(const char* path, bool withValues) {
   const entry_ref ref(path);
@@ -52,28 +96,20 @@ bool ListFile(const char* path, bool withValues) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool withValues = false;
-  int first = 1;
-  for (; first < argc && argv[first][0] == '-'; ++first) {
-    if (std::strcmp(argv[first], "--") == 0) {
-      ++first;
-      break;
-    }
-    if (std::strcmp(argv[first], "-l") == 0 || std::strcmp(argv[first], "--long") == 0) {
-      withValues = true;
-    } else if (std::strcmp(argv[first], "-h") == 0 || std::strcmp(argv[first], "--help") == 0) {
-      fputs(kUsage, stdout);
-      return 0;
-    } else {
-      fprintf(stderr, "listattr: unknown option %s\n%s", argv[first], kUsage);
-      return 2;
-    }
+  argv[0] = const_cast<char*>(kProgram);  // getopt_long names the program by it
+  ListOptions options;
+  if (!ParseOptions(argc, argv, &options)) return ToolUsageError(kProgram, nullptr);
+  if (options.help) {
+    fputs(kUsage, stdout);
+    return kToolSucceeded;
   }
-  if (first >= argc) {
-    fputs(kUsage, stderr);
-    return 2;
+  if (options.version) {
+    PrintToolVersion(kProgram);
+    return kToolSucceeded;
   }
+  if (options.firstFile >= argc) return ToolUsageError(kProgram, "no FILE given");
   bool allListed = true;
-  for (int i = first; i < argc; ++i) allListed = ListFile(argv[i], withValues) && allListed;
-  return allListed ? 0 : 1;
+  for (int i = options.firstFile; i < argc; ++i)
+    allListed = ListFile(argv[i], options.withValues) && allListed;
+  return allListed ? kToolSucceeded : kToolFileFailed;
 }
