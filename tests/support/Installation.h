@@ -1,0 +1,24 @@
+// What the tests of an installation share: the programs the build makes
+// for it, other programs found on PATH, and the entries of a folder.
+#ifndef TESTS_INSTALLATION_H
+#define TESTS_INSTALLATION_H
+
+#include <string>
+#include <vector>
+
+// The file names of the programs an installation has (inbox-import and
+// the tools), as the build lists them.
+std::vector<std::string> InstalledProgramNames();
+
+// The path of the executable `name` in a folder of PATH, or "" when there
+// is none (the test then skips with a reason).
+std::string ProgramOnPath(const std::string& name);
+
+// The names in `folder`, sorted; hidden ones too when `withHidden`.
+std::vector<std::string> FolderNames(const std::string& folder, bool withHidden = false);
+
+// `text` cut at each line feed, without them; a last line without one
+// counts too.
+std::vector<std::string> LinesOf(const std::string& text);
+
+#endif  // TESTS_INSTALLATION_H
