@@ -67,7 +67,10 @@ bool Has(const std::vector<std::string>& paths, const std::string& path) {
 TEST_F(PackageTest, InstallsEverythingUnderUsr) {
   const std::vector<std::string> paths = Contents();
   ASSERT_FALSE(paths.empty());
-  for (const std::string& path : paths) EXPECT_EQ(path.rfind("usr", 0), 0u) << path;
+  for (const std::string& path : paths) {
+    EXPECT_EQ(path.rfind("usr", 0), 0u) << path;
+    EXPECT_EQ(path.find("/.attributes"), std::string::npos) << "a sidecar packaged: " << path;
+  }
 
   std::vector<std::string> expected = {
       "usr/lib/inbox-import/add-ons/inbox-import.so",
