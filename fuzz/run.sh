@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzz target when needed and fuzzes the whole conversion for a
-# bounded time, starting from a copy of fuzz/seeds (and of the inputs kept
-# in tests/data/fuzz-regressions) in a temporary folder.
+# Installs what it needs when it is missing, builds the fuzz target when
+# needed and fuzzes the whole conversion for a bounded time, starting from a
+# copy of fuzz/seeds (and of the inputs kept in tests/data/fuzz-regressions)
+# in a temporary folder.
 # Exits non-zero when the fuzzer finds a crash, a leak, a timeout or a
 # sanitizer report; the input that caused it is kept in the build folder.
 #
@@ -20,6 +21,7 @@ esac
 build=${BUILD_DIR:-$root/build-fuzz}
 case "$build" in /*) ;; *) build=$PWD/$build ;; esac
 
+"$root/scripts/install-deps" fuzz
 if [ ! -f "$build/CMakeCache.txt" ]; then
   command -v clang++ >/dev/null || { echo "$0: clang++ is needed" >&2; exit 2; }
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DINBOX_IMPORT_FUZZ=ON \
