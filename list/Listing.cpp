@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,11 +20,26 @@ std::string PlatformPathOf(const std::string& path) {
 
 bool MayBeRegularFile(unsigned char type) { return type == DT_REG || type == DT_UNKNOWN; }
 
+// The attributes that tell whether a file is listed and where.
+std::vector<std::string> AttributesChoosing(const ListOptions& options) {
+  std::vector<std::string> names = {"BEOS:TYPE", "MAIL:when"};
+  const Filters& filters = options.filters;
+  if (filters.from || options.sort == SortKey::kFrom) names.push_back("MAIL:from");
+  if (options.sort == SortKey::kFrom) names.push_back("MAIL:name");
+  if (filters.to) names.push_back("MAIL:to");
+  if (filters.subject || options.sort == SortKey::kSubject) names.push_back("MAIL:subject");
+  if (filters.status) names.push_back("MAIL:status");
+  if (filters.attachment) names.push_back("MAIL:has_attachment");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace
 
 Listing::Listing(const ListOptions& options, FILE* errors)
     : options_(options),
       errors_(errors),
+      chosenBy_(options.json ? AttributesChoosing(options) : std::vector<std::string>()),
       records_(options.json ? KeptTexts::kSortKeyOnly : KeptTexts::kLine) {}
 
 void Listing::Report(const std::string& path, const std::string& problem) {
@@ -59,12 +75,21 @@ void Listing::AddFolder(const std::string& path) {
 }
 
 void Listing::AddFile(uint32_t folder, const char* name) {
-  if (ReadMessageFile(*folders_[folder].directory, name, &file_) == ReadResult::kNotAFile) return;
+  const BDirectory& directory = *folders_[folder].directory;
+  const ReadResult read = chosenBy_.empty()
+                              ? ReadMessageFile(directory, name, &file_)
+                              : ReadSomeAttributes(directory, name, chosenBy_, &file_);
+  if (read == ReadResult::kNotAFile) return;
   const MessageSummary summary = Summarize(file_);
   if (!options_.all && !summary.mayBeMail) return;
-  for (const std::string& problem : file_.problems) Report(PathOf(folder, name), problem);
-  if (!Passes(options_.filters, summary)) return;
-  records_.Add(folder, name, file_.size, summary, options_.sort);
+  const bool listed = Passes(options_.filters, summary);
+  // A message read again for printing tells its problems then.
+  if (!listed || chosenBy_.empty()) ReportProblems(PathOf(folder, name));
+  if (listed) records_.Add(folder, name, file_.size, summary, options_.sort);
+}
+
+void Listing::ReportProblems(const std::string& path) {
+  for (const std::string& problem : file_.problems) Report(path, problem);
 }
 
 void Listing::Print(FILE* out, size_t width, bool heading) {
@@ -83,7 +108,13 @@ void Listing::PrintLines(FILE* out, size_t width, bool heading) {
     fwrite(line.data(), 1, line.size(), out);
   }
   for (size_t i = 0; i < records_.Count(); ++i) {
-    line = FormatLine(records_.Line(i), width);
+    LineFields fields = records_.Line(i);
+    // A file that says nothing of itself (as --all may list) is known
+    // by its name, rather than by an empty line.
+    if (fields.status.empty() && !fields.hasWhen && fields.sender.empty() &&
+        fields.subject.empty())
+      fields.subject = records_.Name(i);
+    line = FormatLine(fields, width);
     line.push_back('\n');
     fwrite(line.data(), 1, line.size(), out);
   }
@@ -94,12 +125,12 @@ void Listing::PrintJson(FILE* out) {
     const uint32_t folder = records_.Folder(i);
     const std::string name(records_.Name(i));
     const std::string path = PathOf(folder, name);
-    // What was wrong with the file was said when it was read first.
     if (ReadMessageFile(*folders_[folder].directory, name.c_str(), &file_) ==
         ReadResult::kNotAFile) {
       Report(path, "gone while the folder was listed");
       continue;
     }
+    ReportProblems(path);
     std::string line = JsonLine(path, file_);
     line.push_back('\n');
     fwrite(line.data(), 1, line.size(), out);

@@ -25,7 +25,9 @@ class Listing {
   // Reads every file of the folder at the Linux path `path`. Hidden
   // entries (the sidecar folder, files being written) are no messages,
   // nor is anything but a regular file. A folder that cannot be read is
-  // named on the error stream.
+  // named on the error stream, and so is every file that is a message, or
+  // may be one, whose attributes cannot all be read: once, as it is
+  // printed or as a filter leaves it out.
   void AddFolder(const std::string& path);
 
   // Prints the messages in order to `out`: with `options.json` one JSON
@@ -48,9 +50,15 @@ class Listing {
   void PrintJson(FILE* out);
   std::string PathOf(uint32_t folder, std::string_view name) const;
   void Report(const std::string& path, const std::string& problem);
+  // Names each problem of the file last read.
+  void ReportProblems(const std::string& path);
 
   const ListOptions& options_;
   FILE* errors_;
+  // For JSON, which reads each message again to print it, the first
+  // reading takes only the attributes that choose and order the messages
+  // (sorted by name); empty: all of them.
+  std::vector<std::string> chosenBy_;
   std::vector<Folder> folders_;
   MessageRecords records_;
   MessageFile file_;  // reused for every file, so its buffers are too

@@ -39,6 +39,12 @@ enum class ReadResult {
 // kRead with a problem named for each thing missed.
 ReadResult ReadMessageFile(const BDirectory& folder, const char* name, MessageFile* file);
 
+// As ReadMessageFile, but only the attributes named in `names` (sorted by
+// name) are read, each asked for by its name; one the file does not have
+// is no problem.
+ReadResult ReadSomeAttributes(const BDirectory& folder, const char* name,
+                              const std::vector<std::string>& names, MessageFile* file);
+
 // The text of a string or MIME string attribute without its closing NUL;
 // false for any other type.
 bool StringValue(const Attribute& attribute, std::string_view* text);

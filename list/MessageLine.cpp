@@ -20,6 +20,7 @@ class Line {
   void Column(std::string_view text, size_t columns) {
     const size_t take = std::min(columns, room_);
     const size_t used = AppendShown(text, take, &text_);
+    room_ -= used;
     Spaces(take - used + kGapColumns);
   }
   // `text` shown in the room left but `reserve` columns.
