@@ -1,107 +1,18 @@
 // inbox-list run as a program over inboxes made for each case: the lines
-// and JSON it prints, what it says on standard error, its exit status,
-// and that it leaves the inbox as it found it.
+// and JSON it prints, what it says on standard error, its exit status.
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "Entry.h"
-#include "Node.h"
-#include "TestSupport.h"
+#include "InboxListSupport.h"
 
 namespace {
 
-// The local zone of every run: an hour east of UTC, with summer time.
-const char kZone[] = "TZ=CET-1CEST,M3.5.0,M10.5.0/3";
-
-struct StoredAttribute {
-  std::string name;
-  type_code type;
-  std::string bytes;
-};
-
-StoredAttribute Text(const std::string& name, const std::string& text) {
-  return {name, B_STRING_TYPE, text + '\0'};
-}
-StoredAttribute Number(const std::string& name, int32_t value) {
-  return {name, B_INT32_TYPE, Int32Bytes(value)};
-}
-StoredAttribute Time(int32_t value) { return {"MAIL:when", B_TIME_TYPE, Int32Bytes(value)}; }
-StoredAttribute MailType() {
-  return {"BEOS:TYPE", B_MIME_STRING_TYPE, std::string("text/x-email", 13)};
-}
-
-// The attributes the converter gives a message, with these values.
-std::vector<StoredAttribute> Message(const std::string& name, const std::string& from,
-                                     const std::string& subject, int32_t when,
-                                     bool attachment = false) {
-  return {MailType(),
-          Text("MAIL:name", name),
-          Text("MAIL:from", from),
-          Text("MAIL:subject", subject),
-          Text("MAIL:status", "New"),
-          Time(when),
-          Number("MAIL:has_attachment", attachment ? 1 : 0)};
-}
-
-// A line as the listing lays it out, for texts that are plain ASCII.
-std::string Line(const std::string& status, const std::string& date, const std::string& sender,
-                 const std::string& subject) {
-  std::string line = status + std::string(10 - status.size(), ' ') + date +
-                     std::string(18 - date.size(), ' ') + sender +
-                     std::string(24 - sender.size(), ' ') + subject;
-  return line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
-}
-
 // 2000-01-11 15:05 in the test zone (14:05 UTC).
 constexpr int32_t kLunchTime = 947599500;
-
-class InboxListTest : public TempFolderTest {
- public:
-  using TempFolderTest::Boot;
-  using TempFolderTest::Inbox;
-
-  // Writes a small message text to `name` in the inbox (or `folder`) and
-  // gives it the attributes through the platform layer.
-  std::string AddFile(const std::string& name, const std::vector<StoredAttribute>& attributes,
-                      const std::string& folder = "") const {
-    const std::string path = (folder.empty() ? Inbox() : folder) + "/" + name;
-    const std::string text = "From: someone\r\n\r\nbody\r\n";
-    FILE* file = fopen(path.c_str(), "wb");
-    EXPECT_NE(file, nullptr) << path;
-    if (file == nullptr) return path;
-    fwrite(text.data(), 1, text.size(), file);
-    fclose(file);
-    const entry_ref ref(path.c_str());
-    BNode node(&ref);
-    for (const StoredAttribute& attribute : attributes) {
-      EXPECT_EQ(node.WriteAttr(attribute.name.c_str(), attribute.type, 0, attribute.bytes.data(),
-                               attribute.bytes.size()),
-                static_cast<ssize_t>(attribute.bytes.size()))
-          << path << " " << attribute.name;
-    }
-    return path;
-  }
-
-  // Stores the bytes as the extended attribute itself, without the layer.
-  void SetRawAttribute(const std::string& path, const std::string& name,
-                       const std::string& bytes) const {
-    ASSERT_EQ(::setxattr(path.c_str(), ("user." + name).c_str(), bytes.data(), bytes.size(), 0),
-              0)
-        << path << " " << name;
-  }
-
-  ProgramResult List(std::vector<std::string> arguments,
-                     std::vector<std::string> environment = {}) const {
-    arguments.insert(arguments.begin(), {INBOX_LIST_PROGRAM, "--boot", Boot()});
-    environment.push_back(kZone);
-    return RunProgram(arguments, "", environment);
-  }
-};
 
 // One inbox, a way to list it, and what the listing shows.
 struct InboxCase {
@@ -171,8 +82,7 @@ const InboxCase kInboxCases[] = {
        ASSERT_TRUE(PathExists(test.Inbox() + "/.attributes/Big _7/MAIL:subject"));
      },
      {"--width", "60"},
-     Line("New", "1970-01-01 01:00", "Big", "Long " + std::string(70000, 'x')).substr(0, 60) +
-         "\n",
+     Line("New", "1970-01-01 01:00", "Big", "Long " + std::string(70000, 'x')).substr(0, 60) + "\n",
      "",
      0},
     {"a file without attributes is no message",
@@ -239,7 +149,8 @@ const InboxCase kInboxCases[] = {
      1},
     {"bytes that are not UTF-8",
      [](InboxListTest& test) {
-       test.AddFile("bad", Message("Jos\xE9", "j@example.org", "caf\xE9 \xF0\x80\x80x \xE2\x82", 1));
+       test.AddFile("bad",
+                    Message("Jos\xE9", "j@example.org", "caf\xE9 \xF0\x80\x80x \xE2\x82", 1));
      },
      {},
      "New       1970-01-01 01:00  Jos\xEF\xBF\xBD                    caf\xEF\xBF\xBD "
