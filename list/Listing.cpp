@@ -111,8 +111,7 @@ void Listing::PrintLines(FILE* out, size_t width, bool heading) {
     LineFields fields = records_.Line(i);
     // A file that says nothing of itself (as --all may list) is known
     // by its name, rather than by an empty line.
-    if (fields.status.empty() && !fields.hasWhen && fields.sender.empty() &&
-        fields.subject.empty())
+    if (fields.status.empty() && !fields.hasWhen && fields.sender.empty() && fields.subject.empty())
       fields.subject = records_.Name(i);
     line = FormatLine(fields, width);
     line.push_back('\n');

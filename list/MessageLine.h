@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "DisplayText.h"
+
 struct LineFields {
   std::string_view status;
   bool hasWhen = false;
@@ -27,10 +29,12 @@ constexpr char kAttachmentMark[] = " @";
 // The local date and time, "YYYY-MM-DD HH:MM".
 std::string LocalDateText(int64_t when);
 
-// The line for the message, without its line feed, its text shown as
-// AppendShown shows it. With a `width` (kNoColumnLimit for none) the line
-// takes at most that many columns: the subject is cut first, keeping the
-// attachment mark, and only then the rest.
+// The line for the message, without its line feed or trailing spaces, its
+// texts shown as AppendShown shows them, the status and the sender cut to
+// their columns. The line takes at most `width` columns (kNoColumnLimit
+// for no limit): the subject is cut to make room for the attachment mark,
+// and a line too narrow for the columns before the subject is cut where
+// the width ends.
 std::string FormatLine(const LineFields& fields, size_t width);
 
 // The heading above the lines, fitted to `width` the same way.

@@ -2,8 +2,10 @@
 
 #include <sys/xattr.h>
 
+#include <clocale>
 #include <cstdio>
 
+#include "DisplayText.h"
 #include "Entry.h"
 #include "Node.h"
 
@@ -40,6 +42,14 @@ std::string Line(const std::string& status, const std::string& date, const std::
                      std::string(18 - date.size(), ' ') + sender +
                      std::string(24 - sender.size(), ' ') + subject;
   return line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+}
+
+ScopedUtf8CharacterTables::ScopedUtf8CharacterTables() : saved_(std::setlocale(LC_CTYPE, nullptr)) {
+  UseUtf8CharacterTables();
+}
+
+ScopedUtf8CharacterTables::~ScopedUtf8CharacterTables() {
+  std::setlocale(LC_CTYPE, saved_.c_str());
 }
 
 std::string InboxListTest::AddFile(const std::string& name,

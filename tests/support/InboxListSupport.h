@@ -35,6 +35,19 @@ std::vector<StoredAttribute> Message(const std::string& name, const std::string&
 std::string Line(const std::string& status, const std::string& date, const std::string& sender,
                  const std::string& subject);
 
+// The character tables of a UTF-8 locale, as inbox-list uses them, for
+// the scope's lifetime; the process's own come back after.
+class ScopedUtf8CharacterTables {
+ public:
+  ScopedUtf8CharacterTables();
+  ~ScopedUtf8CharacterTables();
+  ScopedUtf8CharacterTables(const ScopedUtf8CharacterTables&) = delete;
+  ScopedUtf8CharacterTables& operator=(const ScopedUtf8CharacterTables&) = delete;
+
+ private:
+  std::string saved_;
+};
+
 class InboxListTest : public TempFolderTest {
  public:
   using TempFolderTest::Boot;
