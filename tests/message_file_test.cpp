@@ -73,14 +73,18 @@ TEST_F(MessageFileTest, SomeAttributesAreAskedForByName) {
 }
 
 TEST(MessageFileValues, StringsLoseOneClosingNulAndOtherTypesAreNoStrings) {
-  std::string_view text;
-  EXPECT_TRUE(StringValue({"a", B_STRING_TYPE, std::string("x\0", 2)}, &text));
-  EXPECT_EQ(text, "x");
-  EXPECT_TRUE(StringValue({"a", B_MIME_STRING_TYPE, std::string("x\0\0", 3)}, &text));
-  EXPECT_EQ(text, std::string_view("x\0", 2));
-  EXPECT_TRUE(StringValue({"a", B_STRING_TYPE, ""}, &text));
-  EXPECT_EQ(text, "");
-  EXPECT_FALSE(StringValue({"a", B_INT32_TYPE, "abcd"}, &text));
+  const Attribute text = {"a", B_STRING_TYPE, std::string("x\0", 2)};
+  const Attribute mime = {"a", B_MIME_STRING_TYPE, std::string("x\0\0", 3)};
+  const Attribute empty = {"a", B_STRING_TYPE, ""};
+  const Attribute number = {"a", B_INT32_TYPE, "abcd"};
+  std::string_view value;
+  EXPECT_TRUE(StringValue(text, &value));
+  EXPECT_EQ(value, "x");
+  EXPECT_TRUE(StringValue(mime, &value));
+  EXPECT_EQ(value, std::string_view("x\0", 2));
+  EXPECT_TRUE(StringValue(empty, &value));
+  EXPECT_EQ(value, "");
+  EXPECT_FALSE(StringValue(number, &value));
 }
 
 }  // namespace
