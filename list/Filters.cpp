@@ -10,7 +10,8 @@ namespace {
 
 bool GlobMatches(const std::optional<std::string>& glob, std::string_view value) {
   if (!glob) return true;
-  // Values are stored with a closing NUL, so none holds a NUL before it.
+  // fnmatch takes C strings: a value is matched up to a NUL in it, as
+  // the text it was stored as, with its closing NUL, ends there.
   const std::string text(value);
   return ::fnmatch(glob->c_str(), text.c_str(), FNM_CASEFOLD) == 0;
 }

@@ -104,6 +104,15 @@ TEST_F(InboxListTest, AFolderThatCannotBeReadIsNamedAndTheOthersListed) {
                             "\ninbox-list: " + file + ": " + StatusText(B_NOT_A_DIRECTORY) + "\n");
 }
 
+TEST_F(InboxListTest, AFolderUnderBootIsTheRealOne) {
+  struct stat st;
+  if (::stat("/boot", &st) != 0 || !S_ISDIR(st.st_mode)) GTEST_SKIP() << "no /boot here";
+  // The platform takes "/boot" for the boot volume; a folder named on the
+  // command line is the Linux one, which is read (its files may not be).
+  const ProgramResult result = List({"/boot"});
+  EXPECT_EQ(result.err.find("inbox-list: /boot: "), std::string::npos) << result.err;
+}
+
 struct WidthCase {
   const char* subject;
   bool attachment;
