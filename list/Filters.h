@@ -30,6 +30,6 @@ bool Passes(const Filters& filters, const MessageSummary& message);
 // starts and at which the next day starts (where a zone skips midnight,
 // the first moment of the day that exists). False when `text` is not a
 // real day in that layout.
-bool ParseLocalDay(const char* text, int64_t* dayStart, int64_t* nextDayStart);
+[[nodiscard]] bool ParseLocalDay(const char* text, int64_t* dayStart, int64_t* nextDayStart);
 
 #endif  // LIST_FILTERS_H

@@ -26,7 +26,8 @@ struct ListOptions {
 
 // Fills `options` from the arguments. On a wrong command line returns
 // false with a message for the user in `error`.
-bool ParseListOptions(int argc, char** argv, ListOptions* options, std::string* error);
+[[nodiscard]] bool ParseListOptions(int argc, char** argv, ListOptions* options,
+                                    std::string* error);
 
 // The text of --help.
 const char* ListUsage();

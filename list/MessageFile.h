@@ -37,19 +37,21 @@ enum class ReadResult {
 // only read. Attributes come out sorted by name. A file that cannot be
 // opened, or whose attribute names or values cannot all be read, is
 // kRead with a problem named for each thing missed.
-ReadResult ReadMessageFile(const BDirectory& folder, const char* name, MessageFile* file);
+[[nodiscard]] ReadResult ReadMessageFile(const BDirectory& folder, const char* name,
+                                         MessageFile* file);
 
 // As ReadMessageFile, but only the attributes named in `names` (sorted by
 // name) are read, each asked for by its name; one the file does not have
 // is no problem.
-ReadResult ReadSomeAttributes(const BDirectory& folder, const char* name,
-                              const std::vector<std::string>& names, MessageFile* file);
+[[nodiscard]] ReadResult ReadSomeAttributes(const BDirectory& folder, const char* name,
+                                            const std::vector<std::string>& names,
+                                            MessageFile* file);
 
 // The text of a string or MIME string attribute without its closing NUL;
 // false for any other type.
-bool StringValue(const Attribute& attribute, std::string_view* text);
+[[nodiscard]] bool StringValue(const Attribute& attribute, std::string_view* text);
 // The number of a 4-byte int32 or time attribute (stored in the machine's
 // own order); false for any other type or size.
-bool NumberValue(const Attribute& attribute, type_code type, int32_t* number);
+[[nodiscard]] bool NumberValue(const Attribute& attribute, type_code type, int32_t* number);
 
 #endif  // LIST_MESSAGE_FILE_H
