@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -20,14 +19,6 @@ bool MakeFolders(const std::string& path) {
 }
 
 }  // namespace
-
-std::string DefaultBootFolder() {
-  const char* data = getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') return std::string(data) + "/inbox-import/boot";
-  const char* home = getenv("HOME");
-  if (home == nullptr || home[0] == '\0') return "";
-  return std::string(home) + "/.local/share/inbox-import/boot";
-}
 
 bool PrepareInbox(const std::string& bootFolder, std::string* error) {
   const std::string inbox = bootFolder + "/home/mail/in";

@@ -4,9 +4,7 @@
 
 #include <string>
 
-// ${XDG_DATA_HOME:-$HOME/.local/share}/inbox-import/boot; "" when neither
-// variable is set.
-std::string DefaultBootFolder();
+#include "DefaultBootFolder.h"
 
 // Makes sure BOOT/home/mail/in exists (creating the missing folders,
 // readable by the user alone, and saying so on standard error) and can be

@@ -1,0 +1,11 @@
+#include "DefaultBootFolder.h"
+
+#include <cstdlib>
+
+std::string DefaultBootFolder() {
+  const char* data = getenv("XDG_DATA_HOME");
+  if (data != nullptr && data[0] == '/') return std::string(data) + "/inbox-import/boot";
+  const char* home = getenv("HOME");
+  if (home == nullptr || home[0] == '\0') return "";
+  return std::string(home) + "/.local/share/inbox-import/boot";
+}

@@ -1,0 +1,120 @@
+#include "DisplayText.h"
+
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+DecodedChar Invalid(size_t length) { return {kReplacementCharacter, length, false}; }
+
+// U+FFFD in UTF-8.
+const char kReplacementUtf8[] = "\xEF\xBF\xBD";
+
+// How one character is shown: an escape, or the character itself.
+struct Shown {
+  char escape[12];  // empty when the character shows as itself
+  size_t columns;
+};
+
+Shown Escape(const char* format, unsigned value) {
+  Shown shown;
+  std::snprintf(shown.escape, sizeof(shown.escape), format, value);
+  shown.columns = std::strlen(shown.escape);
+  return shown;
+}
+
+Shown ShownFormOf(const DecodedChar& c) {
+  const char32_t cp = c.codePoint;
+  if (!c.valid) return {"", 1};
+  if (cp == '\\') return {"\\\\", 2};
+  if (cp == '\t') return {"\\t", 2};
+  if (cp == '\n') return {"\\n", 2};
+  if (cp == '\r') return {"\\r", 2};
+  if (cp < 0x20 || cp == 0x7F) return Escape("\\x%02X", cp);
+  if (cp < 0x7F) return {"", 1};
+  if (cp < 0xA0) return Escape("\\u%04X", cp);
+  const int width = ::wcwidth(static_cast<wchar_t>(cp));
+  if (width < 0) return Escape(cp < 0x10000 ? "\\u%04X" : "\\U%08X", cp);
+  return {"", static_cast<size_t>(width)};
+}
+
+}  // namespace
+
+DecodedChar DecodeUtf8(std::string_view text, size_t at) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x80) return {lead, 1, true};
+  size_t following;
+  char32_t codePoint;
+  // The second byte's range is narrower after some leads: that is what
+  // rules out overlong forms, surrogates and values past U+10FFFF.
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    following = 1;
+    codePoint = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    following = 2;
+    codePoint = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    following = 3;
+    codePoint = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return Invalid(1);
+  }
+  size_t length = 1;
+  for (size_t i = 0; i < following; ++i, ++length) {
+    if (at + length >= text.size()) return Invalid(length);
+    const unsigned char next = static_cast<unsigned char>(text[at + length]);
+    if (next < low || next > high) return Invalid(length);
+    low = 0x80;
+    high = 0xBF;
+    codePoint = (codePoint << 6) | (next & 0x3F);
+  }
+  return {codePoint, length, true};
+}
+
+void UseUtf8CharacterTables() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C.utf8");
+}
+
+size_t AppendShown(std::string_view text, size_t maxColumns, std::string* out) {
+  size_t used = 0;
+  for (size_t at = 0; at < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    // Most text is printable ASCII, which shows as itself in one column.
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      if (used + 1 > maxColumns) break;
+      out->push_back(static_cast<char>(byte));
+      ++used;
+      ++at;
+      continue;
+    }
+    const DecodedChar c = DecodeUtf8(text, at);
+    const Shown shown = ShownFormOf(c);
+    if (used + shown.columns > maxColumns) break;
+    if (shown.escape[0] != '\0')
+      out->append(shown.escape);
+    else if (c.valid)
+      out->append(text.data() + at, c.length);
+    else
+      out->append(kReplacementUtf8);
+    used += shown.columns;
+    at += c.length;
+  }
+  return used;
+}
+
+size_t ShownWidth(std::string_view text) {
+  std::string ignored;
+  return AppendShown(text, kNoColumnLimit, &ignored);
+}

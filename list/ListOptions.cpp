@@ -1,0 +1,213 @@
+#include "ListOptions.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+enum LongOnly {
+  kBoot = 256,
+  kSort,
+  kJson,
+  kFrom,
+  kTo,
+  kSubject,
+  kStatus,
+  kSince,
+  kUntil,
+  kAttachment,
+  kVersion,
+};
+
+const option kOptions[] = {
+    {"boot", required_argument, nullptr, kBoot},
+    {"sort", required_argument, nullptr, kSort},
+    {"reverse", no_argument, nullptr, 'r'},
+    {"json", no_argument, nullptr, kJson},
+    {"all", no_argument, nullptr, 'a'},
+    {"width", required_argument, nullptr, 'w'},
+    {"from", required_argument, nullptr, kFrom},
+    {"to", required_argument, nullptr, kTo},
+    {"subject", required_argument, nullptr, kSubject},
+    {"status", required_argument, nullptr, kStatus},
+    {"since", required_argument, nullptr, kSince},
+    {"until", required_argument, nullptr, kUntil},
+    {"attachment", no_argument, nullptr, kAttachment},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool ParseSortKey(const char* text, SortKey* key) {
+  static const struct {
+    const char* name;
+    SortKey key;
+  } kKeys[] = {{"when", SortKey::kWhen},
+               {"from", SortKey::kFrom},
+               {"subject", SortKey::kSubject},
+               {"size", SortKey::kSize},
+               {"name", SortKey::kName}};
+  for (const auto& entry : kKeys) {
+    if (std::strcmp(text, entry.name) == 0) {
+      *key = entry.key;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ParseWidth(const char* text, long* width) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (*text == '\0' || *end != '\0' || errno != 0 || value < 0) return false;
+  *width = value;
+  return true;
+}
+
+bool Fail(std::string* error, const std::string& message) {
+  *error = message;
+  return false;
+}
+
+bool TakeDay(int code, const char* value, Filters* filters, std::string* error) {
+  int64_t start = 0, next = 0;
+  if (!ParseLocalDay(value, &start, &next))
+    return Fail(error, std::string("not a day (YYYY-MM-DD): '") + value + "'");
+  if (code == kSince)
+    filters->since = start;
+  else
+    filters->before = next;
+  return true;
+}
+
+// Takes the value of one option. False with `error` set when it is wrong.
+bool TakeValue(int code, const char* value, ListOptions* options, std::string* error) {
+  Filters& filters = options->filters;
+  switch (code) {
+    case kBoot:
+      if (*value == '\0') return Fail(error, "option --boot needs a folder");
+      options->bootFolder = value;
+      return true;
+    case kSort:
+      if (ParseSortKey(value, &options->sort)) return true;
+      return Fail(error, std::string("unknown sort key '") + value +
+                             "' (when, from, subject, size or name)");
+    case 'w':
+      if (ParseWidth(value, &options->width)) return true;
+      return Fail(error, std::string("not a width: '") + value + "'");
+    case kFrom:
+      filters.from = value;
+      return true;
+    case kTo:
+      filters.to = value;
+      return true;
+    case kSubject:
+      filters.subject = value;
+      return true;
+    case kStatus:
+      filters.status = value;
+      return true;
+    case kSince:
+    case kUntil:
+      return TakeDay(code, value, &filters, error);
+    default:
+      return Fail(error, "unexpected option");
+  }
+}
+
+// Sets the flag of an option without a value; false for other codes.
+bool TakeFlag(int code, ListOptions* options) {
+  bool* flag = nullptr;
+  switch (code) {
+    case 'r':
+      flag = &options->reverse;
+      break;
+    case 'a':
+      flag = &options->all;
+      break;
+    case 'h':
+      flag = &options->help;
+      break;
+    case kJson:
+      flag = &options->json;
+      break;
+    case kAttachment:
+      flag = &options->filters.attachment;
+      break;
+    case kVersion:
+      flag = &options->version;
+      break;
+    default:
+      return false;
+  }
+  *flag = true;
+  return true;
+}
+
+// The message for an option getopt_long could not take.
+std::string OptionError(int code, char** argv) {
+  // A short option is named by its letter; a long one by the argument,
+  // which getopt_long has just stepped over.
+  const std::string option = optopt > 0 && optopt < 256
+                                 ? std::string("-") + static_cast<char>(optopt)
+                                 : std::string(argv[optind - 1]);
+  return code == ':' ? "option " + option + " needs a value" : "unknown option " + option;
+}
+
+}  // namespace
+
+bool ParseListOptions(int argc, char** argv, ListOptions* options, std::string* error) {
+  optind = 0;  // a fresh scan, also when called more than once
+  opterr = 0;  // the messages are ours, returned in `error`
+  for (;;) {
+    const int code = getopt_long(argc, argv, ":raw:h", kOptions, nullptr);
+    if (code == -1) break;
+    if (code == '?' || code == ':') return Fail(error, OptionError(code, argv));
+    if (TakeFlag(code, options)) continue;
+    if (!TakeValue(code, optarg, options, error)) return false;
+  }
+  for (int i = optind; i < argc; ++i) options->folders.push_back(argv[i]);
+  return true;
+}
+
+const char* ListUsage() {
+  return R"(Usage: inbox-list [--boot DIR] [OPTION]... [FOLDER]...
+Lists the mail messages in each FOLDER (by default the inbox
+BOOT/home/mail/in), one line each, oldest first: the status, the date in
+the local time zone, the sender, the subject, and "@" for an attachment.
+Only reads: nothing is ever written.
+
+Options:
+      --boot DIR       the folder that stands for the boot volume, as for
+                       inbox-import. Default:
+                       ${XDG_DATA_HOME:-$HOME/.local/share}/inbox-import/boot.
+      --sort KEY       order by when (the default), from, subject, size or
+                       name.
+  -r, --reverse        the other way round: newest first.
+      --json           one JSON object a line with the path ("file") and
+                       every attribute under its own name.
+  -a, --all            files of every type, not only text/x-email.
+  -w, --width N        cut lines to N columns (0: never). Default: the
+                       terminal's width on a terminal, no cut otherwise.
+  -h, --help           show this text and exit.
+      --version        show the version and exit.
+
+Filters (all of those given must hold; GLOBs are shell patterns matched
+against the whole value, letter case ignored):
+      --from GLOB      MAIL:from matches.
+      --to GLOB        MAIL:to matches.
+      --subject GLOB   MAIL:subject matches.
+      --status STATUS  MAIL:status is STATUS (letter case ignored).
+      --since DATE     from that day (YYYY-MM-DD, local time) on.
+      --until DATE     up to the end of that day.
+      --attachment     only messages with an attachment.
+
+Exit status: 0 when everything was read, 1 when a folder, a file or an
+attribute could not be (it is named on standard error; files are listed
+with what could be read), 2 for a wrong command line.
+)";
+}

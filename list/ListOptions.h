@@ -1,0 +1,35 @@
+// The command line of inbox-list.
+#ifndef LIST_LIST_OPTIONS_H
+#define LIST_LIST_OPTIONS_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "Filters.h"
+
+enum class SortKey { kWhen, kFrom, kSubject, kSize, kName };
+
+struct ListOptions {
+  std::string bootFolder;            // empty: inbox-import's default
+  std::vector<std::string> folders;  // empty: the boot folder's inbox
+  SortKey sort = SortKey::kWhen;
+  bool reverse = false;
+  bool json = false;
+  bool all = false;  // files of any type, not only messages
+  // Columns a line may take; -1: the terminal's on a terminal, else any.
+  long width = -1;
+  Filters filters;
+  bool help = false;
+  bool version = false;
+};
+
+// Fills `options` from the arguments. On a wrong command line returns
+// false with a message for the user in `error`.
+[[nodiscard]] bool ParseListOptions(int argc, char** argv, ListOptions* options,
+                                    std::string* error);
+
+// The text of --help.
+const char* ListUsage();
+
+#endif  // LIST_LIST_OPTIONS_H

@@ -1,0 +1,68 @@
+// A listing of mail folders: every file in them is read once, a record
+// kept of each message that passes the filters, and when all are read
+// the messages are printed in order, as lines or as JSON.
+#ifndef LIST_LISTING_H
+#define LIST_LISTING_H
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Directory.h"
+#include "ListOptions.h"
+#include "MessageFile.h"
+#include "MessageRecords.h"
+
+class Listing {
+ public:
+  // Problems are named on `errors`, each on a line of its own that starts
+  // with the program's name.
+  Listing(const ListOptions& options, FILE* errors);
+  Listing(const Listing&) = delete;
+  Listing& operator=(const Listing&) = delete;
+
+  // Reads every file of the folder at the Linux path `path`. Hidden
+  // entries (the sidecar folder, files being written) are no messages,
+  // nor is anything but a regular file. A folder that cannot be read is
+  // named on the error stream, and so is every file that is a message, or
+  // may be one, whose attributes cannot all be read: once, as it is
+  // printed or as a filter leaves it out.
+  void AddFolder(const std::string& path);
+
+  // Prints the messages in order to `out`: with `options.json` one JSON
+  // object a line (each file read again for it), otherwise one line each,
+  // cut to `width` columns (kNoColumnLimit for no cut) and, with
+  // `heading`, under a heading.
+  void Print(FILE* out, size_t width, bool heading);
+
+  // False once a folder, a file or an attribute could not be read.
+  bool AllRead() const { return allRead_; }
+
+ private:
+  struct Folder {
+    std::string path;
+    std::unique_ptr<BDirectory> directory;
+  };
+
+  void AddFile(uint32_t folder, const char* name);
+  void PrintLines(FILE* out, size_t width, bool heading);
+  void PrintJson(FILE* out);
+  std::string PathOf(uint32_t folder, std::string_view name) const;
+  void Report(const std::string& path, const std::string& problem);
+  // Names each problem of the file last read.
+  void ReportProblems(const std::string& path);
+
+  const ListOptions& options_;
+  FILE* errors_;
+  // For JSON, which reads each message again to print it, the first
+  // reading takes only the attributes that choose and order the messages
+  // (sorted by name); empty: all of them.
+  std::vector<std::string> chosenBy_;
+  std::vector<Folder> folders_;
+  MessageRecords records_;
+  MessageFile file_;  // reused for every file, so its buffers are too
+  bool allRead_ = true;
+};
+
+#endif  // LIST_LISTING_H

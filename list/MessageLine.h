@@ -1,0 +1,43 @@
+// The one line by which a message is listed:
+//   STATUS   DATE              SENDER                SUBJECT @
+// the status and sender in columns of their own, the date in the local
+// time zone, and "@" at the end when the message has an attachment.
+#ifndef LIST_MESSAGE_LINE_H
+#define LIST_MESSAGE_LINE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "DisplayText.h"
+
+struct LineFields {
+  std::string_view status;
+  bool hasWhen = false;
+  int32_t when = 0;
+  std::string_view sender;
+  std::string_view subject;
+  bool hasAttachment = false;
+};
+
+constexpr size_t kStatusColumns = 8;
+constexpr size_t kDateColumns = 16;
+constexpr size_t kSenderColumns = 22;
+constexpr char kAttachmentMark[] = " @";
+
+// The local date and time, "YYYY-MM-DD HH:MM".
+std::string LocalDateText(int64_t when);
+
+// The line for the message, without its line feed or trailing spaces, its
+// texts shown as AppendShown shows them, the status and the sender cut to
+// their columns. The line takes at most `width` columns (kNoColumnLimit
+// for no limit): the subject is cut to make room for the attachment mark,
+// and a line too narrow for the columns before the subject is cut where
+// the width ends.
+std::string FormatLine(const LineFields& fields, size_t width);
+
+// The heading above the lines, fitted to `width` the same way.
+std::string FormatHeading(size_t width);
+
+#endif  // LIST_MESSAGE_LINE_H

@@ -1,0 +1,61 @@
+// What a listing keeps of each message until all are read and sorted:
+// a record of fixed size, its texts packed one after another in one
+// buffer, only those that the output or the order needs.
+#ifndef LIST_MESSAGE_RECORDS_H
+#define LIST_MESSAGE_RECORDS_H
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ListOptions.h"
+#include "MessageLine.h"
+#include "MessageSummary.h"
+
+// Which texts the records keep: the name and the time always.
+enum class KeptTexts { kSortKeyOnly, kLine };
+
+class MessageRecords {
+ public:
+  explicit MessageRecords(KeptTexts kept) : kept_(kept) {}
+
+  // Keeps the message `name` of folder number `folder`.
+  void Add(uint32_t folder, std::string_view name, off_t size, const MessageSummary& summary,
+           SortKey key);
+  // Puts the records in the order of `key`, ties broken by time, then by
+  // name and folder; `reverse` turns the whole order round.
+  void Sort(SortKey key, bool reverse);
+
+  size_t Count() const { return records_.size(); }
+  uint32_t Folder(size_t index) const { return records_[index].folder; }
+  std::string_view Name(size_t index) const { return Text(records_[index].name); }
+  // The fields of the line; the texts not kept are empty.
+  LineFields Line(size_t index) const;
+
+ private:
+  struct TextSpan {
+    uint64_t offset = 0;
+    uint32_t length = 0;
+  };
+  struct Record {
+    int64_t size;
+    int32_t when;
+    uint32_t folder;
+    bool hasWhen;
+    bool hasAttachment;
+    TextSpan name, status, sender, subject;
+  };
+
+  TextSpan Keep(std::string_view text);
+  std::string_view Text(TextSpan span) const { return {texts_.data() + span.offset, span.length}; }
+  bool Before(const Record& a, const Record& b, SortKey key) const;
+
+  KeptTexts kept_;
+  std::vector<Record> records_;
+  std::string texts_;
+};
+
+#endif  // LIST_MESSAGE_RECORDS_H

@@ -1,0 +1,67 @@
+// The line of a message and the heading: columns, dates in the local
+// zone, the attachment mark kept when the subject is cut.
+#include <gtest/gtest.h>
+
+#include "InboxListSupport.h"
+#include "MessageLine.h"
+
+namespace {
+
+struct LineCase {
+  LineFields fields;
+  size_t width;
+  std::string line;
+};
+
+const LineCase kLineCases[] = {
+    {{"New", true, 947599500, "Box Owner ", "Lunch", false},
+     kNoColumnLimit,
+     "New       2000-01-11 15:05  Box Owner               Lunch"},
+    {{"New", true, 947599500, "Box Owner ", "Lunch", true},
+     kNoColumnLimit,
+     "New       2000-01-11 15:05  Box Owner               Lunch @"},
+    {{"New", true, 947599500, "Box Owner ", "Lunch", true},
+     56,
+     "New       2000-01-11 15:05  Box Owner               Lu @"},
+    // No room for any of the subject: the mark follows the sender.
+    {{"New", true, 947599500, "Box Owner ", "Lunch", true},
+     54,
+     "New       2000-01-11 15:05  Box Owner @"},
+    {{"New", true, 947599500, "Box Owner ", "", false},
+     kNoColumnLimit,
+     "New       2000-01-11 15:05  Box Owner"},
+    {{"", false, 0, "", "Only a subject", false},
+     kNoColumnLimit,
+     "                                                    Only a subject"},
+    {{"Forwarded-on", true, 962402400, "A sender with a long display name", "S", false},
+     kNoColumnLimit,
+     "Forwarde  2000-07-01 00:00  A sender with a long d  S"},
+    {{"New", true, -1, "x", "y", false},
+     kNoColumnLimit,
+     "New       1970-01-01 00:59  x                       y"},
+    {{"New", true, 947599500, "Box", "Lunch", false}, 12, "New       20"},
+    {{"New", true, 947599500, "Box", "Lunch", false}, 0, ""},
+};
+
+TEST(MessageLine, LaysOutTheColumnsAndKeepsToTheWidth) {
+  const ScopedUtf8CharacterTables tables;
+  ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+  for (const LineCase& c : kLineCases) {
+    EXPECT_EQ(FormatLine(c.fields, c.width), c.line) << c.fields.subject << " " << c.width;
+  }
+}
+
+TEST(MessageLine, HeadingNamesTheColumns) {
+  EXPECT_EQ(FormatHeading(kNoColumnLimit),
+            "STATUS    DATE              FROM                    SUBJECT");
+  EXPECT_EQ(FormatHeading(30), "STATUS    DATE              FR");
+}
+
+TEST(MessageLine, DatesAreLocal) {
+  ScopedTimeZone zone("UTC0");
+  EXPECT_EQ(LocalDateText(947599500), "2000-01-11 14:05");
+  EXPECT_EQ(LocalDateText(-2147483647 - 1), "1901-12-13 20:45");
+  EXPECT_EQ(LocalDateText(2147483647), "2038-01-19 03:14");
+}
+
+}  // namespace
