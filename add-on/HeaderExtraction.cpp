@@ -7,20 +7,23 @@
 #include <cstring>
 
 #include "MailConverter.h"
-#include "TraceLine.h"
 
 int32 MailConverter::ExtractAttribute(const char* name, BString& text, BString& value) {
   const int32 at = text.IFindFirst(name);
   value = "";
   if (at < 0) return -1;
-  PrintPieces({"Found ", name, " at ", DecimalText(at).c_str(), "\n"});
+  printf("Found %s at %d\n", name, at);
   const int32 end = text.FindFirst("\r", at);
   if (end > at) {
     const int32 start = at + static_cast<int32>(std::strlen(name));
     text.CopyInto(value, start, end - start);
   }
   value.RemoveSet("\r\n");
-  PrintPieces({"Value is [", value.String(), "]\n"});
+  // Written out rather than formatted: a value may be longer than what
+  // printf can count.
+  fputs("Value is [", stdout);
+  fwrite(value.String(), 1, static_cast<size_t>(value.Length()), stdout);
+  fputs("]\n", stdout);
   return 0;
 }
 

@@ -5,7 +5,6 @@
 
 #include "MailConverter.h"
 #include "Node.h"
-#include "TraceLine.h"
 #include "TypeConstants.h"
 
 namespace {
@@ -22,12 +21,12 @@ bool AddNumberAttr(BNode& node, const char* name, type_code type, int32 value) {
 
 int32 MailConverter::AddStrAttr(BNode& node, const char* name, const BString& value) {
   if (value.Length() == 0) return -1;
-  PrintPieces({name, ": "});
+  printf("%s: ", name);
   fflush(stdout);
   const size_t length = static_cast<size_t>(value.Length()) + 1;
   const bool stored = node.WriteAttr(name, B_STRING_TYPE, 0, value.String(), length) ==
                       static_cast<ssize_t>(length);
-  fputs(stored ? "written\n" : "failed\n", stdout);
+  printf(stored ? "written\n" : "failed\n");
   fflush(stdout);
   return stored ? 0 : kNotStored;
 }

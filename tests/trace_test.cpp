@@ -9,7 +9,6 @@
 #include "File.h"
 #include "LunchNote.h"
 #include "TestSupport.h"
-#include "TraceLine.h"
 
 namespace {
 
@@ -71,22 +70,6 @@ TEST(TraceRecordTest, LunchNoteLeavesItsValuesInTheRecord) {
   EXPECT_EQ(fields.hasAttachment, 0);
   EXPECT_EQ(fields.headerLength, 107);
   EXPECT_EQ(fields.contentLength, 11);
-}
-
-// Trace lines put together from pieces give the bytes of the pieces in
-// order, however their lengths fall against the line buffer.
-TEST(TracePiecesTest, PiecesOfAnyLengthComeOutWholeAndInOrder) {
-  const std::string longPiece(300, 'L');
-  const std::string filling(250, 'f');
-  const std::string exact(256, 'e');
-  StdoutCapture capture;
-  PrintPieces({"Found ", "To: ", " at ", DecimalText(INT32_MIN).c_str(), "\n"});
-  PrintPieces({"Value is [", longPiece.c_str(), "]\n"});  // a piece longer than the buffer
-  PrintPieces({filling.c_str(), "0123456789", "]\n"});    // pieces that overflow it
-  PrintPieces({exact.c_str(), "x"});                      // one that fills it exactly
-  PrintPieces({"", "", "\n"});
-  EXPECT_EQ(capture.Finish(), "Found To:  at -2147483648\nValue is [" + longPiece + "]\n" +
-                                  filling + "0123456789]\n" + exact + "x\n");
 }
 
 }  // namespace
