@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "MailConverter.h"
+#include "MailFieldTable.h"
 
 int32 MailConverter::ExtractAttribute(const char* name, BString& text, BString& value) {
   const int32 at = text.IFindFirst(name);
@@ -28,16 +29,9 @@ int32 MailConverter::ExtractAttribute(const char* name, BString& text, BString& 
 }
 
 void MailConverter::ExtractHeaderFields(MailFields& fields) {
-  BString& text = fields.body;
-  ExtractAttribute("To: ", text, fields.to);
-  ExtractAttribute("Cc: ", text, fields.cc);
-  ExtractAttribute("From: ", text, fields.from);
-  ExtractAttribute("Reply-To: ", text, fields.reply);
-  ExtractAttribute("In-Reply-To: ", text, fields.inReplyTo);
-  ExtractAttribute("Subject: ", text, fields.subject);
-  ExtractAttribute("Priority: ", text, fields.priority);
-  ExtractAttribute("Mime-Version: ", text, fields.mime);
-  ExtractAttribute("Message-Id: ", text, fields.messageId);
-  fields.messageId.RemoveSet("<>");
-  ExtractAttribute("Date: ", text, fields.date);
+  for (const MailFieldRow* row : kHeaderSearches) {
+    BString& value = fields.*(row->field.text);
+    ExtractAttribute(row->header, fields.body, value);
+    if (*row->removed != '\0') value.RemoveSet(row->removed);
+  }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "MailConverter.h"
+#include "MailFieldTable.h"
 #include "Node.h"
 #include "TypeConstants.h"
 
@@ -34,25 +35,12 @@ int32 MailConverter::AddStrAttr(BNode& node, const char* name, const BString& va
 bool MailConverter::WriteMailAttributes(BNode& node, const MailFields& fields) {
   // Every row is attempted, whatever became of the one before.
   bool stored = true;
-  auto addString = [&](const char* name, const BString& value) {
-    stored = AddStrAttr(node, name, value) != kNotStored && stored;
-  };
-  auto addNumber = [&](const char* name, type_code type, int32 value) {
-    stored = AddNumberAttr(node, name, type, value) && stored;
-  };
-  addString("MAIL:name", fields.name);
-  addString("MAIL:subject", fields.subject);
-  addString("MAIL:to", fields.to);
-  addString("MAIL:cc", fields.cc);
-  addString("MAIL:from", fields.from);
-  addString("MAIL:reply", fields.reply);
-  addString("MAIL:status", fields.status);
-  addString("MAIL:priority", fields.priority);
-  addNumber("MAIL:when", B_TIME_TYPE, fields.when);
-  addNumber("MAIL:content_length", B_INT32_TYPE, fields.contentLength);
-  addNumber("MAIL:header_length", B_INT32_TYPE, fields.headerLength);
-  addNumber("MAIL:has_attachment", B_INT32_TYPE, fields.hasAttachment);
-  addString("MAIL:message-id", fields.messageId);
-  addString("MAIL:mime", fields.mime);
+  for (const MailFieldRow* row : kAttributeWrites) {
+    const bool rowStored =
+        row->field.text != nullptr
+            ? AddStrAttr(node, row->attribute, fields.*(row->field.text)) != kNotStored
+            : AddNumberAttr(node, row->attribute, row->type, fields.*(row->field.number));
+    stored = rowStored && stored;
+  }
   return stored;
 }

@@ -36,7 +36,8 @@ class MailConverter {
   // False when the conversion must end (the size could not be had, or the
   // file is too large for 32-bit lengths).
   bool LoadMessageText(BEntry& entry, BFile& file, MailFields& fields);
-  // Fills the ten header fields from `fields.body`.
+  // Fills the header fields from `fields.body`, in the order of the
+  // searches (MailFieldTable.h).
   void ExtractHeaderFields(MailFields& fields);
   // Puts into `value` what follows the first occurrence of `name` (any
   // letter case) up to the next carriage return. 0 when the name was
@@ -53,8 +54,9 @@ class MailConverter {
   // advancing `fields.when` while names are taken. False when no file
   // could be created or it is not writable.
   bool CreateInboxFile(MailFields& fields, BDirectory& inbox, BEntry& entry, BFile& file);
-  // Writes the fourteen mail attributes. False when one could not be
-  // stored.
+  // Writes the mail attributes, in the order of the writes
+  // (MailFieldTable.h). Every one is attempted; false when one could not
+  // be stored.
   bool WriteMailAttributes(BNode& node, const MailFields& fields);
   // Writes one string attribute with its NUL and traces it. 0 when it was
   // written, -1 for an empty value (nothing is written), kNotStored when
