@@ -9,10 +9,11 @@
 #include "MailConverter.h"
 #include "MailFieldTable.h"
 
-int32 MailConverter::ExtractAttribute(const char* name, BString& text, BString& value) {
+MailConverter::HeaderSearch MailConverter::ExtractAttribute(const char* name, const BString& text,
+                                                            BString& value) {
   const int32 at = text.IFindFirst(name);
   value = "";
-  if (at < 0) return -1;
+  if (at < 0) return HeaderSearch::kNotFound;
   printf("Found %s at %d\n", name, at);
   const int32 end = text.FindFirst("\r", at);
   if (end > at) {
@@ -25,7 +26,7 @@ int32 MailConverter::ExtractAttribute(const char* name, BString& text, BString& 
   fputs("Value is [", stdout);
   fwrite(value.String(), 1, static_cast<size_t>(value.Length()), stdout);
   fputs("]\n", stdout);
-  return 0;
+  return HeaderSearch::kFound;
 }
 
 void MailConverter::ExtractHeaderFields(MailFields& fields) {

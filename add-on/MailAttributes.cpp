@@ -20,8 +20,9 @@ bool AddNumberAttr(BNode& node, const char* name, type_code type, int32 value) {
 
 }  // namespace
 
-int32 MailConverter::AddStrAttr(BNode& node, const char* name, const BString& value) {
-  if (value.Length() == 0) return -1;
+MailConverter::StringAttr MailConverter::AddStrAttr(BNode& node, const char* name,
+                                                    const BString& value) {
+  if (value.Length() == 0) return StringAttr::kEmpty;
   printf("%s: ", name);
   fflush(stdout);
   const size_t length = static_cast<size_t>(value.Length()) + 1;
@@ -29,7 +30,7 @@ int32 MailConverter::AddStrAttr(BNode& node, const char* name, const BString& va
                       static_cast<ssize_t>(length);
   printf(stored ? "written\n" : "failed\n");
   fflush(stdout);
-  return stored ? 0 : kNotStored;
+  return stored ? StringAttr::kWritten : StringAttr::kNotStored;
 }
 
 bool MailConverter::WriteMailAttributes(BNode& node, const MailFields& fields) {
@@ -38,7 +39,7 @@ bool MailConverter::WriteMailAttributes(BNode& node, const MailFields& fields) {
   for (const MailFieldRow* row : kAttributeWrites) {
     const bool rowStored =
         row->field.text != nullptr
-            ? AddStrAttr(node, row->attribute, fields.*(row->field.text)) != kNotStored
+            ? AddStrAttr(node, row->attribute, fields.*(row->field.text)) != StringAttr::kNotStored
             : AddNumberAttr(node, row->attribute, row->type, fields.*(row->field.number));
     stored = rowStored && stored;
   }

@@ -51,7 +51,6 @@ class StdoutCapture {
 // The stages of the converter, callable one by one.
 class ConverterProbe : public MailConverter {
  public:
-  using MailConverter::AddStrAttr;
   using MailConverter::CreateInboxFile;
   using MailConverter::DeriveFields;
   using MailConverter::ExtractAttribute;
@@ -60,6 +59,11 @@ class ConverterProbe : public MailConverter {
   using MailConverter::GetDateValue;
   using MailConverter::LoadMessageText;
   using MailConverter::WriteMailAttributes;
+  // AddStrAttr with its StringAttr as the number behind it (0 written,
+  // -1 empty, -2 not stored).
+  int32 AddStrAttr(BNode& node, const char* name, const BString& value) {
+    return static_cast<int32>(MailConverter::AddStrAttr(node, name, value));
+  }
 };
 
 // What one stage printed; the converter's own "Started" and "Finished"
