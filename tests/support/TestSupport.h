@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Folders.h"
 #include "MailConverter.h"
 
 // A test that works in a folder of its own, made with mkdtemp and removed
@@ -24,7 +25,7 @@ class TempFolderTest : public ::testing::Test {
   const std::string& Folder() const { return folder_; }
   std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
   std::string Boot() const { return folder_ + "/boot"; }
-  std::string Inbox() const { return Boot() + "/home/mail/in"; }
+  std::string Inbox() const { return InboxOf(Boot()); }
   // Writes `bytes` to the file `name` in the folder; returns its path.
   std::string WriteFile(const std::string& name, const std::string& bytes) const;
   // The names in the inbox, sorted, hidden ones (the sidecar) left out.
