@@ -92,12 +92,15 @@ template <int MailFieldRow::*order>
 constexpr std::array<const MailFieldRow*, CountInOrder<order>()> InOrder() {
   std::array<const MailFieldRow*, CountInOrder<order>()> rows{};
   for (size_t place = 0; place < rows.size(); ++place) {
+    // Counted rather than compared with null: with the sanitizers on, the
+    // compiler takes no comparison of an address as a constant.
+    int taken = 0;
     for (const MailFieldRow& row : kMailFieldTable) {
       if (row.*order != static_cast<int>(place) + 1) continue;
-      if (rows[place] != nullptr) throw "two rows take one place";
       rows[place] = &row;
+      ++taken;
     }
-    if (rows[place] == nullptr) throw "no row takes a place";
+    if (taken != 1) throw "a place of the order is taken by no row or by two";
   }
   return rows;
 }
