@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <ctime>
 
-#include "DateText.h"
 #include "MailConverter.h"
-#include "TraceLine.h"
 
 namespace {
+
+const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The index of the first name that the text starts with, ignoring letter
 // case, or -1.
@@ -41,49 +43,46 @@ int32 MailConverter::GetDateValue(BString date) {
   broken.tm_wday = weekday;
 
   CutAtSpace(date);
-  PrintPieces({"1 [", date.String(), "]\n"});
+  printf("1 [%s]\n", date.String());
   // A number that cannot be read counts as 0.
   int day = 0;
-  ScanDecimal(date.String(), 0, &day);
+  sscanf(date.String(), "%d", &day);
   broken.tm_mday = day;
-  PrintPieces({"Day = ", DecimalText(broken.tm_mday).c_str(), "\n"});
+  printf("Day = %d\n", broken.tm_mday);
 
   CutAtSpace(date);
-  PrintPieces({"2 [", date.String(), "]\n"});
+  printf("2 [%s]\n", date.String());
   const int month = MatchName(date, kMonthNames);
   if (month < 0) {
     printf("Unrecognise month\n");
     return 0;
   }
   broken.tm_mon = month;
-  PrintPieces({"Month ", DecimalText(broken.tm_mon).c_str(), "\n"});
+  printf("Month %d\n", broken.tm_mon);
 
   CutAtSpace(date);
-  PrintPieces({"3 [", date.String(), "]\n"});
+  printf("3 [%s]\n", date.String());
   int year = 0;
-  ScanDecimal(date.String(), 0, &year);
+  sscanf(date.String(), "%d", &year);
   broken.tm_year = WrappingYearsAfter1900(year);
-  PrintPieces({"Years after 1900 ", DecimalText(broken.tm_year).c_str(), " (",
-               DecimalText(year).c_str(), ")\n"});
+  printf("Years after 1900 %d (%d)\n", broken.tm_year, year);
 
   CutAtSpace(date);
-  PrintPieces({"4 [", date.String(), "]\n"});
+  printf("4 [%s]\n", date.String());
   int hour = 0;
   int minute = 0;
   int second = 0;
   int zone = 0;
-  ScanClockAndZone(date.String(), &hour, &minute, &second, &zone);
+  sscanf(date.String(), "%d:%d:%d %3d", &hour, &minute, &second, &zone);
   broken.tm_hour = hour;
   broken.tm_min = minute;
   broken.tm_sec = second;
   broken.tm_gmtoff = zone;
-  PrintPieces({"HH:MM:SS GMT = ", DecimalText(hour).c_str(), ":", DecimalText(minute).c_str(), ":",
-               DecimalText(second).c_str(), " ", DecimalText(zone).c_str(), "\n"});
+  printf("HH:MM:SS GMT = %d:%d:%d %d\n", hour, minute, second, zone);
 
   // asctime gives no text for a year it cannot print.
-  char reconstructed[kBrokenTimeTextSize];
-  const char* text = BrokenTimeText(broken, reconstructed);
-  PrintPieces({"Reconstructed time ", text != nullptr ? text : "", "\n"});
+  const char* text = asctime(&broken);
+  printf("Reconstructed time %s\n", text != nullptr ? text : "");
 
   const time_t seconds = mktime(&broken);
   // A time that 32 bits cannot hold is -1, as a 32-bit mktime reports it.

@@ -1,6 +1,7 @@
 // The values computed from the headers, the time and the text.
+#include <cstdio>
+
 #include "MailConverter.h"
-#include "TraceLine.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void DeriveReply(MailFields& fields) {
 void MailConverter::DeriveFields(MailFields& fields) {
   fields.date = "";
   fields.date << fields.when;
-  PrintPieces({"when = ", fields.date.String(), "\n"});
+  printf("when = %s\n", fields.date.String());
 
   DeriveName(fields);
   fields.status = "New";

@@ -7,34 +7,32 @@
 #include <cstring>
 
 #include "MailConverter.h"
-#include "TraceLine.h"
+#include "MailFieldTable.h"
 
-int32 MailConverter::ExtractAttribute(const char* name, BString& text, BString& value) {
+MailConverter::HeaderSearch MailConverter::ExtractAttribute(const char* name, const BString& text,
+                                                            BString& value) {
   const int32 at = text.IFindFirst(name);
   value = "";
-  if (at < 0) return -1;
-  PrintPieces({"Found ", name, " at ", DecimalText(at).c_str(), "\n"});
+  if (at < 0) return HeaderSearch::kNotFound;
+  printf("Found %s at %d\n", name, at);
   const int32 end = text.FindFirst("\r", at);
   if (end > at) {
     const int32 start = at + static_cast<int32>(std::strlen(name));
     text.CopyInto(value, start, end - start);
   }
   value.RemoveSet("\r\n");
-  PrintPieces({"Value is [", value.String(), "]\n"});
-  return 0;
+  // Written out rather than formatted: a value may be longer than what
+  // printf can count.
+  fputs("Value is [", stdout);
+  fwrite(value.String(), 1, static_cast<size_t>(value.Length()), stdout);
+  fputs("]\n", stdout);
+  return HeaderSearch::kFound;
 }
 
 void MailConverter::ExtractHeaderFields(MailFields& fields) {
-  BString& text = fields.body;
-  ExtractAttribute("To: ", text, fields.to);
-  ExtractAttribute("Cc: ", text, fields.cc);
-  ExtractAttribute("From: ", text, fields.from);
-  ExtractAttribute("Reply-To: ", text, fields.reply);
-  ExtractAttribute("In-Reply-To: ", text, fields.inReplyTo);
-  ExtractAttribute("Subject: ", text, fields.subject);
-  ExtractAttribute("Priority: ", text, fields.priority);
-  ExtractAttribute("Mime-Version: ", text, fields.mime);
-  ExtractAttribute("Message-Id: ", text, fields.messageId);
-  fields.messageId.RemoveSet("<>");
-  ExtractAttribute("Date: ", text, fields.date);
+  for (const MailFieldRow* row : kHeaderSearches) {
+    BString& value = fields.*(row->field.text);
+    ExtractAttribute(row->header, fields.body, value);
+    if (*row->removed != '\0') value.RemoveSet(row->removed);
+  }
 }

@@ -16,7 +16,7 @@ MailConverter::MailConverter() { printf("Started\n"); }
 
 MailConverter::~MailConverter() { printf("Finished\n"); }
 
-void MailConverter::RefsReceived(BMessage* message) {
+void MailConverter::RefsReceived(const BMessage* message) {
   if (message == nullptr) return;
   entry_ref ref;
   BEntry entry;
@@ -32,7 +32,7 @@ void MailConverter::RefsReceived(BMessage* message) {
   }
 }
 
-void MailConverter::ParseEmail(BEntry& entry) {
+void MailConverter::ParseEmail(const BEntry& entry) {
   MailFields fields;
   BFile source;
   if (!LoadMessageText(entry, source, fields)) return;

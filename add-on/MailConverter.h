@@ -22,11 +22,18 @@ class MailConverter {
   MailConverter(const MailConverter&) = delete;
   MailConverter& operator=(const MailConverter&) = delete;
 
+  // What ExtractAttribute made of a header name: found (its value may
+  // still be empty), or found nowhere in the text.
+  enum class HeaderSearch : int32 { kFound = 0, kNotFound = -1 };
+  // What AddStrAttr made of a string attribute: written; not written, the
+  // value being empty; or stored nowhere, the write having failed.
+  enum class StringAttr : int32 { kWritten = 0, kEmpty = -1, kNotStored = -2 };
+
   // Converts every entry of the message's "refs" field, in index order,
   // up to the first index that holds none.
-  void RefsReceived(BMessage* message);
+  void RefsReceived(const BMessage* message);
   // Converts the file of the entry. A failure ends this conversion only.
-  void ParseEmail(BEntry& entry);
+  void ParseEmail(const BEntry& entry);
 
  protected:
   // The stages of ParseEmail, in the order it calls them.
@@ -35,13 +42,14 @@ class MailConverter {
   // mail and with CR LF line ends where it has carriage returns only.
   // False when the conversion must end (the size could not be had, or the
   // file is too large for 32-bit lengths).
-  bool LoadMessageText(BEntry& entry, BFile& file, MailFields& fields);
-  // Fills the ten header fields from `fields.body`.
+  bool LoadMessageText(const BEntry& entry, BFile& file, MailFields& fields);
+  // Fills the header fields from `fields.body`, in the order of the
+  // searches (MailFieldTable.h).
   void ExtractHeaderFields(MailFields& fields);
   // Puts into `value` what follows the first occurrence of `name` (any
-  // letter case) up to the next carriage return. 0 when the name was
-  // found, -1 when not.
-  int32 ExtractAttribute(const char* name, BString& text, BString& value);
+  // letter case) up to the next carriage return; empties it when the name
+  // does not occur.
+  HeaderSearch ExtractAttribute(const char* name, const BString& text, BString& value);
   // The seconds of a Date value of the form "Mon, 10 Jan 2000 12:34:56
   // +0100" read as local standard time; 0 when the weekday or the month is
   // not recognised, -1 when the time does not fit in 32 bits.
@@ -53,14 +61,13 @@ class MailConverter {
   // advancing `fields.when` while names are taken. False when no file
   // could be created or it is not writable.
   bool CreateInboxFile(MailFields& fields, BDirectory& inbox, BEntry& entry, BFile& file);
-  // Writes the fourteen mail attributes. False when one could not be
-  // stored.
+  // Writes the mail attributes, in the order of the writes
+  // (MailFieldTable.h). Every one is attempted; false when one could not
+  // be stored.
   bool WriteMailAttributes(BNode& node, const MailFields& fields);
-  // Writes one string attribute with its NUL and traces it. 0 when it was
-  // written, -1 for an empty value (nothing is written), kNotStored when
-  // it could be stored nowhere.
-  int32 AddStrAttr(BNode& node, const char* name, const BString& value);
-  static constexpr int32 kNotStored = -2;
+  // Writes one string attribute with its NUL and traces it. Nothing is
+  // written or traced for an empty value.
+  StringAttr AddStrAttr(BNode& node, const char* name, const BString& value);
   // Sets the type "text/x-email" and writes the text. False when either
   // could not be stored whole.
   bool FinishInboxFile(BNode& node, BFile& file, const MailFields& fields);

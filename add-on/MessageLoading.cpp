@@ -41,7 +41,7 @@ void TellRefused(status_t why) {
 
 }  // namespace
 
-bool MailConverter::LoadMessageText(BEntry& entry, BFile& file, MailFields& fields) {
+bool MailConverter::LoadMessageText(const BEntry& entry, BFile& file, MailFields& fields) {
   file.SetTo(&entry, B_READ_ONLY);
   off_t size = 0;
   if (file.GetSize(&size) != B_OK) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "Directory.h"
@@ -25,8 +26,18 @@ namespace {
 const char kSidecarFolder[] = ".attributes";
 const size_t kLongestFileName = 255;
 
+// A promise the inbox does not keep; CheckInbox turns it into its answer.
+class BrokenPromise : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 [[noreturn]] void Broken(const std::string& file, const std::string& what) {
-  fprintf(stderr, "\nconvert_fuzzer: inbox file \"%s\": %s\n", file.c_str(), what.c_str());
+  throw BrokenPromise("inbox file \"" + file + "\": " + what);
+}
+
+[[noreturn]] void Abort(const std::string& what) {
+  fprintf(stderr, "\nmail model: %s\n", what.c_str());
   abort();
 }
 
@@ -154,16 +165,12 @@ std::vector<std::string> InboxEntries(const std::string& folder) {
 
 int RemoveOne(const char* path, const struct stat*, int, struct FTW* place) {
   if (place->level == 0) return 0;
-  if (::remove(path) != 0) {
-    fprintf(stderr, "convert_fuzzer: cannot remove %s: %s\n", path, std::strerror(errno));
-    abort();
-  }
+  if (::remove(path) != 0)
+    Abort(std::string("cannot remove ") + path + ": " + std::strerror(errno));
   return 0;
 }
 
-}  // namespace
-
-void CheckInbox(const std::string& folder, const ExpectedMail& mail, int copies) {
+void CheckWholeInbox(const std::string& folder, const ExpectedMail& mail, int copies) {
   const std::vector<std::string> files = InboxEntries(folder);
   if (files.size() != static_cast<size_t>(copies))
     Broken(folder, std::to_string(files.size()) + " inbox files for " + std::to_string(copies) +
@@ -185,11 +192,27 @@ void CheckInbox(const std::string& folder, const ExpectedMail& mail, int copies)
   for (const std::string& file : files) CheckFile(inbox, folder, file, mail, TimeInName(file));
 }
 
+}  // namespace
+
+std::string CheckInbox(const std::string& folder, const ExpectedMail& mail, int copies) {
+  try {
+    CheckWholeInbox(folder, mail, copies);
+  } catch (const BrokenPromise& broken) {
+    return broken.what();
+  }
+  return "";
+}
+
 void RemoveInboxFiles(const std::string& inbox) {
-  for (const std::string& file : InboxEntries(inbox)) {
+  std::vector<std::string> files;
+  try {
+    files = InboxEntries(inbox);
+  } catch (const BrokenPromise& broken) {
+    Abort(broken.what());
+  }
+  for (const std::string& file : files) {
     const std::string path = inbox + "/" + file;
-    if (::unlink(path.c_str()) != 0)
-      Broken(file, std::string("cannot delete: ") + std::strerror(errno));
+    if (::unlink(path.c_str()) != 0) Abort("cannot delete " + path + ": " + std::strerror(errno));
   }
 }
 

@@ -13,14 +13,17 @@
 // folder. Each is a regular file holding the text, typed "text/x-email",
 // with exactly the attributes the values call for, named
 // "<display name>_<when>", the times counting up by one from the first.
-// On the first broken promise it says which on standard error and aborts.
-void CheckInbox(const std::string& inbox, const ExpectedMail& mail, int copies);
+// Returns "" when every promise holds, otherwise which one broke first
+// ('inbox file "<name>": <what>').
+std::string CheckInbox(const std::string& inbox, const ExpectedMail& mail, int copies);
 
 // Deletes the inbox files as a user would with rm, leaving whatever the
-// platform keeps beside them (the sidecar folder) in place.
+// platform keeps beside them (the sidecar folder) in place. Says why on
+// standard error and aborts when one cannot be deleted.
 void RemoveInboxFiles(const std::string& inbox);
 
-// Removes everything inside the folder, leaving it empty.
+// Removes everything inside the folder, leaving it empty; says why on
+// standard error and aborts when something cannot be removed.
 void EmptyFolder(const std::string& folder);
 
 #endif  // FUZZ_INBOX_CHECK_H

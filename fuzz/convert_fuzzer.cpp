@@ -128,6 +128,15 @@ void CheckSourceUnchanged(const uint8_t* data, size_t size, const struct timespe
   }
 }
 
+// The inbox as the model says it must be, or the first broken promise on
+// standard error and an abort.
+void ExpectInbox(const ExpectedMail& mail, int copies) {
+  const std::string broken = CheckInbox(gPlaces.inbox, mail, copies);
+  if (broken.empty()) return;
+  fprintf(stderr, "\nconvert_fuzzer: %s\n", broken.c_str());
+  abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -140,14 +149,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Convert(gPlaces.source, kCopies);
   CheckSourceUnchanged(data, size, modified);
   const ExpectedMail mail = ExpectMail(data, size);
-  CheckInbox(gPlaces.inbox, mail, kCopies);
+  ExpectInbox(mail, kCopies);
 
   RemoveInboxFiles(gPlaces.inbox);
   const std::string successor = "From: " + mail.from + "\r\nDate: " + mail.date + "\r\n\r\n";
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(successor.data());
   WriteSource(gPlaces.successor, bytes, successor.size());
   Convert(gPlaces.successor, 1);
-  CheckInbox(gPlaces.inbox, ExpectMail(bytes, successor.size()), 1);
+  ExpectInbox(ExpectMail(bytes, successor.size()), 1);
 
   EmptyFolder(gPlaces.inbox);
   return 0;

@@ -1,18 +1,22 @@
 // Whole runs of the host program: messages selected on the command line
 // become inbox files with their text, type and mail attributes, and the
-// selected files stay as they were.
-#include <dirent.h>
+// selected files stay as they were. The samples are held against listings
+// kept in tests/data/golden and against the fuzzer's model of a
+// conversion; INBOX_IMPORT_UPDATE_GOLDEN=1 writes the listings anew.
 #include <sys/stat.h>
 
-#include <algorithm>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "Entry.h"
-#include "File.h"
+#include "ExpectedMail.h"
+#include "Folders.h"
+#include "InboxCheck.h"
+#include "InboxListing.h"
 #include "LunchNote.h"
 #include "TestSupport.h"
 
@@ -26,52 +30,15 @@ using Attributes = std::map<std::string, std::string>;
 std::string Text(const std::string& value) { return StoredValue("CSTR", value + '\0'); }
 std::string Long(int32_t value) { return StoredValue("LONG", Int32Bytes(value)); }
 
+// The sample messages, by file name.
 std::vector<std::string> Samples() {
-  std::vector<std::string> paths;
-  if (DIR* listing = opendir(SAMPLES_DIR)) {
-    while (struct dirent* item = readdir(listing)) {
-      const std::string name = item->d_name;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".eml") == 0)
-        paths.push_back(std::string(SAMPLES_DIR) + "/" + name);
-    }
-    closedir(listing);
-  }
-  std::sort(paths.begin(), paths.end());
-  return paths;
+  std::vector<std::string> names;
+  for (const std::string& name : FolderEntries(SAMPLES_DIR))
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".eml") == 0) names.push_back(name);
+  return names;
 }
 
-// The attributes and trace lines an inbox file gets from a record: the
-// strings with their NUL when not empty, each traced; the four numbers
-// always, untraced; the type last.
-struct Expected {
-  Attributes attributes;
-  std::string trace;
-};
-
-Expected ExpectedOutput(const MailFields& fields) {
-  Expected expected;
-  auto text = [&expected](const char* name, const BString& value) {
-    if (value.Length() == 0) return;
-    expected.attributes[name] = Text(std::string(value.String(), value.Length()));
-    expected.trace += std::string(name) + ": written\n";
-  };
-  text("MAIL:name", fields.name);
-  text("MAIL:subject", fields.subject);
-  text("MAIL:to", fields.to);
-  text("MAIL:cc", fields.cc);
-  text("MAIL:from", fields.from);
-  text("MAIL:reply", fields.reply);
-  text("MAIL:status", fields.status);
-  text("MAIL:priority", fields.priority);
-  expected.attributes["MAIL:when"] = StoredValue("TIME", Int32Bytes(fields.when));
-  expected.attributes["MAIL:content_length"] = Long(fields.contentLength);
-  expected.attributes["MAIL:header_length"] = Long(fields.headerLength);
-  expected.attributes["MAIL:has_attachment"] = Long(fields.hasAttachment);
-  text("MAIL:message-id", fields.messageId);
-  text("MAIL:mime", fields.mime);
-  expected.attributes["BEOS:TYPE"] = StoredValue("MIMS", std::string("text/x-email") + '\0');
-  return expected;
-}
+std::string SamplePath(const std::string& name) { return std::string(SAMPLES_DIR) + "/" + name; }
 
 // One line of listattr's listing: type, size, name and decoded value.
 struct ListedAttribute {
@@ -110,35 +77,46 @@ bool SidecarFolderExists(const std::string& inbox, const std::string& file) {
   return lstat((inbox + "/.attributes/" + file).c_str(), &st) == 0;
 }
 
-// What the add-on's reading stages make of a file, run in this process:
-// the record they fill and the trace they print.
-std::string ReadMessage(const std::string& path, MailFields* fields, bool* loaded) {
-  StdoutCapture capture;
-  {
-    ConverterProbe probe;
-    const entry_ref ref(path.c_str());
-    BEntry entry(&ref);
-    BFile file;
-    *loaded = probe.LoadMessageText(entry, file, *fields);
-    if (*loaded) {
-      probe.ExtractHeaderFields(*fields);
-      fields->when = probe.GetDateValue(fields->date);
-      probe.DeriveFields(*fields);
-    }
-  }
-  const std::string trace = capture.Finish();
-  const std::string started = "Started\n", finished = "Finished\n";
-  return trace.substr(started.size(), trace.size() - started.size() - finished.size());
-}
-
 class EndToEndTest : public TempFolderTest {
  protected:
   ProgramResult RunHost(const std::vector<std::string>& files) const {
-    std::vector<std::string> arguments = {HOST_PROGRAM, "--boot", Boot(), "--"};
+    return RunHostWithBoot(Boot(), files);
+  }
+
+  static ProgramResult RunHostWithBoot(const std::string& boot,
+                                       const std::vector<std::string>& files) {
+    std::vector<std::string> arguments = {HOST_PROGRAM, "--boot", boot, "--"};
     arguments.insert(arguments.end(), files.begin(), files.end());
     return RunProgram(arguments, "", {kZoneVariable});
   }
+
+  // The sample converted alone, by the host, into a boot volume of its
+  // own; returns that volume's inbox and fills the run's trace.
+  std::string ConvertAlone(const std::string& sample, std::string* trace) const {
+    const std::string boot = PathOf("boot-" + sample);
+    EXPECT_TRUE(UseNewBootVolume(boot));
+    const ProgramResult run = RunHostWithBoot(boot, {SamplePath(sample)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    *trace = run.out;
+    return InboxOf(boot);
+  }
 };
+
+// The listing kept for a sample, or "" when there is none.
+std::string GoldenListing(const std::string& sample) {
+  return ReadFile(std::string(GOLDEN_DIR) + "/" + sample + ".listing");
+}
+
+void WriteGoldenListing(const std::string& sample, const std::string& listing) {
+  std::ofstream out(std::string(GOLDEN_DIR) + "/" + sample + ".listing", std::ios::binary);
+  out << listing;
+  EXPECT_TRUE(out.good()) << sample;
+}
+
+bool UpdatingGoldenListings() {
+  const char* update = getenv("INBOX_IMPORT_UPDATE_GOLDEN");
+  return update != nullptr && std::string(update) == "1";
+}
 
 TEST_F(EndToEndTest, LunchNoteBecomesOneInboxFileWithExactlyItsAttributes) {
   const std::string source = ReadFile(kLunchPath);
@@ -234,47 +212,60 @@ TEST_F(EndToEndTest, WithoutTZTheDateIsReadInTheSystemZone) {
   EXPECT_NE(run.out.find("when = " + std::to_string(when) + "\n"), std::string::npos) << run.out;
 }
 
-TEST_F(EndToEndTest, EverySampleBecomesOneInboxFileAndStaysUnchanged) {
+// Each sample leaves the trace, inbox file, text and attributes its kept
+// listing shows (with TZ=America/New_York), and what the fuzzer's model
+// works out from its bytes; the sample itself stays as it was.
+TEST_F(EndToEndTest, EverySampleGivesItsKeptListingAndWhatTheModelExpects) {
   const std::vector<std::string> samples = Samples();
   ASSERT_GE(samples.size(), 2u);
-  std::map<std::string, FileSnapshot> before;
-  for (const std::string& path : samples) before[path] = SnapshotOf(path);
+  for (const std::string& sample : samples) {
+    SCOPED_TRACE(sample);
+    const std::string source = ReadFile(SamplePath(sample));
+    const FileSnapshot before = SnapshotOf(SamplePath(sample));
+    std::string trace;
+    const std::string inbox = ConvertAlone(sample, &trace);
+    const std::string listing = "trace\n" + QuotedLines(trace, "  ") + InboxListing(inbox);
+    if (UpdatingGoldenListings()) {
+      WriteGoldenListing(sample, listing);
+    } else {
+      EXPECT_EQ(listing, GoldenListing(sample))
+          << "the run differs from " << GOLDEN_DIR << "/" << sample << ".listing";
+    }
 
-  // What the add-on's reading stages make of each sample, in this process.
+    const ExpectedMail mail =
+        ExpectMail(reinterpret_cast<const uint8_t*>(source.data()), source.size());
+    EXPECT_EQ(CheckInbox(inbox, mail, 1), "");
+    EXPECT_FALSE(PathExists(inbox + "/.attributes")) << "attributes kept beside the file";
+    EXPECT_EQ(SnapshotOf(SamplePath(sample)), before);
+  }
+}
+
+// One selection of every sample prints, in order, what each prints alone,
+// and leaves the same inbox files, listed alike.
+TEST_F(EndToEndTest, AllSamplesInOneSelectionConvertAsEachAlone) {
+  const std::vector<std::string> samples = Samples();
+  ASSERT_GE(samples.size(), 2u);
   std::string expectedTrace = "Started\n";
-  std::map<std::string, std::pair<std::string, Expected>> expectedFiles;
-  {
-    const ScopedTimeZone timeZone(kZone);
-    for (const std::string& path : samples) {
-      MailFields fields;
-      bool loaded = false;
-      const std::string trace = ReadMessage(path, &fields, &loaded);
-      ASSERT_TRUE(loaded) << path;
-      ASSERT_LT(fields.name.Length(), 200) << path;
-      std::string fileName(fields.name.String(), fields.name.Length());
-      std::replace(fileName.begin(), fileName.end(), '/', '-');
-      fileName += "_" + std::to_string(fields.when);
-      const Expected expected = ExpectedOutput(fields);
-      expectedTrace += trace + expected.trace;
-      expectedFiles[fileName] = {std::string(fields.body.String(), fields.body.Length()), expected};
+  std::string expectedListing;
+  std::map<std::string, std::string> listings;  // inbox file name to its listing
+  for (const std::string& sample : samples) {
+    std::string trace;
+    const std::string inbox = ConvertAlone(sample, &trace);
+    expectedTrace += trace.substr(8, trace.size() - 8 - 9);  // less "Started" and "Finished"
+    for (const std::string& name : FolderEntries(inbox)) {
+      EXPECT_EQ(listings.count(name), 0u) << "two samples give " << name;
+      listings[name] = InboxListing(inbox);
     }
   }
   expectedTrace += "Finished\n";
-  ASSERT_EQ(expectedFiles.size(), samples.size());
+  for (const auto& file : listings) expectedListing += file.second;
 
-  const ProgramResult run = RunHost(samples);
+  std::vector<std::string> paths;
+  for (const std::string& sample : samples) paths.push_back(SamplePath(sample));
+  const ProgramResult run = RunHost(paths);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, expectedTrace);
-  std::vector<std::string> names;
-  for (const auto& file : expectedFiles) names.push_back(file.first);
-  ASSERT_EQ(InboxNames(), names);
-  for (const auto& file : expectedFiles) {
-    const std::string path = Inbox() + "/" + file.first;
-    EXPECT_EQ(ReadFile(path), file.second.first) << file.first;
-    EXPECT_EQ(RawExtendedAttributes(path), file.second.second.attributes) << file.first;
-    EXPECT_FALSE(SidecarFolderExists(Inbox(), file.first)) << file.first;
-  }
-  for (const std::string& path : samples) EXPECT_EQ(SnapshotOf(path), before[path]) << path;
+  EXPECT_EQ(InboxListing(Inbox()), expectedListing);
 }
 
 }  // namespace

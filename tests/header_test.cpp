@@ -129,21 +129,23 @@ TEST(HeaderTest, ExtractAttributeEmptiesTheValueAndTellsWhetherFound) {
   struct {
     const char* name;
     const char* text;
-    int32 result;
+    MailConverter::HeaderSearch result;
     const char* value;
     std::string trace;
   } const cases[] = {
-      {"Subject: ", "subject: Hi\r\n", 0, "Hi", "Found Subject:  at 0\nValue is [Hi]\n"},
-      {"Subject: ", "Subject: \r\n", 0, "", "Found Subject:  at 0\nValue is []\n"},
-      {"Subject: ", "To: x\r\n", -1, "", ""},
+      {"Subject: ", "subject: Hi\r\n", MailConverter::HeaderSearch::kFound, "Hi",
+       "Found Subject:  at 0\nValue is [Hi]\n"},
+      {"Subject: ", "Subject: \r\n", MailConverter::HeaderSearch::kFound, "",
+       "Found Subject:  at 0\nValue is []\n"},
+      {"Subject: ", "To: x\r\n", MailConverter::HeaderSearch::kNotFound, "", ""},
   };
   for (const auto& c : cases) {
-    BString text = c.text;
+    const BString text = c.text;
     BString value = "earlier value";
-    int32 result = 1;
+    MailConverter::HeaderSearch result = MailConverter::HeaderSearch::kFound;
     const std::string trace = StageTrace(
         [&](ConverterProbe& probe) { result = probe.ExtractAttribute(c.name, text, value); });
-    EXPECT_EQ(result, c.result) << c.text;
+    EXPECT_EQ(static_cast<int32>(result), static_cast<int32>(c.result)) << c.text;
     EXPECT_STREQ(value.String(), c.value) << c.text;
     EXPECT_EQ(trace, c.trace) << c.text;
   }

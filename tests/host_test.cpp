@@ -1,6 +1,5 @@
 // The host program end to end: it loads the add-on image, hands it the
 // selection in the order given and keeps its own words on standard error.
-#include <dirent.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +12,9 @@
 
 #include "BootVolume.h"
 #include "Entry.h"
+#include "Folders.h"
 #include "Message.h"
+#include "MessageText.h"
 #include "Node.h"
 #include "NodeInfo.h"
 #include "TestSupport.h"
@@ -25,19 +26,9 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::vector<std::string> VisibleNames(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* listing = ::opendir(folder.c_str())) {
-    while (struct dirent* item = ::readdir(listing))
-      if (item->d_name[0] != '.') names.push_back(item->d_name);
-    ::closedir(listing);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string Message(const std::string& sender) {
-  return "From: " + sender + " <" + sender + ">\r\nSubject: from " + sender + "\r\n\r\nHello.\r\n";
+  return MessageText({{"From", sender + " <" + sender + ">"}, {"Subject", "from " + sender}},
+                     "Hello.\r\n");
 }
 
 class HostTest : public TempFolderTest {
@@ -66,11 +57,7 @@ class HostTest : public TempFolderTest {
   // The trace the add-on prints for these files when called in this
   // process, into an inbox of its own.
   std::string ReferenceTrace(const std::vector<std::string>& paths) {
-    const std::string boot = PathOf("reference-boot");
-    for (const std::string& folder :
-         {boot, boot + "/home", boot + "/home/mail", boot + "/home/mail/in"})
-      ::mkdir(folder.c_str(), 0755);
-    EXPECT_EQ(SetBootVolume(boot.c_str()), B_OK);
+    EXPECT_TRUE(UseNewBootVolume(PathOf("reference-boot")));
     std::string trace = ConvertFiles(paths);
     EXPECT_EQ(SetBootVolume(Boot().c_str()), B_OK);
     return trace;
@@ -80,7 +67,7 @@ class HostTest : public TempFolderTest {
 TEST_F(HostTest, ConvertsTheFilesInTheOrderGiven) {
   const std::string first = WriteFile("z-first.txt", Message("First"));
   const std::string second = WriteFile("a-second.txt", Message("Second"));
-  std::vector<std::string> realBoot = VisibleNames("/boot");
+  std::vector<std::string> realBoot = FolderEntries("/boot");
 
   const ProgramResult run = Run({"--boot", Boot(), first, second});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -96,7 +83,7 @@ TEST_F(HostTest, ConvertsTheFilesInTheOrderGiven) {
   EXPECT_LT(firstAt, secondAt);
   EXPECT_EQ(InboxNames(), (std::vector<std::string>{"First _0", "Second _0"}));
   EXPECT_EQ(ReadFile(Inbox() + "/First _0"), Message("First"));
-  EXPECT_EQ(VisibleNames("/boot"), realBoot) << "nothing is made under the real /boot";
+  EXPECT_EQ(FolderEntries("/boot"), realBoot) << "nothing is made under the real /boot";
   EXPECT_FALSE(PathExists("/boot/home/mail/in"));
 }
 
@@ -108,12 +95,12 @@ TEST_F(HostTest, MissingInboxIsCreatedAndReportedOnStandardError) {
   EXPECT_TRUE(IsFolder(boot + "/home/mail/in"));
   EXPECT_NE(run.err.find(boot + "/home/mail/in"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, ReferenceTrace({file})) << "standard output holds the trace alone";
-  EXPECT_EQ(VisibleNames(boot + "/home/mail/in"), std::vector<std::string>{"One _0"});
+  EXPECT_EQ(FolderEntries(boot + "/home/mail/in"), std::vector<std::string>{"One _0"});
 
   const ProgramResult again = Run({"--boot", boot, file});
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.err, "") << "the inbox is there now";
-  EXPECT_EQ(VisibleNames(boot + "/home/mail/in"), (std::vector<std::string>{"One _0", "One _1"}));
+  EXPECT_EQ(FolderEntries(boot + "/home/mail/in"), (std::vector<std::string>{"One _0", "One _1"}));
 }
 
 TEST_F(HostTest, DefaultBootFolderIsUnderTheUsersDataFolder) {
@@ -136,7 +123,7 @@ TEST_F(HostTest, DefaultBootFolderIsUnderTheUsersDataFolder) {
   for (const auto& c : cases) {
     const ProgramResult run = Spawn(c.command, "", c.environment);
     EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
-    EXPECT_EQ(VisibleNames(c.inbox), std::vector<std::string>{"One _0"}) << c.what;
+    EXPECT_EQ(FolderEntries(c.inbox), std::vector<std::string>{"One _0"}) << c.what;
     EXPECT_NE(run.err.find(c.inbox), std::string::npos) << c.what << ": " << run.err;
     EXPECT_FALSE(PathExists(PathOf("home/boot"))) << c.what;
     ASSERT_EQ(::system(("rm -rf '" + PathOf("xdg") + "' '" + PathOf("home") + "'").c_str()), 0);
@@ -152,7 +139,7 @@ TEST_F(HostTest, RelativePathsAreTakenFromTheCurrentFolder) {
   const ProgramResult run = Spawn({"/bin/sh", "-c", command});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, ReferenceTrace({first, second}));
-  EXPECT_EQ(VisibleNames(PathOf("relative-boot/home/mail/in")),
+  EXPECT_EQ(FolderEntries(PathOf("relative-boot/home/mail/in")),
             (std::vector<std::string>{"First _0", "Second _0"}));
 }
 
@@ -202,7 +189,7 @@ TEST_F(HostTest, FilesFromAListInAFileOrOnStandardInput) {
       expected.push_back(sender + " _0");
     }
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(VisibleNames(PathOf(std::string("boot-") + c.what) + "/home/mail/in"), expected)
+    EXPECT_EQ(FolderEntries(PathOf(std::string("boot-") + c.what) + "/home/mail/in"), expected)
         << c.what;
     EXPECT_EQ(run.out.find("Getting size goofed"), std::string::npos) << c.what << "\n" << run.out;
   }

@@ -1,92 +1,57 @@
 // One whole message read: the lunch note of the samples, from its text to
-// the time value, with the trace in the order the stages print it.
-#include <cstdint>
-#include <ctime>
-#include <functional>
+// the time value, with the trace in the order the stages print it and the
+// values they leave in the record.
 #include <string>
 
 #include "Entry.h"
 #include "File.h"
 #include "LunchNote.h"
 #include "TestSupport.h"
-#include "TraceLine.h"
 
 namespace {
 
-class TraceTest : public TempFolderTest {};
-
-TEST_F(TraceTest, LunchNoteTracesEveryReadingStageInOrder) {
+// The reading stages run one by one as a conversion runs them, in zones
+// with and without a daylight-saving rule; the trace is read and the
+// record looked at after the last.
+TEST(TraceTest, LunchNoteTracesEveryReadingStageInOrderAndFillsTheRecord) {
   ASSERT_EQ(ReadFile(kLunchPath).size(), 118u);
   for (const char* zone : {"America/New_York", "Europe/Berlin"}) {
+    SCOPED_TRACE(zone);
     const ScopedTimeZone timeZone(zone);
-    StdoutCapture capture;
-    {
-      ConverterProbe probe;
+    MailFields fields;
+    bool goesOn = false;
+    const std::string trace = StageTrace([&](ConverterProbe& probe) {
       const entry_ref ref(kLunchPath);
-      BEntry entry(&ref);
-      probe.ParseEmail(entry);
-    }
-    const std::string trace = capture.Finish();
-    const std::string expected = "Started\n" + LunchReadingTrace(LunchTime());
-    EXPECT_EQ(trace.substr(0, expected.size()), expected) << zone;
+      const BEntry entry(&ref);
+      BFile file;
+      goesOn = probe.LoadMessageText(entry, file, fields);
+      probe.ExtractHeaderFields(fields);
+      fields.when = probe.GetDateValue(fields.date);
+      probe.DeriveFields(fields);
+    });
+    const int32 when = LunchTime();
+    EXPECT_EQ(trace, LunchReadingTrace(when));
+    ASSERT_TRUE(goesOn);
+
+    EXPECT_EQ(std::string(fields.body.String(), static_cast<size_t>(fields.body.Length())),
+              ReadFile(kLunchPath));
+    EXPECT_STREQ(fields.to.String(), "Friend <friend>");
+    EXPECT_STREQ(fields.cc.String(), "");
+    EXPECT_STREQ(fields.from.String(), "Box Owner <owner.home>");
+    EXPECT_STREQ(fields.reply.String(), "<owner.home>");
+    EXPECT_STREQ(fields.inReplyTo.String(), "");
+    EXPECT_STREQ(fields.subject.String(), "Lunch");
+    EXPECT_STREQ(fields.priority.String(), "");
+    EXPECT_STREQ(fields.mime.String(), "");
+    EXPECT_STREQ(fields.messageId.String(), "");
+    EXPECT_STREQ(fields.date.String(), std::to_string(when).c_str());
+    EXPECT_EQ(fields.when, when);
+    EXPECT_STREQ(fields.name.String(), "Box Owner ");
+    EXPECT_STREQ(fields.status.String(), "New");
+    EXPECT_EQ(fields.hasAttachment, 0);
+    EXPECT_EQ(fields.headerLength, 107);
+    EXPECT_EQ(fields.contentLength, 11);
   }
-}
-
-// The stages run one by one as a conversion runs them, and the record
-// looked at after the last.
-TEST(TraceRecordTest, LunchNoteLeavesItsValuesInTheRecord) {
-  const ScopedTimeZone zone("America/New_York");
-  MailFields fields;
-  bool goesOn = false;
-  StdoutCapture capture;
-  {
-    ConverterProbe probe;
-    const entry_ref ref(kLunchPath);
-    BEntry entry(&ref);
-    BFile file;
-    goesOn = probe.LoadMessageText(entry, file, fields);
-    probe.ExtractHeaderFields(fields);
-    fields.when = probe.GetDateValue(fields.date);
-    probe.DeriveFields(fields);
-  }
-  const int32 when = LunchTime();
-  EXPECT_EQ(capture.Finish(), "Started\n" + LunchReadingTrace(when) + "Finished\n");
-  ASSERT_TRUE(goesOn);
-
-  EXPECT_EQ(std::string(fields.body.String(), static_cast<size_t>(fields.body.Length())),
-            ReadFile(kLunchPath));
-  EXPECT_STREQ(fields.to.String(), "Friend <friend>");
-  EXPECT_STREQ(fields.cc.String(), "");
-  EXPECT_STREQ(fields.from.String(), "Box Owner <owner.home>");
-  EXPECT_STREQ(fields.reply.String(), "<owner.home>");
-  EXPECT_STREQ(fields.inReplyTo.String(), "");
-  EXPECT_STREQ(fields.subject.String(), "Lunch");
-  EXPECT_STREQ(fields.priority.String(), "");
-  EXPECT_STREQ(fields.mime.String(), "");
-  EXPECT_STREQ(fields.messageId.String(), "");
-  EXPECT_STREQ(fields.date.String(), std::to_string(when).c_str());
-  EXPECT_EQ(fields.when, when);
-  EXPECT_STREQ(fields.name.String(), "Box Owner ");
-  EXPECT_STREQ(fields.status.String(), "New");
-  EXPECT_EQ(fields.hasAttachment, 0);
-  EXPECT_EQ(fields.headerLength, 107);
-  EXPECT_EQ(fields.contentLength, 11);
-}
-
-// Trace lines put together from pieces give the bytes of the pieces in
-// order, however their lengths fall against the line buffer.
-TEST(TracePiecesTest, PiecesOfAnyLengthComeOutWholeAndInOrder) {
-  const std::string longPiece(300, 'L');
-  const std::string filling(250, 'f');
-  const std::string exact(256, 'e');
-  StdoutCapture capture;
-  PrintPieces({"Found ", "To: ", " at ", DecimalText(INT32_MIN).c_str(), "\n"});
-  PrintPieces({"Value is [", longPiece.c_str(), "]\n"});  // a piece longer than the buffer
-  PrintPieces({filling.c_str(), "0123456789", "]\n"});    // pieces that overflow it
-  PrintPieces({exact.c_str(), "x"});                      // one that fills it exactly
-  PrintPieces({"", "", "\n"});
-  EXPECT_EQ(capture.Finish(), "Found To:  at -2147483648\nValue is [" + longPiece + "]\n" +
-                                  filling + "0123456789]\n" + exact + "x\n");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <spawn.h>
@@ -21,6 +20,7 @@
 #include "BootVolume.h"
 #include "Entry.h"
 #include "FaultSeam.h"
+#include "Folders.h"
 #include "Message.h"
 
 extern char** environ;
@@ -45,9 +45,7 @@ void TempFolderTest::SetUp() {
   std::string pattern = TempTemplate();
   ASSERT_NE(::mkdtemp(&pattern[0]), nullptr) << std::strerror(errno);
   folder_ = pattern;
-  for (const std::string& path : {Boot(), Boot() + "/home", Boot() + "/home/mail", Inbox()})
-    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path;
-  ASSERT_EQ(SetBootVolume(Boot().c_str()), B_OK);
+  ASSERT_TRUE(UseNewBootVolume(Boot()));
   ClearFaults();
 }
 
@@ -65,16 +63,7 @@ std::string TempFolderTest::WriteFile(const std::string& name, const std::string
   return path;
 }
 
-std::vector<std::string> TempFolderTest::InboxNames() const {
-  std::vector<std::string> names;
-  if (DIR* listing = ::opendir(Inbox().c_str())) {
-    while (struct dirent* item = ::readdir(listing))
-      if (item->d_name[0] != '.') names.push_back(item->d_name);
-    ::closedir(listing);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> TempFolderTest::InboxNames() const { return FolderEntries(Inbox()); }
 
 StdoutCapture::StdoutCapture() {
   std::string pattern = TempTemplate();

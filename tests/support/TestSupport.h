@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Folders.h"
 #include "MailConverter.h"
 
 // A test that works in a folder of its own, made with mkdtemp and removed
@@ -24,7 +25,7 @@ class TempFolderTest : public ::testing::Test {
   const std::string& Folder() const { return folder_; }
   std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
   std::string Boot() const { return folder_ + "/boot"; }
-  std::string Inbox() const { return Boot() + "/home/mail/in"; }
+  std::string Inbox() const { return InboxOf(Boot()); }
   // Writes `bytes` to the file `name` in the folder; returns its path.
   std::string WriteFile(const std::string& name, const std::string& bytes) const;
   // The names in the inbox, sorted, hidden ones (the sidecar) left out.
@@ -51,7 +52,6 @@ class StdoutCapture {
 // The stages of the converter, callable one by one.
 class ConverterProbe : public MailConverter {
  public:
-  using MailConverter::AddStrAttr;
   using MailConverter::CreateInboxFile;
   using MailConverter::DeriveFields;
   using MailConverter::ExtractAttribute;
@@ -60,6 +60,11 @@ class ConverterProbe : public MailConverter {
   using MailConverter::GetDateValue;
   using MailConverter::LoadMessageText;
   using MailConverter::WriteMailAttributes;
+  // AddStrAttr with its StringAttr as the number behind it (0 written,
+  // -1 empty, -2 not stored).
+  int32 AddStrAttr(BNode& node, const char* name, const BString& value) {
+    return static_cast<int32>(MailConverter::AddStrAttr(node, name, value));
+  }
 };
 
 // What one stage printed; the converter's own "Started" and "Finished"

@@ -1,0 +1,39 @@
+#include "Folders.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "BootVolume.h"
+
+std::string InboxOf(const std::string& boot) { return boot + "/home/mail/in"; }
+
+::testing::AssertionResult UseNewBootVolume(const std::string& boot) {
+  for (const std::string& folder : {boot, boot + "/home", boot + "/home/mail", InboxOf(boot)}) {
+    if (::mkdir(folder.c_str(), 0755) != 0)
+      return ::testing::AssertionFailure()
+             << "cannot make " << folder << ": " << std::strerror(errno);
+  }
+  const status_t status = SetBootVolume(boot.c_str());
+  if (status != B_OK)
+    return ::testing::AssertionFailure()
+           << "cannot use " << boot << " as the boot volume: " << status;
+  return ::testing::AssertionSuccess();
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder, HiddenEntries hidden) {
+  std::vector<std::string> names;
+  if (DIR* listing = ::opendir(folder.c_str())) {
+    while (struct dirent* item = ::readdir(listing)) {
+      const std::string name = item->d_name;
+      if (name == "." || name == "..") continue;
+      if (hidden == HiddenEntries::kListed || name[0] != '.') names.push_back(name);
+    }
+    ::closedir(listing);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}

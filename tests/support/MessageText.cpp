@@ -1,0 +1,7 @@
+#include "MessageText.h"
+
+std::string MessageText(const std::vector<HeaderLine>& headers, const std::string& text) {
+  std::string message;
+  for (const HeaderLine& header : headers) message += header.first + ": " + header.second + "\r\n";
+  return message + "\r\n" + text;
+}

@@ -1,0 +1,16 @@
+// Mail messages made up by the tests.
+#ifndef TESTS_MESSAGE_TEXT_H
+#define TESTS_MESSAGE_TEXT_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// One header line: name without its colon, and value.
+using HeaderLine = std::pair<std::string, std::string>;
+
+// A message of the header lines, in order, each "Name: value" and CR LF,
+// then the empty line and the text.
+std::string MessageText(const std::vector<HeaderLine>& headers, const std::string& text);
+
+#endif  // TESTS_MESSAGE_TEXT_H
