@@ -84,7 +84,8 @@ TEST_F(HostTest, ConvertsTheFilesInTheOrderGiven) {
 
   const ProgramResult run = Run({"--boot", Boot(), first, second});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "") << "the inbox was there; the host has nothing to say";
+  EXPECT_EQ(run.err, "inbox-import: 2 of 2 converted into " + Inbox() + "\n")
+      << "the inbox was there; the host says only how the run went";
   EXPECT_EQ(run.out, ReferenceTrace({first, second}));
   EXPECT_EQ(run.out.rfind("Started\n", 0), 0u) << run.out;
   ASSERT_GE(run.out.size(), 9u);
@@ -112,7 +113,8 @@ TEST_F(HostTest, MissingInboxIsCreatedAndReportedOnStandardError) {
 
   const ProgramResult again = Run({"--boot", boot, file});
   EXPECT_EQ(again.status, 0);
-  EXPECT_EQ(again.err, "") << "the inbox is there now";
+  EXPECT_EQ(again.err, "inbox-import: 1 of 1 converted into " + boot + "/home/mail/in\n")
+      << "the inbox is there now";
   EXPECT_EQ(VisibleNames(boot + "/home/mail/in"), (std::vector<std::string>{"One _0", "One _1"}));
 }
 
@@ -160,7 +162,9 @@ TEST_F(HostTest, MissingFileIsStillHandedToTheAddOn) {
   const std::string first = WriteFile("first.txt", Message("First"));
   const std::string third = WriteFile("third.txt", Message("Third"));
   const ProgramResult run = Run({"--boot", Boot(), first, PathOf("missing.txt"), third});
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(run.err, "inbox-import: 2 of 3 converted into " + Inbox() +
+                         "\ninbox-import: " + PathOf("missing.txt") + ": not found\n");
   const size_t firstAt = run.out.find("[First <First>]");
   const size_t goofed = run.out.find("Getting size goofed\n");
   const size_t thirdAt = run.out.find("[Third <Third>]");
