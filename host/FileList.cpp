@@ -37,6 +37,7 @@ std::string KindProblem(int fd, const struct stat& st, bool standardInput,
            name;
   }
   if (standardInput && (S_ISSOCK(st.st_mode) || ::isatty(fd))) return "";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device, not a list of paths";
   return "is not a regular file";
 }
 
@@ -52,7 +53,7 @@ void WaitOnReads(int fd) {
 std::unique_ptr<FileList> FileList::Open(const std::string& name, char separator,
                                          std::string* error) {
   const bool standardInput = name == "-";
-  const std::string shown = standardInput ? "standard input" : name;
+  const std::string shown = standardInput ? "on standard input" : name;
   // O_NONBLOCK: opening a named pipe must not wait for a writer before it
   // can be refused.
   const int fd = standardInput ? STDIN_FILENO

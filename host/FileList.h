@@ -39,7 +39,8 @@ class FileList {
   // returns false with the reason in `*error`.
   [[nodiscard]] bool CountItems(std::optional<int64_t>* count, std::string* error);
 
-  // The list as messages name it: its path, or "standard input".
+  // The list as messages name it after "the list ": its path, or "on
+  // standard input".
   const std::string& Name() const { return name_; }
 
  private:

@@ -47,7 +47,6 @@ void RunAddon(const AddonImage& image, SelectionWalk& walk, OutcomeRecorder& rec
 int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput& trace,
                      ProgressChoice progressChoice, const std::string& inboxFolder) {
   ProgressLine progress(stderr, ProgressDrawing(progressChoice), selection.Total());
-  selection.MeasureSizes(progress.Shown());
   if (progress.Shown() && trace.SharesTerminalWith(STDERR_FILENO))
     trace.BeforeTerminalWrite([&progress] { progress.Clear(); });
   RunReport report(inboxFolder);

@@ -34,6 +34,10 @@ void OutcomeRecorder::SourceOpened(const char*, status_t status) {
   if (status != B_OK) Heard(FailedStep::kOpen, status);
 }
 
+void OutcomeRecorder::SourceSized(int64 bytes) {
+  if (inItem_) outcome_.sourceBytes = bytes;
+}
+
 void OutcomeRecorder::SourceRefused(status_t status) { Heard(FailedStep::kLoad, status); }
 
 void OutcomeRecorder::NewFileFailed(NewFileStep step, status_t status) {

@@ -31,6 +31,8 @@ struct ItemOutcome {
   // Unless converted: the first failure heard, which ended the conversion;
   // nullopt when none was heard.
   std::optional<ItemFailure> failure;
+  // The size of its source as it was opened; -1 when none was.
+  int64 sourceBytes = -1;
 };
 
 class OutcomeRecorder : public RunWatcher {
@@ -46,6 +48,7 @@ class OutcomeRecorder : public RunWatcher {
   ItemOutcome EndItem();
 
   void SourceOpened(const char* path, status_t status) override;
+  void SourceSized(int64 bytes) override;
   void SourceRefused(status_t status) override;
   void NewFileFailed(NewFileStep step, status_t status) override;
   void FilePublished(const char* path) override;

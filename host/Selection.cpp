@@ -1,7 +1,5 @@
 #include "Selection.h"
 
-#include <sys/stat.h>
-
 #include <utility>
 
 #include "FileList.h"
@@ -94,10 +92,6 @@ bool Selection::Next(SelectionItem* item) {
     ahead_.reset();
   } else if (!Fetch(item)) {
     return false;
-  }
-  if (measureSizes_ && item->size < 0) {
-    struct stat st;
-    item->size = ::stat(item->ref.path.String(), &st) == 0 ? st.st_size : 0;
   }
   return true;
 }

@@ -16,7 +16,8 @@ struct SelectionItem {
   entry_ref ref;      // what the add-on is handed
   std::string label;  // how the report names it: the path as the user gave
                       // it, or a part of a file ("PATH, message N")
-  int64_t size = -1;  // its bytes, for the progress line; -1 when not known
+  int64_t size = -1;  // its bytes, for the progress line; -1 for a whole
+                      // file, whose size is heard when the add-on opens it
 };
 
 // Where items come from (the FILE arguments, a list of paths, ...): each
@@ -47,10 +48,6 @@ class Selection {
  public:
   // Appends a source: its items come after those of the sources before.
   void Add(std::unique_ptr<ItemSource> source);
-  // With `measure`, each item that does not know its size gets the size of
-  // its file (one stat), for the progress line.
-  void MeasureSizes(bool measure) { measureSizes_ = measure; }
-
   // The next item in `*item`. False after the last, or when a source
   // failed: Error() then says why and the selection ends there.
   [[nodiscard]] bool Next(SelectionItem* item);
@@ -67,7 +64,6 @@ class Selection {
   std::vector<std::unique_ptr<ItemSource>> sources_;
   size_t current_ = 0;
   std::optional<SelectionItem> ahead_;
-  bool measureSizes_ = false;
   std::string error_;
 };
 

@@ -45,7 +45,10 @@ void SelectionWalk::CloseItem() {
   else
     report_.NotConverted(current_.label, FailureInWords(outcome.failure));
   ++done_;
-  if (current_.size > 0) bytes_ += current_.size;
+  // A part of a file knows its size; a whole file is as large as the
+  // storage classes found it when the add-on opened it.
+  const int64_t size = current_.size >= 0 ? current_.size : outcome.sourceBytes;
+  if (size > 0) bytes_ += size;
 }
 
 void SelectionWalk::SayTraceFailure() {

@@ -40,12 +40,13 @@ bool OnlyReads(uint32 openMode) {
 
 // The run's driver hears of every source opened and of every new file
 // that could not be made, an entry that could not even be named included.
-void TellWatcher(const BEntry* entry, uint32 openMode, status_t status) {
+void TellWatcher(const BEntry* entry, uint32 openMode, status_t status, off_t size = -1) {
   RunWatcher* watcher = CurrentRunWatcher();
   if (watcher == nullptr) return;
-  if (OnlyReads(openMode))
+  if (OnlyReads(openMode)) {
     watcher->SourceOpened(entry != nullptr ? entry->Path() : "", status);
-  else if (status != B_OK && !(status == B_FILE_EXISTS && (openMode & B_FAIL_IF_EXISTS)))
+    if (status == B_OK && size >= 0) watcher->SourceSized(size);
+  } else if (status != B_OK && !(status == B_FILE_EXISTS && (openMode & B_FAIL_IF_EXISTS)))
     watcher->NewFileFailed(NewFileStep::kCreate, status);
 }
 
@@ -92,7 +93,7 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
       status = OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kRefuse, &fd,
                                 &size);
   }
-  TellWatcher(entry, openMode, status);
+  TellWatcher(entry, openMode, status, size);
   if (status != B_OK) {
     SetStatus(status);
     return status;
