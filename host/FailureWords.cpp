@@ -73,7 +73,7 @@ std::string SystemWords(status_t status) {
 }
 
 std::string CauseWords(const ItemFailure& failure) {
-  if (failure.step == FailedStep::kCreate && failure.noFreeInodes) return "no free inodes";
+  if (failure.noFreeInodes) return "no free inodes";
   const int error = ErrnoFromStatus(failure.status);
   for (const ErrnoWords& words : kErrnoWords)
     if (words.error == error && failure.status <= kPosixErrorBase) return words.text;

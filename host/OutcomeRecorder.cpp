@@ -21,7 +21,9 @@ void OutcomeRecorder::Heard(FailedStep step, status_t status) {
   ItemFailure failure;
   failure.step = step;
   failure.status = status;
-  if (step == FailedStep::kCreate && status == B_DEVICE_FULL) {
+  // A file system out of inodes says "no space" too, at the creation and
+  // at the attributes (tmpfs counts their bytes against its inodes).
+  if ((step == FailedStep::kCreate || step == FailedStep::kWrite) && status == B_DEVICE_FULL) {
     // Looked at now, while the file system is as the failure found it.
     struct statvfs volume;
     failure.noFreeInodes =

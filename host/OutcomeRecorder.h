@@ -21,8 +21,8 @@ enum class FailedStep {
 struct ItemFailure {
   FailedStep step = FailedStep::kOpen;
   status_t status = B_ERROR;
-  // kCreate with B_DEVICE_FULL: the inbox's file system had no free inode
-  // left when it happened (rather than no free space).
+  // kCreate or kWrite with B_DEVICE_FULL: the inbox's file system had no
+  // free inode left when it happened (rather than no free space).
   bool noFreeInodes = false;
 };
 
