@@ -123,6 +123,13 @@ bool FileList::TakePiece(const char* piece, size_t length, std::string* error) {
   return true;
 }
 
+void FileList::SkipEmptyItems() {
+  while (position_ < filled_ && buffer_[position_] == separator_) {
+    ++position_;
+    ++itemNumber_;
+  }
+}
+
 FileList::Read FileList::Next(std::string* path, std::string* error) {
   for (;;) {
     if (position_ == filled_ && !Refill()) {
@@ -135,6 +142,8 @@ FileList::Read FileList::Next(std::string* path, std::string* error) {
       item_.clear();
       return Read::kItem;
     }
+    if (item_.empty()) SkipEmptyItems();
+    if (position_ == filled_) continue;
     const char* start = buffer_.data() + position_;
     const size_t available = filled_ - position_;
     const char* end = static_cast<const char*>(std::memchr(start, separator_, available));

@@ -48,6 +48,9 @@ class FileList {
   // Fills the buffer again. False at the end of the list or on a failed
   // read (`readError_` then says why).
   bool Refill();
+  // Passes over the separators at the reading place: a list of blank
+  // lines costs no more than reading it.
+  void SkipEmptyItems();
   [[nodiscard]] bool TakePiece(const char* piece, size_t length, std::string* error);
 
   int fd_;

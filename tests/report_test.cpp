@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "RunReport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -298,6 +299,20 @@ TEST_F(ReportTest, ManyFailuresAreAllReportedInOrder) {
   ASSERT_GT(expected.size(), size_t{1} << 20);
   EXPECT_TRUE(run.err == "inbox-import: 1 of 30,001 converted into " + Inbox() + "\n" + expected)
       << run.err.substr(0, 300);
+}
+
+TEST(PrintableLabelTest, EachItemStaysOnOneLine) {
+  const struct {
+    std::string label;
+    const char* printed;
+  } cases[] = {
+      {"notes/old mail.eml", "notes/old mail.eml"},
+      {"line\nbreak", "line\\nbreak"},
+      {"tab\there\r", "tab\\there\\r"},
+      {std::string("esc\x1b[31m\x7f", 10), "esc\\x1b[31m\\x7f"},
+      {"caf\xc3\xa9.eml", "caf\xc3\xa9.eml"},  // UTF-8 stays as it is
+  };
+  for (const auto& c : cases) EXPECT_EQ(PrintableLabel(c.label), c.printed) << c.label;
 }
 
 }  // namespace
