@@ -309,7 +309,7 @@ TEST(PrintableLabelTest, EachItemStaysOnOneLine) {
       {"notes/old mail.eml", "notes/old mail.eml"},
       {"line\nbreak", "line\\nbreak"},
       {"tab\there\r", "tab\\there\\r"},
-      {std::string("esc\x1b[31m\x7f", 10), "esc\\x1b[31m\\x7f"},
+      {std::string("esc\x1b[31m\x7f"), "esc\\x1b[31m\\x7f"},
       {"caf\xc3\xa9.eml", "caf\xc3\xa9.eml"},  // UTF-8 stays as it is
   };
   for (const auto& c : cases) EXPECT_EQ(PrintableLabel(c.label), c.printed) << c.label;
