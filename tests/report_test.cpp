@@ -223,6 +223,8 @@ TEST_F(ReportCasesTest, EachKindOfFailureHasItsLine) {
 }
 
 TEST_F(ReportTest, TooManyOpenFilesWhereTheInboxFileIsCreated) {
+  if (kUnderAddressSanitizer)
+    GTEST_SKIP() << "the sanitizers' checks need descriptors of their own, and fail without them";
   const std::string message = WriteFile("one.eml", Message("One"));
   // The smallest limit under which the host starts: the message's file
   // opens, its inbox file cannot.
