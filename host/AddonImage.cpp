@@ -5,28 +5,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-AddonImage::~AddonImage() {
-  if (handle_ != nullptr) dlclose(handle_);
-}
+#include "ElfImageCheck.h"
 
-bool AddonImage::Load(const std::string& path, std::string* error) {
+std::unique_ptr<AddonImage> AddonImage::Load(const std::string& path, std::string* error) {
+  if (!CheckAddonImageFile(path, error)) return nullptr;
   // dlopen searches the library path for a bare name; an image given on
   // the command line is a file, wherever it lies.
   const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-  handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle_ == nullptr) {
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
     const char* reason = dlerror();
     *error = "cannot load the add-on image " + path + ": " +
              (reason != nullptr ? reason : "unknown error");
-    return false;
+    return nullptr;
   }
-  processRefs_ = reinterpret_cast<ProcessRefsFunction>(dlsym(handle_, "process_refs"));
-  if (processRefs_ == nullptr) {
+  const auto processRefs = reinterpret_cast<ProcessRefsFunction>(dlsym(handle, "process_refs"));
+  if (processRefs == nullptr) {
+    dlclose(handle);
     *error = "the add-on image " + path + " has no entry process_refs";
-    return false;
+    return nullptr;
   }
-  return true;
+  return std::unique_ptr<AddonImage>(new AddonImage(handle, processRefs));
 }
+
+AddonImage::~AddonImage() { dlclose(handle_); }
 
 std::string DefaultAddonImage() {
   char self[PATH_MAX];

@@ -2,6 +2,7 @@
 #ifndef HOST_ADDON_IMAGE_H
 #define HOST_ADDON_IMAGE_H
 
+#include <memory>
 #include <string>
 
 #include "Entry.h"
@@ -11,19 +12,25 @@ typedef void (*ProcessRefsFunction)(entry_ref, BMessage*, void*);
 
 class AddonImage {
  public:
-  AddonImage() = default;
+  // Checks that `path` is a whole ELF shared object for this machine
+  // (ElfImageCheck.h), loads it and resolves "process_refs" by its plain
+  // name. Returns the loaded image, or null with the reason in `*error`:
+  // no image is ever in hand half loaded.
+  [[nodiscard]] static std::unique_ptr<AddonImage> Load(const std::string& path,
+                                                        std::string* error);
   AddonImage(const AddonImage&) = delete;
   AddonImage& operator=(const AddonImage&) = delete;
+  // Unloads the image.
   ~AddonImage();
 
-  // Loads the image and resolves "process_refs" by its plain name. On
-  // failure returns false and puts the reason into `error`.
-  bool Load(const std::string& path, std::string* error);
   ProcessRefsFunction ProcessRefs() const { return processRefs_; }
 
  private:
-  void* handle_ = nullptr;
-  ProcessRefsFunction processRefs_ = nullptr;
+  AddonImage(void* handle, ProcessRefsFunction processRefs)
+      : handle_(handle), processRefs_(processRefs) {}
+
+  void* handle_;
+  ProcessRefsFunction processRefs_;
 };
 
 // The image installed with the host: beside it in the build tree

@@ -1,136 +1,103 @@
 #include "HostOptions.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <getopt.h>
+
+#include <cstdio>
+#include <vector>
 
 namespace {
 
-// Takes the value of an option given as "--name VALUE" or "--name=VALUE".
-bool TakeValue(const std::string& option, const char* name, int argc, char** argv, int* index,
-               std::string* value, std::string* error, bool* matched) {
-  const std::string prefix = std::string(name) + "=";
-  *matched = false;
-  if (option == name) {
-    *matched = true;
-    if (*index + 1 >= argc) {
-      *error = std::string("option ") + name + " needs a value";
-      return false;
-    }
-    *value = argv[++*index];
-    return true;
-  }
-  if (option.compare(0, prefix.size(), prefix) == 0) {
-    *matched = true;
-    *value = option.substr(prefix.size());
-    return true;
-  }
-  return true;
+// Values of the options that have no one-letter form.
+enum LongOnly {
+  kBoot = 0x100,
+  kAddon,
+  kFilesFrom,
+  kTrace,
+  kProgress,
+  kNoProgress,
+  kVersion,
+};
+
+const char kShortOptions[] = "0hq";
+
+const struct option kLongOptions[] = {
+    {"boot", required_argument, nullptr, kBoot},
+    {"addon", required_argument, nullptr, kAddon},
+    {"files-from", required_argument, nullptr, kFilesFrom},
+    {"null", no_argument, nullptr, '0'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"trace", required_argument, nullptr, kTrace},
+    {"progress", no_argument, nullptr, kProgress},
+    {"no-progress", no_argument, nullptr, kNoProgress},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool Refuse(const char* message) {
+  fprintf(stderr, "inbox-import: %s\n", message);
+  return false;
 }
 
-void SplitList(const std::string& text, char separator, std::vector<std::string>* files) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(separator, start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) files->push_back(text.substr(start, end - start));
-    start = end + 1;
+// Takes one option getopt_long recognised. False when its value is unfit.
+bool TakeOption(int option, const char* value, HostOptions* options, CommandLine* asked) {
+  switch (option) {
+    case kBoot:
+      if (*value == '\0') return Refuse("option '--boot' needs a folder");
+      options->bootFolder = value;
+      return true;
+    case kAddon:
+      options->addonImage = value;
+      return true;
+    case kFilesFrom:
+      options->listFiles.push_back(value);
+      return true;
+    case '0':
+      options->nulSeparated = true;
+      return true;
+    case 'q':
+      options->trace = TraceTarget::kNowhere;
+      return true;
+    case kTrace:
+      if (*value == '\0') return Refuse("option '--trace' needs a file");
+      options->trace = TraceTarget::kFile;
+      options->traceFile = value;
+      return true;
+    case kProgress:
+      options->progress = ProgressChoice::kAlways;
+      return true;
+    case kNoProgress:
+      options->progress = ProgressChoice::kNever;
+      return true;
+    case 'h':
+      *asked = CommandLine::kShowHelp;
+      return true;
+    case kVersion:
+      if (*asked != CommandLine::kShowHelp) *asked = CommandLine::kShowVersion;
+      return true;
+    default:  // getopt_long has said what was wrong
+      return false;
   }
 }
 
 }  // namespace
 
-bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* error) {
-  bool onlyFiles = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (onlyFiles || argument.empty() || argument[0] != '-' || argument == "-") {
-      options->files.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      onlyFiles = true;
-      continue;
-    }
-    if (argument == "--help" || argument == "-h") {
-      options->help = true;
-      continue;
-    }
-    if (argument == "-0" || argument == "--null") {
-      options->nulSeparated = true;
-      continue;
-    }
-    bool matched = false;
-    std::string value;
-    if (!TakeValue(argument, "--boot", argc, argv, &i, &value, error, &matched)) return false;
-    if (matched) {
-      if (value.empty()) {
-        *error = "option --boot needs a folder";
-        return false;
-      }
-      options->bootFolder = value;
-      continue;
-    }
-    if (!TakeValue(argument, "--addon", argc, argv, &i, &value, error, &matched)) return false;
-    if (matched) {
-      options->addonImage = value;
-      continue;
-    }
-    if (!TakeValue(argument, "--files-from", argc, argv, &i, &value, error, &matched)) return false;
-    if (matched) {
-      options->listFiles.push_back(value);
-      continue;
-    }
-    *error = "unknown option " + argument;
-    return false;
+CommandLine ParseHostOptions(int argc, char** argv, HostOptions* options) {
+  // getopt_long names the program by argv[0] in its messages: the name
+  // the user knows, whatever path started it.
+  std::vector<char*> arguments(argv, argv + argc);
+  char programName[] = "inbox-import";
+  if (!arguments.empty()) arguments[0] = programName;
+  arguments.push_back(nullptr);
+
+  CommandLine asked = CommandLine::kConvert;
+  optind = 0;  // a fresh scan, should the arguments have been parsed before
+  opterr = 1;
+  for (;;) {
+    const int option = getopt_long(argc, arguments.data(), kShortOptions, kLongOptions, nullptr);
+    if (option == -1) break;
+    if (!TakeOption(option, optarg, options, &asked)) return CommandLine::kWrongUse;
   }
-  return true;
-}
-
-bool ReadFileList(const std::string& listFile, bool nulSeparated, std::vector<std::string>* files,
-                  std::string* error) {
-  std::string text;
-  if (listFile == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    std::ifstream in(listFile, std::ios::binary);
-    if (!in) {
-      *error = "cannot read the list " + listFile + ": " + std::strerror(errno);
-      return false;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  SplitList(text, nulSeparated ? '\0' : '\n', files);
-  return true;
-}
-
-const char* HostUsage() {
-  return R"(Usage: inbox-import [OPTION]... [--] FILE...
-Turns each FILE, a mail message kept as plain text, into a new message in
-the inbox folder BOOT/home/mail/in: the text, with the sender, recipients,
-subject, date and other header values stored as MAIL: attributes and the
-file type text/x-email. The FILEs themselves are only read.
-
-It plays the file manager's part: it loads the add-on image, hands it the
-FILEs as the selection, in the order given, and the add-on writes its
-trace to standard output. What inbox-import itself says goes to standard
-error.
-
-Options:
-  --boot DIR         the folder that stands for the boot volume; the add-on's
-                     paths under /boot are resolved in it. Default:
-                     ${XDG_DATA_HOME:-$HOME/.local/share}/inbox-import/boot.
-                     DIR/home/mail/in is created when missing.
-  --addon IMAGE      the add-on image to load. Default: the inbox-import.so
-                     installed with this program.
-  --files-from LIST  also convert the paths listed in LIST, one a line
-                     ("-" reads standard input); may be given more than once.
-  -0, --null         the lists of --files-from are NUL-separated.
-  -h, --help         show this text and exit.
-
-Exit status: 0 when the add-on ran over the selection (the trace tells how
-each file fared), 1 when it could not be run, 2 for a wrong command line.
-)";
+  for (int i = optind; i < argc; ++i) options->files.push_back(arguments[i]);
+  return asked;
 }

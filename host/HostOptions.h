@@ -5,23 +5,44 @@
 #include <string>
 #include <vector>
 
+// Where the add-on's trace goes.
+enum class TraceTarget {
+  kStandardOutput,  // the default
+  kFile,            // --trace FILE
+  kNowhere,         // -q, --quiet
+};
+
+// Whether the progress line is drawn.
+enum class ProgressChoice {
+  kWhenTerminal,  // when standard error is a terminal (the default)
+  kAlways,        // --progress
+  kNever,         // --no-progress
+};
+
 struct HostOptions {
   std::string bootFolder;              // empty: the default under the user's data folder
   std::string addonImage;              // empty: the image installed beside the host
-  std::vector<std::string> listFiles;  // --files-from arguments, "-" for stdin
+  std::vector<std::string> listFiles;  // --files-from arguments, "-" for standard input
   bool nulSeparated = false;           // -0
-  bool help = false;
-  std::vector<std::string> files;  // the selection, in the order given
+  TraceTarget trace = TraceTarget::kStandardOutput;
+  std::string traceFile;  // with TraceTarget::kFile
+  ProgressChoice progress = ProgressChoice::kWhenTerminal;
+  std::vector<std::string> files;  // the FILE arguments, in the order given
 };
 
-// Fills `options` from the arguments. On failure returns false and puts a
-// message for the user into `error`.
-bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* error);
+// What the command line asks for.
+enum class CommandLine {
+  kConvert,      // a run over the selection
+  kShowHelp,     // -h, --help
+  kShowVersion,  // --version
+  kWrongUse,     // what was wrong has been said on standard error
+};
 
-// Appends the paths listed in `listFile` ("-" for standard input), one a
-// line, or NUL-separated when `nulSeparated`; empty items are skipped.
-bool ReadFileList(const std::string& listFile, bool nulSeparated, std::vector<std::string>* files,
-                  std::string* error);
+// Fills `options` from the arguments with getopt_long: options and FILEs
+// may come in any order, "--" ends the options. A wrong option or a
+// missing value is said on standard error, naming the program, and gives
+// kWrongUse.
+[[nodiscard]] CommandLine ParseHostOptions(int argc, char** argv, HostOptions* options);
 
 // The text of --help.
 const char* HostUsage();

@@ -1,71 +1,87 @@
 // inbox-import: the command a user runs. It plays the file manager's part
-// for the inbox-import add-on: loads the image, hands it the selection and
-// lets it convert.
-#include <unistd.h>
-
+// for the inbox-import add-on: loads the image, hands it the selection,
+// lets it convert, and reports how each file fared.
+#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "AddonImage.h"
 #include "BootFolder.h"
 #include "BootVolume.h"
-#include "Entry.h"
+#include "ExitStatus.h"
 #include "HostOptions.h"
+#include "HostRun.h"
 #include "LocalZone.h"
-#include "Message.h"
+#include "Selection.h"
+#include "TraceOutput.h"
 
 namespace {
-
-constexpr int kRunFailed = 1;
-constexpr int kUsageError = 2;
 
 int Fail(int status, const std::string& message) {
   fprintf(stderr, "inbox-import: %s\n", message.c_str());
   return status;
 }
 
+// A reader of the trace that goes away (`| head`), or a file size limit
+// reached, must not end the run: the write fails and says why instead.
+void KeepRunningWhenOutputIsRefused() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+// The FILE arguments first, then the lists, in the order given.
+std::unique_ptr<Selection> OpenSelection(const HostOptions& options, std::string* error) {
+  auto selection = std::make_unique<Selection>();
+  selection->Add(PathArguments(options.files));
+  for (const std::string& list : options.listFiles) {
+    std::unique_ptr<ItemSource> listed =
+        ListedPaths(list, options.nulSeparated ? '\0' : '\n', error);
+    if (listed == nullptr) return nullptr;
+    selection->Add(std::move(listed));
+  }
+  return selection;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepRunningWhenOutputIsRefused();
   HostOptions options;
-  std::string error;
-  if (!ParseHostOptions(argc, argv, &options, &error))
-    return Fail(kUsageError, error + "\nTry 'inbox-import --help'.");
-  if (options.help) {
-    fputs(HostUsage(), stdout);
-    return 0;
+  switch (ParseHostOptions(argc, argv, &options)) {
+    case CommandLine::kShowHelp:
+      fputs(HostUsage(), stdout);
+      return 0;
+    case CommandLine::kShowVersion:
+      puts("inbox-import " INBOX_IMPORT_VERSION);
+      return 0;
+    case CommandLine::kWrongUse:
+      fputs("Try 'inbox-import --help' for more information.\n", stderr);
+      return kUsageError;
+    case CommandLine::kConvert:
+      break;
   }
-  for (const std::string& list : options.listFiles)
-    if (!ReadFileList(list, options.nulSeparated, &options.files, &error))
-      return Fail(kRunFailed, error);
-  if (options.files.empty()) {
+  std::string error;
+  std::unique_ptr<Selection> selection = OpenSelection(options, &error);
+  if (selection == nullptr) return Fail(kRunFailed, error);
+  if (selection->IsEmpty()) {
+    if (!selection->Error().empty()) return Fail(kRunFailed, selection->Error());
     fputs(HostUsage(), stderr);
     return Fail(kUsageError, "no FILE given");
   }
 
-  std::string boot = options.bootFolder.empty() ? DefaultBootFolder() : options.bootFolder;
+  const std::string boot = options.bootFolder.empty() ? DefaultBootFolder() : options.bootFolder;
   if (boot.empty()) return Fail(kRunFailed, "no boot folder: set HOME or use --boot");
   if (SetBootVolume(boot.c_str()) != B_OK) return Fail(kRunFailed, "bad boot folder " + boot);
-  AddonImage image;
-  const std::string path = options.addonImage.empty() ? DefaultAddonImage() : options.addonImage;
-  if (!image.Load(path, &error)) return Fail(kRunFailed, error);
+  const std::string imagePath =
+      options.addonImage.empty() ? DefaultAddonImage() : options.addonImage;
+  std::unique_ptr<AddonImage> image = AddonImage::Load(imagePath, &error);
+  if (image == nullptr) return Fail(kRunFailed, error);
   if (!PrepareInbox(BootVolume(), &error)) return Fail(kRunFailed, error);
-
-  // Sent to a file or a pipe, the trace of a conversion (its text first)
-  // then leaves in one write at the first line the add-on flushes, not in
-  // pieces; a terminal keeps its lines as they come.
-  static char traceBuffer[1 << 16];
-  if (!isatty(STDOUT_FILENO)) setvbuf(stdout, traceBuffer, _IOFBF, sizeof(traceBuffer));
+  std::unique_ptr<TraceOutput> trace = TraceOutput::Open(options.trace, options.traceFile, &error);
+  if (trace == nullptr) return Fail(kRunFailed, error);
 
   ReadLocalZoneOnce();
-
-  BMessage selection(B_REFS_RECEIVED);
-  for (const std::string& file : options.files) {
-    const entry_ref ref(file.c_str());
-    selection.AddRef("refs", &ref);
-  }
-  const entry_ref window(".");
-  image.ProcessRefs()(window, &selection, nullptr);
-  fflush(stdout);
-  return 0;
+  return ConvertSelection(*image, *selection, *trace, options.progress,
+                          BootVolume() + "/home/mail/in");
 }

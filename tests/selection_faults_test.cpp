@@ -90,21 +90,26 @@ class SelectionFaultsTest : public TempFolderTest {
 
 TEST_F(SelectionFaultsTest, EntriesThatAreNoReadableFileAreReportedAndPassedOver) {
   std::vector<std::string> odd;
+  std::string report;  // the lines the host's report gives them, in order
+  const auto add = [&odd, &report](const std::string& path, const char* reason) {
+    odd.push_back(path);
+    report += "inbox-import: " + path + ": " + reason + "\n";
+  };
   const std::string folder = PathOf("folder");
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   Keep(folder);
-  odd.push_back(folder);
+  add(folder, "a folder");
   // A pipe no one writes to: opening or reading it would wait for ever.
   ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0644), 0);
-  odd.push_back(PathOf("pipe"));
-  odd.push_back("/dev/null");
+  add(PathOf("pipe"), "not a regular file");
+  add("/dev/null", "not a regular file");
   // A device of endless bytes; creating one needs root.
   if (::mknod(PathOf("zero").c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0)
-    odd.push_back(PathOf("zero"));
+    add(PathOf("zero"), "not a regular file");
   ASSERT_EQ(::symlink(PathOf("nowhere").c_str(), PathOf("dangling").c_str()), 0);
-  odd.push_back(PathOf("dangling"));
+  add(PathOf("dangling"), "not found");
   const std::string removed = WriteFile("removed.txt", MessageFrom("Removed"));
-  odd.push_back(removed);
+  add(removed, "not found");
 
   std::vector<std::string> arguments = {"/usr/bin/timeout", "20", HOST_PROGRAM, "--boot", Boot()};
   std::vector<std::string> walk, inbox;
@@ -121,7 +126,10 @@ TEST_F(SelectionFaultsTest, EntriesThatAreNoReadableFileAreReportedAndPassedOver
   ASSERT_EQ(::unlink(removed.c_str()), 0);
 
   const ProgramResult result = RunProgram(arguments);
-  ASSERT_EQ(result.status, 0) << "124 means it blocked\n" << result.err << result.out;
+  ASSERT_EQ(result.status, 3) << "124 means it blocked\n" << result.err << result.out;
+  EXPECT_EQ(result.err, "inbox-import: " + std::to_string(odd.size() + 1) + " of " +
+                            std::to_string(2 * odd.size() + 1) + " converted into " + Inbox() +
+                            "\n" + report);
   EXPECT_EQ(WalkOf(result.out), walk) << result.out;
   EXPECT_EQ(CountOf(result.out, "MAIL:status: written\n"), odd.size() + 1) << result.out;
   EXPECT_EQ(result.out.substr(result.out.rfind('\n', result.out.size() - 2) + 1), "Finished\n");
@@ -147,7 +155,9 @@ TEST_F(SelectionFaultsTest, MessageLargerThanTheMemoryAtHandIsReportedAndPassedO
   // 128 MiB of address space: the host runs, the huge text cannot be held.
   const ProgramResult result = RunProgram({"/bin/sh", "-c", "ulimit -v 131072 && exec \"$@\"", "sh",
                                            HOST_PROGRAM, "--boot", Boot(), huge, after});
-  ASSERT_EQ(result.status, 0) << result.err << result.out;
+  ASSERT_EQ(result.status, 3) << result.err << result.out;
+  EXPECT_NE(result.err.find("inbox-import: " + huge + ": not enough memory\n"), std::string::npos)
+      << result.err;
   EXPECT_NE(result.out.find("Started\nNot enough memory to read the file (268435456 bytes)\n[From: "
                             "After <After@home>\r\n"),
             std::string::npos)

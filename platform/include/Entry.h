@@ -42,7 +42,8 @@ class BEntry {
   ~BEntry() = default;
 
   // On success the entry names the given place and B_OK is returned; on
-  // failure the entry is uninitialised and the error is returned. With
+  // failure the entry is uninitialised and the error is returned (for a
+  // folder that could not be opened, the folder's own error). With
   // `traverse` a symbolic link is replaced by what it points to.
   status_t SetTo(const entry_ref* ref, bool traverse = false);
   status_t SetTo(const BDirectory* dir, const char* name, bool traverse = false);

@@ -18,6 +18,9 @@ class RunWatcher {
   virtual ~RunWatcher() = default;
   // A file was opened for reading (`status` B_OK), or could not be.
   virtual void SourceOpened(const char* path, status_t status) = 0;
+  // The source just opened holds `bytes` bytes: what a progress display
+  // counts, without a look at the file of its own.
+  virtual void SourceSized(int64 bytes) { (void)bytes; }
   // A conversion gave up on the source it opened, for a reason only it
   // can see: too large (B_FILE_TOO_LARGE), not enough memory, a failed
   // read.

@@ -40,7 +40,10 @@ status_t BEntry::SetTo(const char* path, bool traverse) {
 
 status_t BEntry::SetTo(const BDirectory* dir, const char* name, bool traverse) {
   Unset();
-  if (dir == nullptr || dir->InitCheck() != B_OK) return status_ = B_NO_INIT;
+  if (dir == nullptr) return status_ = B_NO_INIT;
+  // The folder's own error tells why no entry can be named in it: gone,
+  // too many open files, ...
+  if (dir->InitCheck() != B_OK) return status_ = dir->InitCheck();
   // An entry is one name directly in the folder: a name with a slash
   // would reach into another folder.
   if (name == nullptr || *name == '\0' || std::strchr(name, '/') != nullptr)

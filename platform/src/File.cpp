@@ -38,6 +38,18 @@ bool OnlyReads(uint32 openMode) {
          (openMode & (B_CREATE_FILE | B_ERASE_FILE)) == 0;
 }
 
+// The run's driver hears of every source opened and of every new file
+// that could not be made, an entry that could not even be named included.
+void TellWatcher(const BEntry* entry, uint32 openMode, status_t status, off_t size = -1) {
+  RunWatcher* watcher = CurrentRunWatcher();
+  if (watcher == nullptr) return;
+  if (OnlyReads(openMode)) {
+    watcher->SourceOpened(entry != nullptr ? entry->Path() : "", status);
+    if (status == B_OK && size >= 0) watcher->SourceSized(size);
+  } else if (status != B_OK && !(status == B_FILE_EXISTS && (openMode & B_FAIL_IF_EXISTS)))
+    watcher->NewFileFailed(NewFileStep::kCreate, status);
+}
+
 }  // namespace
 
 BFile::BFile(const BEntry* entry, uint32 openMode) { SetTo(entry, openMode); }
@@ -53,6 +65,7 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
   Unset();
   openMode_ = openMode;
   if (entry == nullptr || entry->InitCheck() != B_OK) {
+    TellWatcher(entry, openMode, entry == nullptr ? B_NO_INIT : entry->InitCheck());
     SetStatus(B_NO_INIT);
     return B_NO_INIT;
   }
@@ -80,13 +93,7 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
       status = OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kRefuse, &fd,
                                 &size);
   }
-  RunWatcher* watcher = CurrentRunWatcher();
-  if (watcher != nullptr) {
-    if (OnlyReads(openMode))
-      watcher->SourceOpened(entry->Path(), status);
-    else if (status != B_OK && !(status == B_FILE_EXISTS && (openMode & B_FAIL_IF_EXISTS)))
-      watcher->NewFileFailed(NewFileStep::kCreate, status);
-  }
+  TellWatcher(entry, openMode, status, size);
   if (status != B_OK) {
     SetStatus(status);
     return status;

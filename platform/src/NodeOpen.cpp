@@ -19,7 +19,8 @@ status_t OpenExistingNode(int folderFd, const std::string& leaf, int accessFlags
   const int statFlags = links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW;
   struct stat before;
   if (::fstatat(folderFd, leaf.c_str(), &before, statFlags) != 0) return LastErrorStatus();
-  if (!KindAllowed(before.st_mode, kinds)) return B_BAD_TYPE;
+  if (!KindAllowed(before.st_mode, kinds))
+    return S_ISDIR(before.st_mode) ? B_IS_A_DIRECTORY : B_BAD_TYPE;
 
   // O_NONBLOCK keeps the open from waiting should a pipe be swapped in
   // after the check; regular files and folders ignore it.

@@ -16,8 +16,9 @@ enum class NodeKinds { kRegularOnly, kRegularOrFolder };
 enum class Links { kFollow, kRefuse };
 
 // `accessFlags` is O_RDONLY, O_WRONLY or O_RDWR, possibly with O_TRUNC or
-// O_APPEND. Folders are opened read-only whatever is asked. B_BAD_TYPE for
-// a node of another kind; a refused link gives B_BAD_TYPE too. The size
+// O_APPEND. Folders are opened read-only whatever is asked. A folder where
+// only a regular file will do gives B_IS_A_DIRECTORY, a node of another
+// kind B_BAD_TYPE; a refused link gives B_BAD_TYPE too. The size
 // the second check saw goes to `*size` when it is given.
 status_t OpenExistingNode(int folderFd, const std::string& leaf, int accessFlags, NodeKinds kinds,
                           Links links, FileDescriptor* node, off_t* size = nullptr);

@@ -229,13 +229,15 @@ FileSnapshot SnapshotOf(const std::string& path) {
   return snapshot;
 }
 
-ScopedTmpfs::ScopedTmpfs(const std::string& parent, size_t bytes) {
+ScopedTmpfs::ScopedTmpfs(const std::string& parent, size_t bytes, const std::string& moreOptions) {
   path_ = parent + "/tmpfs";
   if (::mkdir(path_.c_str(), 0755) != 0) return;
-  const std::string options = "size=" + std::to_string(bytes);
+  std::string options = "size=" + std::to_string(bytes);
+  if (!moreOptions.empty()) options += "," + moreOptions;
   mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
 }
 
 ScopedTmpfs::~ScopedTmpfs() {
   if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  ::rmdir(path_.c_str());  // so that the next scope in the folder can mount again
 }

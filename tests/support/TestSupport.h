@@ -123,11 +123,12 @@ struct FileSnapshot {
 FileSnapshot SnapshotOf(const std::string& path);
 
 // A tmpfs of the given size mounted on a new folder inside `parent` for
-// the scope's lifetime, for staging a full disk. Mounting needs root (or a
-// user namespace); Mounted() tells whether it worked.
+// the scope's lifetime, for staging a full disk. `moreOptions` are added
+// to the mount options ("nr_inodes=64"). Mounting needs root (or a user
+// namespace); Mounted() tells whether it worked.
 class ScopedTmpfs {
  public:
-  ScopedTmpfs(const std::string& parent, size_t bytes);
+  ScopedTmpfs(const std::string& parent, size_t bytes, const std::string& moreOptions = "");
   ~ScopedTmpfs();
   bool Mounted() const { return mounted_; }
   const std::string& Path() const { return path_; }

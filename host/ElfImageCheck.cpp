@@ -1,0 +1,158 @@
+#include "ElfImageCheck.h"
+
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "NumberText.h"
+
+namespace {
+
+using Header = ElfW(Ehdr);
+using ProgramHeader = ElfW(Phdr);
+
+// The class and architecture this program itself was built for.
+constexpr unsigned char kOwnClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr unsigned char kOwnByteOrder = ELFDATA2LSB;
+#else
+constexpr unsigned char kOwnByteOrder = ELFDATA2MSB;
+#endif
+#if defined(__x86_64__)
+constexpr int kOwnMachine = EM_X86_64;
+#elif defined(__i386__)
+constexpr int kOwnMachine = EM_386;
+#elif defined(__aarch64__)
+constexpr int kOwnMachine = EM_AARCH64;
+#elif defined(__arm__)
+constexpr int kOwnMachine = EM_ARM;
+#elif defined(__riscv)
+constexpr int kOwnMachine = EM_RISCV;
+#elif defined(__powerpc64__)
+constexpr int kOwnMachine = EM_PPC64;
+#elif defined(__s390x__)
+constexpr int kOwnMachine = EM_S390;
+#else
+#error "the ELF machine of this architecture is not known here"
+#endif
+
+const char* MachineName(int machine) {
+  switch (machine) {
+    case EM_X86_64:
+      return "x86-64";
+    case EM_386:
+      return "i386";
+    case EM_AARCH64:
+      return "AArch64";
+    case EM_ARM:
+      return "ARM";
+    case EM_RISCV:
+      return "RISC-V";
+    case EM_PPC64:
+      return "PowerPC 64";
+    case EM_S390:
+      return "S/390";
+    default:
+      return nullptr;
+  }
+}
+
+std::string Machine(int machine) {
+  const char* name = MachineName(machine);
+  return name != nullptr ? name : "ELF machine " + std::to_string(machine);
+}
+
+std::string ClassName(unsigned char elfClass) {
+  if (elfClass == ELFCLASS32) return "32-bit";
+  if (elfClass == ELFCLASS64) return "64-bit";
+  return "unknown-class (" + std::to_string(elfClass) + ")";
+}
+
+// Whether `count` entries of `entrySize` bytes from `offset` lie within a
+// file of `fileSize` bytes, without overflowing.
+bool TableFits(uint64_t offset, uint64_t count, uint64_t entrySize, uint64_t fileSize) {
+  if (offset > fileSize) return false;
+  return count == 0 || entrySize <= (fileSize - offset) / count;
+}
+
+bool ReadAt(int fd, void* buffer, size_t size, off_t offset) {
+  return ::pread(fd, buffer, size, offset) == static_cast<ssize_t>(size);
+}
+
+// "" when the header is one of a shared object this machine can load.
+std::string HeaderProblem(const Header& header) {
+  if (header.e_ident[EI_CLASS] != kOwnClass)
+    return "is a " + ClassName(header.e_ident[EI_CLASS]) + " image; this machine runs " +
+           ClassName(kOwnClass) + " ones";
+  if (header.e_ident[EI_DATA] != kOwnByteOrder)
+    return "has the other byte order than this machine's";
+  if (header.e_type != ET_DYN)
+    return "is not a shared object (ELF type " + std::to_string(header.e_type) + ")";
+  if (header.e_machine != kOwnMachine)
+    return "is built for " + Machine(header.e_machine) + ", this machine is " +
+           Machine(kOwnMachine);
+  if (header.e_ehsize != sizeof(Header) || header.e_phentsize != sizeof(ProgramHeader) ||
+      header.e_phnum == 0)
+    return "has malformed ELF headers";
+  return "";
+}
+
+// "" when every loaded segment lies within the file.
+std::string SegmentProblem(int fd, const Header& header, uint64_t fileSize) {
+  std::vector<ProgramHeader> segments(header.e_phnum);
+  if (!ReadAt(fd, segments.data(), segments.size() * sizeof(ProgramHeader),
+              static_cast<off_t>(header.e_phoff)))
+    return "cannot be read whole";
+  for (const ProgramHeader& segment : segments) {
+    if (segment.p_type != PT_LOAD && segment.p_type != PT_DYNAMIC) continue;
+    if (!TableFits(segment.p_offset, 1, segment.p_filesz, fileSize))
+      return "is cut short: it has " + GroupedNumber(static_cast<int64_t>(fileSize)) +
+             " bytes, its segments reach to byte " +
+             GroupedNumber(static_cast<int64_t>(segment.p_offset + segment.p_filesz));
+  }
+  return "";
+}
+
+std::string ImageProblem(int fd, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
+  if (st.st_size == 0) return "is empty";
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  Header header = {};
+  const size_t got = size < sizeof(header) ? static_cast<size_t>(size) : sizeof(header);
+  if (!ReadAt(fd, &header, got, 0)) return "cannot be read";
+  if (got < SELFMAG || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+    return "is not an ELF file";
+  // The identification bytes come first in the headers of every class.
+  if (got >= EI_NIDENT && header.e_ident[EI_CLASS] != kOwnClass) return HeaderProblem(header);
+  if (got < sizeof(header)) return "is cut short: it ends within its ELF header";
+  std::string problem = HeaderProblem(header);
+  if (!problem.empty()) return problem;
+  if (!TableFits(header.e_phoff, header.e_phnum, sizeof(ProgramHeader), size) ||
+      (header.e_shoff != 0 && !TableFits(header.e_shoff, header.e_shnum, header.e_shentsize, size)))
+    return "is cut short: its header tables lie past its end";
+  return SegmentProblem(fd, header, size);
+}
+
+}  // namespace
+
+bool CheckAddonImageFile(const std::string& path, std::string* error) {
+  // O_NONBLOCK: a pipe given as the image must not hold the run up.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    *error = "cannot load the add-on image " + path + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  const std::string problem = ImageProblem(fd, st);
+  ::close(fd);
+  if (problem.empty()) return true;
+  *error = "the add-on image " + path + " " + problem;
+  return false;
+}

@@ -1,0 +1,16 @@
+// The check an add-on image passes before it is loaded: the dynamic
+// loader maps what the headers describe, and a file cut short dies of
+// SIGBUS on first touch instead of failing, so a file that is not a whole
+// shared object for this machine is refused first.
+#ifndef HOST_ELF_IMAGE_CHECK_H
+#define HOST_ELF_IMAGE_CHECK_H
+
+#include <string>
+
+// True when the file at `path` is a regular file holding an ELF shared
+// object of this machine's class, byte order and architecture, whose
+// header tables and loaded segments all lie within the file. Otherwise
+// false with the reason in `*error` (naming `path`).
+[[nodiscard]] bool CheckAddonImageFile(const std::string& path, std::string* error);
+
+#endif  // HOST_ELF_IMAGE_CHECK_H

@@ -1,0 +1,69 @@
+#include "HostRun.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "ExitStatus.h"
+#include "Message.h"
+#include "OutcomeRecorder.h"
+#include "ProgressLine.h"
+#include "RunReport.h"
+#include "RunWatcher.h"
+#include "SelectionWalk.h"
+
+namespace {
+
+ProgressLine::Drawing ProgressDrawing(ProgressChoice choice) {
+  const bool terminal = ::isatty(STDERR_FILENO);
+  switch (choice) {
+    case ProgressChoice::kAlways:
+      return terminal ? ProgressLine::Drawing::kTerminal : ProgressLine::Drawing::kStream;
+    case ProgressChoice::kWhenTerminal:
+      return terminal ? ProgressLine::Drawing::kTerminal : ProgressLine::Drawing::kNone;
+    case ProgressChoice::kNever:
+      break;
+  }
+  return ProgressLine::Drawing::kNone;
+}
+
+// The add-on's walk over the selection, its items served by `walk`, with
+// `recorder` hearing what the storage classes tell.
+void RunAddon(const AddonImage& image, SelectionWalk& walk, OutcomeRecorder& recorder) {
+  BMessage message(B_REFS_RECEIVED);
+  if (message.SetRefSource(
+          "refs", [&walk](int32 index, entry_ref* ref) { return walk.Item(index, ref); }) != B_OK)
+    return;
+  // The folder of the file manager's window: the add-on pays it no heed.
+  const entry_ref window(".");
+  SetRunWatcher(&recorder);
+  image.ProcessRefs()(window, &message, nullptr);
+  SetRunWatcher(nullptr);
+  walk.Finish();
+}
+
+}  // namespace
+
+int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput& trace,
+                     ProgressChoice progressChoice, const std::string& inboxFolder) {
+  ProgressLine progress(stderr, ProgressDrawing(progressChoice), selection.Total());
+  if (progress.Shown() && trace.SharesTerminalWith(STDERR_FILENO))
+    trace.BeforeTerminalWrite([&progress] { progress.Clear(); });
+  RunReport report(inboxFolder);
+  OutcomeRecorder recorder(inboxFolder);
+  SelectionWalk walk(selection, recorder, report, progress, trace);
+
+  trace.Install();
+  RunAddon(image, walk, recorder);
+  trace.Finish();
+  walk.Finish();  // a failure of the trace's last lines is said too
+
+  progress.Finish(walk.Done(), walk.Bytes());
+  report.Print(stderr);
+  if (!selection.Error().empty()) {
+    fprintf(stderr, "inbox-import: %s; the rest of the selection was not converted\n",
+            selection.Error().c_str());
+    return kRunFailed;
+  }
+  return report.AllConverted() ? kAllConverted : kSomeNotConverted;
+}

@@ -1,0 +1,21 @@
+// The run itself: the selection handed to the add-on with the trace, the
+// progress line and the outcome recorder in place, then the report.
+#ifndef HOST_HOST_RUN_H
+#define HOST_HOST_RUN_H
+
+#include <string>
+
+#include "AddonImage.h"
+#include "HostOptions.h"
+#include "Selection.h"
+#include "TraceOutput.h"
+
+// Lets the add-on convert the selection into `inboxFolder` (its Linux
+// path, for the report) and writes the report on standard error. Returns
+// the exit status: kAllConverted, kSomeNotConverted, or kRunFailed when
+// the selection could not be read to its end (said after the report).
+[[nodiscard]] int ConvertSelection(const AddonImage& image, Selection& selection,
+                                   TraceOutput& trace, ProgressChoice progress,
+                                   const std::string& inboxFolder);
+
+#endif  // HOST_HOST_RUN_H

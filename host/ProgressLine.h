@@ -1,0 +1,66 @@
+// The progress line on standard error: one line redrawn in place, at most
+// ten times a second, that the report follows at the end:
+//
+//   1,234 of 5,000 files  812 msg/s  3.1 MiB/s  0:05 left
+#ifndef HOST_PROGRESS_LINE_H
+#define HOST_PROGRESS_LINE_H
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+// What the line shows.
+struct ProgressState {
+  int64_t done = 0;              // items finished
+  std::optional<int64_t> total;  // items in all, when known
+  int64_t bytes = 0;             // bytes of the items finished
+  double seconds = 0;            // since the run began
+  bool finished = false;         // the last state: the time taken, not the time left
+};
+
+// The text of the line, without any control characters.
+std::string ProgressText(const ProgressState& state);
+
+class ProgressLine {
+ public:
+  enum class Drawing {
+    kNone,      // nothing is drawn
+    kTerminal,  // redrawn in place, fitted to the terminal's width
+    kStream,    // into a file or a pipe: each state after a carriage return
+  };
+
+  ProgressLine(FILE* stream, Drawing drawing, std::optional<int64_t> total);
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  bool Shown() const { return drawing_ != Drawing::kNone; }
+
+  // Called once per item: `done` items are finished, of `bytes` in all.
+  // Costs one reading of the clock; the line is drawn again only when a
+  // tenth of a second has passed since it last was.
+  void Update(int64_t done, int64_t bytes);
+  // The number of items in all, once a selection read as a stream ended.
+  void SetTotal(int64_t total) { total_ = total; }
+  // Takes the line away before other words are written to the same
+  // place; the next due update draws it again.
+  void Clear();
+  // Draws the last state, with the time the run took, and ends the line.
+  void Finish(int64_t done, int64_t bytes);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Draw(int64_t done, int64_t bytes, bool finished);
+
+  FILE* stream_;
+  Drawing drawing_;
+  std::optional<int64_t> total_;
+  Clock::time_point start_;
+  Clock::time_point nextDrawing_;
+  bool drawn_ = false;      // a state is on the line now
+  size_t drawnLength_ = 0;  // of the last state, to blank its rest in a stream
+};
+
+#endif  // HOST_PROGRESS_LINE_H

@@ -1,0 +1,70 @@
+#include "RunReport.h"
+
+#include <utility>
+
+#include "NumberText.h"
+
+namespace {
+
+// What the failure lines may take in memory before they go to a file.
+constexpr size_t kLinesHeldInMemory = 1 << 20;
+
+void CopyStream(FILE* from, FILE* to) {
+  char block[1 << 14];
+  rewind(from);
+  size_t got;
+  while ((got = fread(block, 1, sizeof(block), from)) > 0) fwrite(block, 1, got, to);
+}
+
+}  // namespace
+
+RunReport::RunReport(std::string inboxFolder) : inboxFolder_(std::move(inboxFolder)) {}
+
+RunReport::~RunReport() {
+  if (spill_ != nullptr) fclose(spill_);
+}
+
+void RunReport::NotConverted(const std::string& label, const std::string& reason) {
+  ++notConverted_;
+  lines_ += "inbox-import: " + PrintableLabel(label) + ": " + reason + "\n";
+  if (lines_.size() < kLinesHeldInMemory) return;
+  // Without a temporary file the lines stay in memory: the report is
+  // worth more than the memory.
+  if (spill_ == nullptr) spill_ = tmpfile();
+  if (spill_ != nullptr && fwrite(lines_.data(), 1, lines_.size(), spill_) == lines_.size())
+    lines_.clear();
+}
+
+void RunReport::Print(FILE* stream) const {
+  fprintf(stream, "inbox-import: %s of %s converted into %s\n", GroupedNumber(converted_).c_str(),
+          GroupedNumber(Total()).c_str(), PrintableLabel(inboxFolder_).c_str());
+  if (spill_ != nullptr) {
+    fflush(spill_);
+    CopyStream(spill_, stream);
+  }
+  fwrite(lines_.data(), 1, lines_.size(), stream);
+  fflush(stream);
+}
+
+std::string PrintableLabel(const std::string& label) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(label.size());
+  for (const char c : label) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      text.push_back(c);
+    } else if (c == '\n') {
+      text += "\\n";
+    } else if (c == '\t') {
+      text += "\\t";
+    } else if (c == '\r') {
+      text += "\\r";
+    } else {
+      text += "\\x";
+      text.push_back(kHex[byte >> 4]);
+      text.push_back(kHex[byte & 0xf]);
+    }
+  }
+  return text;
+}

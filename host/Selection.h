@@ -1,0 +1,70 @@
+// The selection the host hands the add-on, made item by item as the add-on
+// asks for it, so that a selection of any length is never held whole.
+#ifndef HOST_SELECTION_H
+#define HOST_SELECTION_H
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Entry.h"
+
+// One entry of the selection.
+struct SelectionItem {
+  entry_ref ref;      // what the add-on is handed
+  std::string label;  // how the report names it: the path as the user gave
+                      // it, or a part of a file ("PATH, message N")
+  int64_t size = -1;  // its bytes, for the progress line; -1 for a whole
+                      // file, whose size is heard when the add-on opens it
+};
+
+// Where items come from (the FILE arguments, a list of paths, ...): each
+// source gives its items in order, once.
+class ItemSource {
+ public:
+  enum class Next { kItem, kEnd, kFailed };
+  virtual ~ItemSource() = default;
+  // kItem with the next item in `*item`; kEnd after the last; kFailed with
+  // the reason in `*error` when the source cannot go on.
+  [[nodiscard]] virtual Next NextItem(SelectionItem* item, std::string* error) = 0;
+  // How many items it gives in all, when that is known without holding
+  // them; nullopt for a stream.
+  virtual std::optional<int64_t> Count() const = 0;
+};
+
+// The FILE arguments, each labelled as given.
+std::unique_ptr<ItemSource> PathArguments(std::vector<std::string> paths);
+
+// The paths of a --files-from list ("-": standard input), items ended by
+// `separator`. A list that can be read twice is read through first and
+// refused when any item is no path, before any conversion (FileList). On
+// failure returns null with the reason in `*error`.
+std::unique_ptr<ItemSource> ListedPaths(const std::string& list, char separator,
+                                        std::string* error);
+
+class Selection {
+ public:
+  // Appends a source: its items come after those of the sources before.
+  void Add(std::unique_ptr<ItemSource> source);
+  // The next item in `*item`. False after the last, or when a source
+  // failed: Error() then says why and the selection ends there.
+  [[nodiscard]] bool Next(SelectionItem* item);
+  // Whether the selection has no item at all; reads one item ahead.
+  [[nodiscard]] bool IsEmpty();
+  // The number of items in all, when every source knows its count.
+  std::optional<int64_t> Total() const;
+  // Why the selection ended early; "" when it did not.
+  const std::string& Error() const { return error_; }
+
+ private:
+  [[nodiscard]] bool Fetch(SelectionItem* item);
+
+  std::vector<std::unique_ptr<ItemSource>> sources_;
+  size_t current_ = 0;
+  std::optional<SelectionItem> ahead_;
+  std::string error_;
+};
+
+#endif  // HOST_SELECTION_H

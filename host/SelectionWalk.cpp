@@ -1,0 +1,59 @@
+#include "SelectionWalk.h"
+
+#include <cstdio>
+
+SelectionWalk::SelectionWalk(Selection& selection, OutcomeRecorder& recorder, RunReport& report,
+                             ProgressLine& progress, TraceOutput& trace)
+    : selection_(selection),
+      recorder_(recorder),
+      report_(report),
+      progress_(progress),
+      trace_(trace) {}
+
+status_t SelectionWalk::Item(int32 index, entry_ref* ref) {
+  if (open_ && index == currentIndex_) {  // asked again for the item in hand
+    *ref = current_.ref;
+    return B_OK;
+  }
+  if (ended_ || index != currentIndex_ + 1) return B_BAD_INDEX;
+  CloseItem();
+  SayTraceFailure();
+  progress_.Update(done_, bytes_);
+  if (!selection_.Next(&current_)) {
+    ended_ = true;
+    progress_.SetTotal(done_);
+    return B_BAD_INDEX;
+  }
+  currentIndex_ = index;
+  open_ = true;
+  recorder_.BeginItem();
+  *ref = current_.ref;
+  return B_OK;
+}
+
+void SelectionWalk::Finish() {
+  CloseItem();
+  SayTraceFailure();
+}
+
+void SelectionWalk::CloseItem() {
+  if (!open_) return;
+  open_ = false;
+  const ItemOutcome outcome = recorder_.EndItem();
+  if (outcome.converted)
+    report_.Converted();
+  else
+    report_.NotConverted(current_.label, FailureInWords(outcome.failure));
+  ++done_;
+  // A part of a file knows its size; a whole file is as large as the
+  // storage classes found it when the add-on opened it.
+  const int64_t size = current_.size >= 0 ? current_.size : outcome.sourceBytes;
+  if (size > 0) bytes_ += size;
+}
+
+void SelectionWalk::SayTraceFailure() {
+  const std::string notice = trace_.TakeFailureNotice();
+  if (notice.empty()) return;
+  progress_.Clear();
+  fprintf(stderr, "inbox-import: %s\n", notice.c_str());
+}

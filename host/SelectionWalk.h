@@ -1,0 +1,54 @@
+// The host's side of the add-on's walk over the selection. The add-on asks
+// for item after item (BMessage::FindRef, in index order); each time, the
+// walk closes the item before (its outcome goes to the report, its bytes
+// to the progress line), makes the next one, and tells the recorder that
+// what it hears from now on belongs to that one.
+#ifndef HOST_SELECTION_WALK_H
+#define HOST_SELECTION_WALK_H
+
+#include <cstdint>
+#include <string>
+
+#include "Entry.h"
+#include "OutcomeRecorder.h"
+#include "ProgressLine.h"
+#include "RunReport.h"
+#include "Selection.h"
+#include "SupportDefs.h"
+#include "TraceOutput.h"
+
+class SelectionWalk {
+ public:
+  SelectionWalk(Selection& selection, OutcomeRecorder& recorder, RunReport& report,
+                ProgressLine& progress, TraceOutput& trace);
+
+  // The source of the selection message's "refs": item `index` into
+  // `*ref`, B_OK; B_BAD_INDEX past the last item (or for an index out of
+  // order, which a walk that streams cannot serve).
+  status_t Item(int32 index, entry_ref* ref);
+  // Closes the item the add-on was last given, should it not have asked
+  // past it.
+  void Finish();
+
+  int64_t Done() const { return done_; }
+  int64_t Bytes() const { return bytes_; }
+
+ private:
+  void CloseItem();
+  // Says once, on standard error, that the trace cannot be written.
+  void SayTraceFailure();
+
+  Selection& selection_;
+  OutcomeRecorder& recorder_;
+  RunReport& report_;
+  ProgressLine& progress_;
+  TraceOutput& trace_;
+  SelectionItem current_;
+  int32 currentIndex_ = -1;
+  bool open_ = false;   // the add-on has `current_` in hand
+  bool ended_ = false;  // the selection has no more items
+  int64_t done_ = 0;
+  int64_t bytes_ = 0;
+};
+
+#endif  // HOST_SELECTION_WALK_H

@@ -1,0 +1,115 @@
+#include "TraceOutput.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Sent to a file or a pipe, the trace of a conversion (its text first)
+// leaves in a few large writes rather than in pieces; a terminal keeps its
+// lines as they come.
+constexpr size_t kBlockSize = 1 << 16;
+
+}  // namespace
+
+std::unique_ptr<TraceOutput> TraceOutput::Open(TraceTarget target, const std::string& file,
+                                               std::string* error) {
+  switch (target) {
+    case TraceTarget::kStandardOutput:
+      return std::unique_ptr<TraceOutput>(new TraceOutput(STDOUT_FILENO, false, "standard output"));
+    case TraceTarget::kNowhere:
+      return std::unique_ptr<TraceOutput>(new TraceOutput(-1, false, ""));
+    case TraceTarget::kFile:
+      break;
+  }
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    *error = "cannot write the trace to " + file + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  return std::unique_ptr<TraceOutput>(new TraceOutput(fd, true, file));
+}
+
+TraceOutput::TraceOutput(int fd, bool ownsFd, std::string destination)
+    : fd_(fd),
+      ownsFd_(ownsFd),
+      terminal_(fd >= 0 && ::isatty(fd)),
+      destination_(std::move(destination)) {
+  const cookie_io_functions_t functions = {nullptr, &TraceOutput::WriteToDestination, nullptr,
+                                           nullptr};
+  stream_ = fopencookie(this, "w", functions);
+  if (stream_ != nullptr)
+    setvbuf(stream_, nullptr, terminal_ ? _IOLBF : _IOFBF, terminal_ ? BUFSIZ : kBlockSize);
+}
+
+TraceOutput::~TraceOutput() { Finish(); }
+
+void TraceOutput::Install() {
+  if (stream_ == nullptr || previousStdout_ != nullptr) return;
+  fflush(stdout);
+  previousStdout_ = stdout;
+  stdout = stream_;
+}
+
+void TraceOutput::Finish() {
+  if (stream_ != nullptr) {
+    fflush(stream_);
+    if (previousStdout_ != nullptr) stdout = previousStdout_;
+    fclose(stream_);
+    stream_ = nullptr;
+  }
+  if (ownsFd_) {
+    if (::close(fd_) != 0) Fail(errno);
+    ownsFd_ = false;
+  }
+}
+
+bool TraceOutput::SharesTerminalWith(int fd) const {
+  struct stat mine, theirs;
+  return terminal_ && ::isatty(fd) && ::fstat(fd_, &mine) == 0 && ::fstat(fd, &theirs) == 0 &&
+         mine.st_rdev == theirs.st_rdev;
+}
+
+ssize_t TraceOutput::WriteToDestination(void* self, const char* bytes, size_t size) {
+  static_cast<TraceOutput*>(self)->Write(bytes, size);
+  // Taken whole whatever became of it, so that the stream never turns to
+  // an error state the add-on's next line would meet.
+  return static_cast<ssize_t>(size);
+}
+
+void TraceOutput::Write(const char* bytes, size_t size) {
+  if (fd_ < 0 || failure_ != 0) return;
+  if (terminal_ && beforeTerminalWrite_) beforeTerminalWrite_();
+  while (size > 0) {
+    const ssize_t written = ::write(fd_, bytes, size);
+    if (written > 0) {
+      bytes += written;
+      size -= static_cast<size_t>(written);
+    } else if (written == 0) {  // a device that takes nothing more
+      Fail(EIO);
+      return;
+    } else if (errno == EAGAIN) {  // a destination left non-blocking by whoever gave it
+      struct pollfd ready = {fd_, POLLOUT, 0};
+      ::poll(&ready, 1, -1);
+    } else if (errno != EINTR) {
+      Fail(errno);
+      return;
+    }
+  }
+}
+
+void TraceOutput::Fail(int error) {
+  if (failure_ == 0) failure_ = error;
+}
+
+std::string TraceOutput::TakeFailureNotice() {
+  if (failure_ == 0 || noticeTaken_) return "";
+  noticeTaken_ = true;
+  return "the trace could not be written to " + destination_ + " (" + std::strerror(failure_) +
+         "): the rest of it is dropped, the conversion goes on";
+}

@@ -1,0 +1,65 @@
+// Where the add-on's trace goes. The add-on prints its trace on the
+// process's standard output stream; the host puts a stream of its own in
+// its place for the run, which writes to standard output, to a file or
+// nowhere. Once its destination refuses a write (the reader of a pipe gone
+// away, a full disk) it drops the rest of the trace and keeps why, so that
+// the conversion goes on to the end and the host can say so once.
+#ifndef HOST_TRACE_OUTPUT_H
+#define HOST_TRACE_OUTPUT_H
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "HostOptions.h"
+
+class TraceOutput {
+ public:
+  // The trace for `target` (with kFile, `file` is created or emptied). On
+  // failure returns null with the reason in `*error`.
+  static std::unique_ptr<TraceOutput> Open(TraceTarget target, const std::string& file,
+                                           std::string* error);
+  TraceOutput(const TraceOutput&) = delete;
+  TraceOutput& operator=(const TraceOutput&) = delete;
+  // Finishes the trace if Finish() was not called.
+  ~TraceOutput();
+
+  // Makes the process's `stdout` this trace until Finish(), which the C
+  // library allows: `stdout` is a variable one may set.
+  void Install();
+  // Writes what is still buffered, puts the process's own standard output
+  // back and closes a trace file (a failure there counts as a failed
+  // write).
+  void Finish();
+
+  // Whether the trace goes to the same terminal as `fd`.
+  bool SharesTerminalWith(int fd) const;
+  // `hook` runs before each write to a terminal: a progress line drawn
+  // on it steps aside.
+  void BeforeTerminalWrite(std::function<void()> hook) { beforeTerminalWrite_ = std::move(hook); }
+
+  // After a write was refused: once, the words to say on standard error
+  // (without the program's name); "" otherwise.
+  std::string TakeFailureNotice();
+
+ private:
+  TraceOutput(int fd, bool ownsFd, std::string destination);
+  static ssize_t WriteToDestination(void* self, const char* bytes, size_t size);
+  void Write(const char* bytes, size_t size);
+  void Fail(int error);
+
+  int fd_;  // -1: the trace goes nowhere
+  bool ownsFd_;
+  bool terminal_;
+  std::string destination_;  // for the notice: "standard output" or the file's path
+  FILE* stream_ = nullptr;
+  FILE* previousStdout_ = nullptr;
+  std::function<void()> beforeTerminalWrite_;
+  int failure_ = 0;  // the errno of the refused write
+  bool noticeTaken_ = false;
+};
+
+#endif  // HOST_TRACE_OUTPUT_H

@@ -1,0 +1,188 @@
+// What the host learns of each item: the recorder's reading of what the
+// storage classes tell, the words of each reason, and the walk over a
+// selection with the converter in this process.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Message.h"
+#include "OutcomeRecorder.h"
+#include "ProgressLine.h"
+#include "RunReport.h"
+#include "RunWatcher.h"
+#include "Selection.h"
+#include "SelectionWalk.h"
+#include "TestSupport.h"
+#include "TraceOutput.h"
+
+namespace {
+
+TEST(FailureWordsTest, EachFailureHasItsWords) {
+  const struct {
+    FailedStep step;
+    status_t status;
+    bool noFreeInodes;
+    const char* words;
+  } cases[] = {
+      {FailedStep::kOpen, B_ENTRY_NOT_FOUND, false, "not found"},
+      {FailedStep::kOpen, B_NOT_A_DIRECTORY, false,
+       "not found: a part of its path is not a folder"},
+      {FailedStep::kOpen, B_IS_A_DIRECTORY, false, "a folder"},
+      {FailedStep::kOpen, B_BAD_VALUE, false, "a folder"},
+      {FailedStep::kOpen, B_BAD_TYPE, false, "not a regular file"},
+      {FailedStep::kOpen, B_PERMISSION_DENIED, false, "permission denied"},
+      {FailedStep::kOpen, StatusFromErrno(EMFILE), false,
+       "could not be opened: too many open files"},
+      {FailedStep::kOpen, StatusFromErrno(EIO), false, "could not be opened: input/output error"},
+      {FailedStep::kLoad, B_FILE_TOO_LARGE, false, "too large"},
+      {FailedStep::kLoad, B_NO_MEMORY, false, "not enough memory"},
+      {FailedStep::kLoad, StatusFromErrno(EIO), false, "could not be read: input/output error"},
+      {FailedStep::kCreate, StatusFromErrno(EMFILE), false,
+       "could not be created: too many open files"},
+      {FailedStep::kCreate, StatusFromErrno(ENFILE), false,
+       "could not be created: too many open files in the system"},
+      {FailedStep::kCreate, B_DEVICE_FULL, true, "could not be created: no free inodes"},
+      {FailedStep::kCreate, B_DEVICE_FULL, false, "could not be created: no space left on device"},
+      {FailedStep::kCreate, B_ENTRY_NOT_FOUND, false,
+       "could not be created: the inbox folder is gone"},
+      {FailedStep::kCreate, StatusFromErrno(EROFS), false,
+       "could not be created: read-only file system"},
+      {FailedStep::kCreate, StatusFromErrno(EDQUOT), false,
+       "could not be created: disk quota exceeded"},
+      {FailedStep::kWrite, B_DEVICE_FULL, false, "could not be written: no space left on device"},
+      {FailedStep::kWrite, B_DEVICE_FULL, true, "could not be written: no free inodes"},
+      {FailedStep::kWrite, B_FILE_TOO_LARGE, false,
+       "could not be written: larger than the file size limit"},
+      {FailedStep::kWrite, B_ERROR, false, "could not be written: general error"},
+  };
+  for (const auto& c : cases) {
+    ItemFailure failure;
+    failure.step = c.step;
+    failure.status = c.status;
+    failure.noFreeInodes = c.noFreeInodes;
+    EXPECT_EQ(FailureInWords(failure), c.words) << StatusText(c.status);
+  }
+  EXPECT_EQ(FailureInWords(std::nullopt), "not converted, for a reason the add-on did not tell");
+}
+
+TEST(OutcomeRecorderTest, TheFirstFailureOfAnItemIsItsReasonUnlessTheFileWasPublished) {
+  OutcomeRecorder recorder("/nonexistent-inbox");
+  // Heard outside an item: nobody's.
+  recorder.SourceOpened("/mail/a", B_ENTRY_NOT_FOUND);
+  recorder.BeginItem();
+  ItemOutcome outcome = recorder.EndItem();
+  EXPECT_FALSE(outcome.converted);
+  EXPECT_FALSE(outcome.failure) << "a failure heard before the item began";
+
+  recorder.BeginItem();
+  recorder.SourceOpened("/mail/a", B_OK);
+  recorder.SourceSized(118);
+  recorder.NewFileFailed(NewFileStep::kWrite, B_DEVICE_FULL);
+  recorder.NewFileFailed(NewFileStep::kCreate, B_PERMISSION_DENIED);  // the clean-up's
+  outcome = recorder.EndItem();
+  EXPECT_FALSE(outcome.converted);
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(outcome.failure->step, FailedStep::kWrite);
+  EXPECT_EQ(outcome.failure->status, B_DEVICE_FULL);
+  EXPECT_EQ(outcome.sourceBytes, 118);
+
+  recorder.BeginItem();
+  recorder.SourceOpened("/mail/b", B_OK);
+  recorder.FilePublished("/boot/home/mail/in/B _0");
+  outcome = recorder.EndItem();
+  EXPECT_TRUE(outcome.converted);
+  EXPECT_EQ(outcome.sourceBytes, -1) << "nothing of the item before";
+
+  recorder.FilePublished("/boot/home/mail/in/C _0");  // outside an item
+  recorder.BeginItem();
+  EXPECT_FALSE(recorder.EndItem().converted);
+}
+
+std::string MessageFrom(const std::string& sender) {
+  return "From: " + sender + " <" + sender + ">\r\nSubject: hi\r\n\r\nHello.\r\n";
+}
+
+class SelectionWalkTest : public TempFolderTest {};
+
+// The walk the host makes, with the converter itself in this process.
+TEST_F(SelectionWalkTest, EachItemsOutcomeGoesToTheReportAndItsBytesToTheProgress) {
+  const std::string first = WriteFile("first.eml", MessageFrom("First"));
+  const std::string last = WriteFile("last.eml", MessageFrom("Last"));
+  ASSERT_EQ(::mkdir(PathOf("folder").c_str(), 0755), 0);
+  Selection selection;
+  selection.Add(PathArguments({first, PathOf("missing.eml"), PathOf("folder"), last}));
+  ProgressLine progress(stderr, ProgressLine::Drawing::kNone, selection.Total());
+  RunReport report(Inbox());
+  OutcomeRecorder recorder(Inbox());
+  std::string error;
+  std::unique_ptr<TraceOutput> trace = TraceOutput::Open(TraceTarget::kNowhere, "", &error);
+  ASSERT_NE(trace, nullptr) << error;
+  SelectionWalk walk(selection, recorder, report, progress, *trace);
+
+  BMessage message(B_REFS_RECEIVED);
+  std::vector<int32> asked;
+  ASSERT_EQ(message.SetRefSource("refs",
+                                 [&walk, &asked](int32 index, entry_ref* ref) {
+                                   asked.push_back(index);
+                                   return walk.Item(index, ref);
+                                 }),
+            B_OK);
+  StdoutCapture capture;
+  SetRunWatcher(&recorder);
+  {
+    MailConverter converter;
+    converter.RefsReceived(&message);
+  }
+  SetRunWatcher(nullptr);
+  walk.Finish();
+  const std::string traceText = capture.Finish();
+
+  EXPECT_EQ(asked, (std::vector<int32>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(report.ConvertedCount(), 2);
+  EXPECT_EQ(report.Total(), 4);
+  EXPECT_EQ(walk.Done(), 4);
+  EXPECT_EQ(walk.Bytes(),
+            static_cast<int64_t>(MessageFrom("First").size() + MessageFrom("Last").size()));
+  FILE* printed = tmpfile();
+  ASSERT_NE(printed, nullptr);
+  report.Print(printed);
+  rewind(printed);
+  char text[1024] = {};
+  const size_t length = fread(text, 1, sizeof(text) - 1, printed);
+  fclose(printed);
+  EXPECT_EQ(std::string(text, length), "inbox-import: 2 of 4 converted into " + Inbox() +
+                                           "\ninbox-import: " + PathOf("missing.eml") +
+                                           ": not found\ninbox-import: " + PathOf("folder") +
+                                           ": a folder\n");
+  EXPECT_EQ(InboxNames(), (std::vector<std::string>{"First _0", "Last _0"}));
+  EXPECT_EQ(traceText.rfind("Started\n", 0), 0u) << "the trace is the converter's own";
+}
+
+TEST_F(SelectionWalkTest, AnIndexOutOfOrderEndsTheWalk) {
+  Selection selection;
+  selection.Add(PathArguments({PathOf("a"), PathOf("b")}));
+  ProgressLine progress(stderr, ProgressLine::Drawing::kNone, selection.Total());
+  RunReport report(Inbox());
+  OutcomeRecorder recorder(Inbox());
+  std::string error;
+  std::unique_ptr<TraceOutput> trace = TraceOutput::Open(TraceTarget::kNowhere, "", &error);
+  ASSERT_NE(trace, nullptr);
+  SelectionWalk walk(selection, recorder, report, progress, *trace);
+  entry_ref ref;
+  EXPECT_EQ(walk.Item(1, &ref), B_BAD_INDEX) << "a streamed selection has no item 1 before 0";
+  ASSERT_EQ(walk.Item(0, &ref), B_OK);
+  EXPECT_EQ(ref, entry_ref(PathOf("a").c_str()));
+  ASSERT_EQ(walk.Item(0, &ref), B_OK) << "the item in hand, asked again";
+  EXPECT_EQ(ref, entry_ref(PathOf("a").c_str()));
+  EXPECT_EQ(walk.Item(0, &ref), B_OK);
+  ASSERT_EQ(walk.Item(1, &ref), B_OK);
+  EXPECT_EQ(walk.Item(2, &ref), B_BAD_INDEX);
+  EXPECT_EQ(walk.Item(3, &ref), B_BAD_INDEX);
+  walk.Finish();
+  EXPECT_EQ(report.Total(), 2);
+}
+
+}  // namespace
