@@ -14,6 +14,7 @@
 #include "Entry.h"
 #include "File.h"
 #include "LunchNote.h"
+#include "SidecarLayout.h"
 #include "TestSupport.h"
 
 namespace {
@@ -107,7 +108,7 @@ std::map<std::string, ListedAttribute> ParseListing(const std::string& listing) 
 
 bool SidecarFolderExists(const std::string& inbox, const std::string& file) {
   struct stat st;
-  return lstat((inbox + "/.attributes/" + file).c_str(), &st) == 0;
+  return lstat((inbox + "/" + SidecarFolderOf(file)).c_str(), &st) == 0;
 }
 
 // What the add-on's reading stages make of a file, run in this process:

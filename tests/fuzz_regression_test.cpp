@@ -14,6 +14,7 @@
 #include "Message.h"
 #include "Node.h"
 #include "NodeInfo.h"
+#include "SidecarLayout.h"
 #include "TestSupport.h"
 
 namespace {
@@ -32,7 +33,7 @@ std::vector<std::string> EntriesOf(const std::string& folder, bool withHidden) {
   if (DIR* listing = ::opendir(folder.c_str())) {
     while (struct dirent* item = ::readdir(listing)) {
       const std::string name = item->d_name;
-      if (name == "." || name == ".." || name == ".attributes") continue;
+      if (name == "." || name == ".." || name == kSidecarFolderName) continue;
       if (withHidden || name[0] != '.') names.push_back(name);
     }
     ::closedir(listing);

@@ -19,7 +19,8 @@ enum class Links { kFollow, kRefuse };
 // O_APPEND. Folders are opened read-only whatever is asked. B_BAD_TYPE for
 // a node of another kind; a refused link gives B_BAD_TYPE too. The size
 // the second check saw goes to `*size` when it is given.
-status_t OpenExistingNode(int folderFd, const std::string& leaf, int accessFlags, NodeKinds kinds,
-                          Links links, FileDescriptor* node, off_t* size = nullptr);
+[[nodiscard]] status_t OpenExistingNode(int folderFd, const std::string& leaf, int accessFlags,
+                                        NodeKinds kinds, Links links, FileDescriptor* node,
+                                        off_t* size = nullptr);
 
 #endif  // PLATFORM_NODE_OPEN_H

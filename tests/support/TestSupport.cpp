@@ -20,7 +20,6 @@
 
 #include "BootVolume.h"
 #include "Entry.h"
-#include "FaultSeam.h"
 #include "Message.h"
 
 extern char** environ;
@@ -48,11 +47,9 @@ void TempFolderTest::SetUp() {
   for (const std::string& path : {Boot(), Boot() + "/home", Boot() + "/home/mail", Inbox()})
     ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path;
   ASSERT_EQ(SetBootVolume(Boot().c_str()), B_OK);
-  ClearFaults();
 }
 
 void TempFolderTest::TearDown() {
-  ClearFaults();
   SetBootVolume("/nonexistent-boot-volume-of-a-finished-test");
   if (!folder_.empty()) RemoveTree(folder_);
 }
@@ -240,13 +237,24 @@ FileSnapshot SnapshotOf(const std::string& path) {
   return snapshot;
 }
 
-ScopedTmpfs::ScopedTmpfs(const std::string& parent, size_t bytes) {
-  path_ = parent + "/tmpfs";
-  if (::mkdir(path_.c_str(), 0755) != 0) return;
-  const std::string options = "size=" + std::to_string(bytes);
-  mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+ScopedMount::ScopedMount(const std::string& path, const char* type, const std::string& options)
+    : path_(path) {
+  mounted_ = ::mount(type, path.c_str(), type, 0, options.c_str()) == 0;
 }
 
-ScopedTmpfs::~ScopedTmpfs() {
+ScopedMount::~ScopedMount() {
   if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
 }
+
+bool ScopedMount::MakeReadOnly() const {
+  return mounted_ && ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+std::string ScopedMount::NewFolder(const std::string& parent) {
+  const std::string path = parent + "/tmpfs";
+  ::mkdir(path.c_str(), 0755);
+  return path;
+}
+
+ScopedTmpfs::ScopedTmpfs(const std::string& parent, size_t bytes)
+    : ScopedMount(NewFolder(parent), "tmpfs", "size=" + std::to_string(bytes)) {}
