@@ -18,6 +18,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "SidecarLayout.h"
+
 namespace harness {
 namespace {
 
@@ -229,7 +231,7 @@ long CountEntries(const std::string& folder) {
   long count = 0;
   while (struct dirent* item = readdir(listing)) {
     if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0 &&
-        std::strcmp(item->d_name, ".attributes") != 0)
+        std::strcmp(item->d_name, kSidecarFolderName) != 0)
       ++count;
   }
   closedir(listing);

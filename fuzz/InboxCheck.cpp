@@ -19,11 +19,11 @@
 #include "Directory.h"
 #include "Entry.h"
 #include "Node.h"
+#include "SidecarLayout.h"
 #include "TypeConstants.h"
 
 namespace {
 
-const char kSidecarFolder[] = ".attributes";
 const size_t kLongestFileName = 255;
 
 // A promise the inbox does not keep; CheckInbox turns it into its answer.
@@ -157,7 +157,7 @@ std::vector<std::string> InboxEntries(const std::string& folder) {
   if (listing == nullptr) Broken(folder, "inbox folder gone");
   while (struct dirent* item = ::readdir(listing)) {
     const std::string name = item->d_name;
-    if (name != "." && name != ".." && name != kSidecarFolder) names.push_back(name);
+    if (name != "." && name != ".." && name != kSidecarFolderName) names.push_back(name);
   }
   ::closedir(listing);
   return names;

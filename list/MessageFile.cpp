@@ -57,15 +57,18 @@ ReadResult OpenFile(const BDirectory& folder, const char* name, BNode* node, Mes
     file->problems.push_back(Problem("the file", opened));
     return ReadResult::kRead;
   }
+  // A folder opens as a node too; it holds no message. The node refused a
+  // link, so the path names what was opened.
   struct stat st;
-  if (::fstat(node->Fd(), &st) != 0) {
-    file->problems.push_back(Problem("the file", LastErrorStatus()));
+  if (::lstat(entry.Path(), &st) == 0 && S_ISDIR(st.st_mode)) return ReadResult::kNotAFile;
+  off_t size = 0;
+  const status_t sized = node->GetSize(&size);
+  if (sized != B_OK) {
+    file->problems.push_back(Problem("the file", sized));
     node->Unset();
     return ReadResult::kRead;
   }
-  // A folder opens as a node too; it holds no message.
-  if (S_ISDIR(st.st_mode)) return ReadResult::kNotAFile;
-  file->size = st.st_size;
+  file->size = size;
   return ReadResult::kRead;
 }
 

@@ -1,6 +1,7 @@
 // Attributes through BNode: kept as extended attributes "user.<name>" with
 // the type code in big-endian order before the bytes, and in the sidecar
-// folder "<folder>/.attributes/<file>/" when the file system refuses them.
+// folder beside the file (SidecarLayout.h) when the file system refuses
+// them.
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -13,10 +14,11 @@
 #include <vector>
 
 #include "Entry.h"
-#include "FaultSeam.h"
+#include "FaultyFileSystem.h"
 #include "File.h"
 #include "Node.h"
 #include "NodeInfo.h"
+#include "SidecarLayout.h"
 #include "TestSupport.h"
 
 namespace {
@@ -25,8 +27,10 @@ class AttributesTest : public TempFolderTest {
  protected:
   // The sidecar file of attribute file name `storedName` of file `file`.
   std::string SidecarOf(const std::string& file, const std::string& storedName) const {
-    return PathOf(".attributes/" + file + "/" + storedName);
+    return PathOf(SidecarFolderOf(file) + "/" + storedName);
   }
+  std::string SidecarFolder(const std::string& file) const { return PathOf(SidecarFolderOf(file)); }
+  std::string SidecarRoot() const { return PathOf(kSidecarFolderName); }
 
   ssize_t Write(const std::string& path, const char* name, type_code type,
                 const std::string& bytes) const {
@@ -117,7 +121,7 @@ TEST_F(AttributesTest, RoundTripKeepsNameTypeAndBytes) {
     EXPECT_EQ(buffer.substr(0, c.bytes.size()), c.bytes) << c.name;
   }
   EXPECT_EQ(raw.size(), sizeof(cases) / sizeof(cases[0])) << "no attribute of the layer's own";
-  EXPECT_FALSE(PathExists(PathOf(".attributes"))) << "small values need no sidecar";
+  EXPECT_FALSE(PathExists(SidecarRoot())) << "small values need no sidecar";
 
   // A shorter value of another type replaces the old one whole.
   ASSERT_EQ(Write(path, "MAIL:from", B_INT32_TYPE, Int32Bytes(7)), 4);
@@ -187,7 +191,7 @@ TEST_F(AttributesTest, AwkwardNamesArePercentEncodedInSidecarAndReadBackUnderThe
   }
   std::sort(expectedNames.begin(), expectedNames.end());
   EXPECT_EQ(Names(path), expectedNames);
-  EXPECT_FALSE(PathExists(PathOf(".attributes/b"))) << "a '/' never reaches another folder";
+  EXPECT_FALSE(PathExists(SidecarFolder("b"))) << "a '/' never reaches another folder";
 }
 
 TEST_F(AttributesTest, NamesInBothPlacesAreListedOnce) {
@@ -196,8 +200,8 @@ TEST_F(AttributesTest, NamesInBothPlacesAreListedOnce) {
   ASSERT_EQ(Write(path, "MAIL:to", B_STRING_TYPE, std::string(100000, 't')), 100000);
   // A copy of MAIL:from also in the sidecar, as a write cut short between
   // the two places would leave it.
-  ASSERT_TRUE(PathExists(PathOf(".attributes/msg")));
-  WriteFile(".attributes/msg/MAIL:from", StoredValue("CSTR", std::string("A <a>", 6)));
+  ASSERT_TRUE(PathExists(SidecarFolder("msg")));
+  WriteFile(SidecarPathOf("msg", "MAIL:from"), StoredValue("CSTR", std::string("A <a>", 6)));
   EXPECT_EQ(Names(path), (std::vector<std::string>{"MAIL:from", "MAIL:to"}));
 }
 
@@ -237,7 +241,7 @@ TEST_F(AttributesTest, StaleSidecarIsNotInheritedByANewFileOfTheSameName) {
   type_code type = 0;
   std::string back;
   EXPECT_EQ(file.ReadAttrValue("MAIL:to", &type, &back), B_ENTRY_NOT_FOUND);
-  EXPECT_FALSE(PathExists(PathOf(".attributes/msg")));
+  EXPECT_FALSE(PathExists(SidecarFolder("msg")));
   EXPECT_TRUE(Names(path).empty()) << "nor seen by a later reader";
 }
 
@@ -284,7 +288,7 @@ TEST_F(AttributesTest, RemovingTheEntryRemovesItsSidecarOnly) {
   BEntry entry(path.c_str());
   ASSERT_EQ(entry.Remove(), B_OK);
   EXPECT_FALSE(PathExists(path));
-  EXPECT_FALSE(PathExists(PathOf(".attributes/msg")));
+  EXPECT_FALSE(PathExists(SidecarFolder("msg")));
   EXPECT_TRUE(PathExists(SidecarOf("other", "MAIL:to")));
   EXPECT_EQ(Names(other), (std::vector<std::string>{"MAIL:from", "MAIL:to"}));
 }
@@ -293,7 +297,7 @@ TEST_F(AttributesTest, RemovingTheEntryNeverDeletesThroughALinkInTheSidecarsPlac
   const std::string path = WriteFile("msg", "message");
   ASSERT_EQ(::system(("mkdir -p '" + PathOf("elsewhere/msg") + "'").c_str()), 0);
   const std::string victim = WriteFile("elsewhere/msg/MAIL:to", "must stay");
-  ASSERT_EQ(::symlink(PathOf("elsewhere").c_str(), PathOf(".attributes").c_str()), 0);
+  ASSERT_EQ(::symlink(PathOf("elsewhere").c_str(), SidecarRoot().c_str()), 0);
   BEntry entry(path.c_str());
   EXPECT_EQ(entry.Remove(), B_OK) << "the file is gone and nothing of it stood beside it";
   EXPECT_FALSE(PathExists(path));
@@ -302,21 +306,21 @@ TEST_F(AttributesTest, RemovingTheEntryNeverDeletesThroughALinkInTheSidecarsPlac
 
 TEST_F(AttributesTest, LinkPlantedInTheSidecarsPlaceIsNeverWrittenThrough) {
   struct Case {
-    const char* where;   // the link, relative to the folder
+    std::string where;   // the link, relative to the folder
     const char* target;  // relative to the folder
   };
   const Case cases[] = {
-      {".attributes", "elsewhere"},
-      {".attributes", "not-yet"},
-      {".attributes/msg", "elsewhere"},
-      {".attributes/msg", "not-yet"},
+      {kSidecarFolderName, "elsewhere"},
+      {kSidecarFolderName, "not-yet"},
+      {SidecarFolderOf("msg"), "elsewhere"},
+      {SidecarFolderOf("msg"), "not-yet"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.where) + " -> " + c.target);
+    SCOPED_TRACE(c.where + " -> " + c.target);
     const std::string path = WriteFile("msg", "message");
     ASSERT_EQ(::mkdir(PathOf("elsewhere").c_str(), 0755), 0);
-    if (std::string(c.where) != ".attributes") {
-      ASSERT_EQ(::mkdir(PathOf(".attributes").c_str(), 0755), 0);
+    if (c.where != kSidecarFolderName) {
+      ASSERT_EQ(::mkdir(SidecarRoot().c_str(), 0755), 0);
     }
     ASSERT_EQ(::symlink(PathOf(c.target).c_str(), PathOf(c.where).c_str()), 0);
 
@@ -328,7 +332,7 @@ TEST_F(AttributesTest, LinkPlantedInTheSidecarsPlaceIsNeverWrittenThrough) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 
     ::unlink(PathOf(c.where).c_str());
-    ::rmdir(PathOf(".attributes").c_str());
+    ::rmdir(SidecarRoot().c_str());
     ::unlink(path.c_str());
   }
 }
@@ -336,21 +340,23 @@ TEST_F(AttributesTest, LinkPlantedInTheSidecarsPlaceIsNeverWrittenThrough) {
 TEST_F(AttributesTest, LinkPlantedAsTheAttributesFileIsReplacedNotFollowed) {
   const std::string path = WriteFile("msg", "message");
   const std::string victim = WriteFile("victim", "must stay");
-  ASSERT_EQ(::mkdir(PathOf(".attributes").c_str(), 0755), 0);
-  ASSERT_EQ(::mkdir(PathOf(".attributes/msg").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(SidecarRoot().c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(SidecarFolder("msg").c_str(), 0755), 0);
   ASSERT_EQ(::symlink(victim.c_str(), SidecarOf("msg", "MAIL:to").c_str()), 0);
   const FileSnapshot before = SnapshotOf(victim);
 
   const std::string big(100000, 't');
-  Write(path, "MAIL:to", B_STRING_TYPE, big);
+  // The link is replaced by the attribute's own file: the write succeeds,
+  // and reading back gives the new value, never the victim's bytes.
+  EXPECT_EQ(Write(path, "MAIL:to", B_STRING_TYPE, big), static_cast<ssize_t>(big.size()));
   EXPECT_TRUE(SnapshotOf(victim) == before);
   type_code type = 0;
   std::string back;
-  // Replacing the link by the attribute's own file is fine; reading back
-  // then gives the new value, never the victim's bytes.
-  if (Read(path, "MAIL:to", &type, &back) == B_OK) {
-    EXPECT_TRUE(back == big);
-  }
+  ASSERT_EQ(Read(path, "MAIL:to", &type, &back), B_OK);
+  EXPECT_TRUE(back == big);
+  struct stat st;
+  ASSERT_EQ(::lstat(SidecarOf("msg", "MAIL:to").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
 TEST_F(AttributesTest, NodeInfoTypeIsAMimeStringWithItsNul) {
@@ -376,7 +382,8 @@ TEST_F(AttributesTest, RefusedExtendedAttributeGoesToSidecar) {
     const std::string file = "msg-" + std::to_string(error);
     const std::string path = WriteFile(file, "message");
     const std::string value("Lunch", 6);
-    InjectFault(FaultSite::kAttributeWrite, error);
+    FaultyFileSystem faults;
+    faults.Fail(Call::kSetAttribute, error);
     EXPECT_EQ(Write(path, "MAIL:subject", B_STRING_TYPE, value), 6);
     EXPECT_EQ(RawExtendedAttributes(path).count("MAIL:subject"), 0u);
     EXPECT_EQ(ReadFile(SidecarOf(file, "MAIL:subject")), StoredValue("CSTR", value));
@@ -391,11 +398,13 @@ TEST_F(AttributesTest, RefusedExtendedAttributeGoesToSidecar) {
 TEST_F(AttributesTest, WriteFailsWhenNeitherPlaceTakesTheAttribute) {
   const std::string path = WriteFile("msg", "message");
   ASSERT_EQ(Write(path, "MAIL:subject", B_STRING_TYPE, std::string("old", 4)), 4);
-  InjectFault(FaultSite::kAttributeWrite, ENOSPC, -1);
-  InjectFault(FaultSite::kSidecarWrite, ENOSPC, -1);
-  EXPECT_LT(Write(path, "MAIL:subject", B_STRING_TYPE, std::string("new", 4)), 0);
-  EXPECT_LT(Write(path, "MAIL:to", B_STRING_TYPE, std::string("B <b>", 6)), 0);
-  ClearFaults();
+  {
+    FaultyFileSystem faults;
+    faults.Fail(Call::kSetAttribute, ENOSPC, -1);
+    faults.Fail(Call::kWrite, ENOSPC, -1, Where::kSidecar);
+    EXPECT_LT(Write(path, "MAIL:subject", B_STRING_TYPE, std::string("new", 4)), 0);
+    EXPECT_LT(Write(path, "MAIL:to", B_STRING_TYPE, std::string("B <b>", 6)), 0);
+  }
   type_code type = 0;
   std::string back;
   ASSERT_EQ(Read(path, "MAIL:subject", &type, &back), B_OK);

@@ -18,6 +18,7 @@
 #include "InboxCheck.h"
 #include "InboxListing.h"
 #include "LunchNote.h"
+#include "SidecarLayout.h"
 #include "TestSupport.h"
 
 namespace {
@@ -74,7 +75,7 @@ std::map<std::string, ListedAttribute> ParseListing(const std::string& listing) 
 
 bool SidecarFolderExists(const std::string& inbox, const std::string& file) {
   struct stat st;
-  return lstat((inbox + "/.attributes/" + file).c_str(), &st) == 0;
+  return lstat((inbox + "/" + SidecarFolderOf(file)).c_str(), &st) == 0;
 }
 
 class EndToEndTest : public TempFolderTest {

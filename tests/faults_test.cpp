@@ -1,7 +1,7 @@
 // Faults of the file system under the inbox: a full disk while the text or
 // the attributes are written, an inbox folder that is missing, read-only or
 // unable to hold extended attributes, and symbolic links planted where
-// messages and their attributes go. No fault may leave a truncated message,
+// the attributes of messages go. No fault may leave a truncated message,
 // write through a link, or change a source file.
 #include <dirent.h>
 #include <sys/mount.h>
@@ -14,36 +14,17 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 
 #include "BootVolume.h"
 #include "Entry.h"
-#include "FaultSeam.h"
+#include "FaultyFileSystem.h"
 #include "Message.h"
 #include "Node.h"
+#include "SidecarLayout.h"
 #include "TestSupport.h"
 
 namespace {
-
-// A file system of `type` mounted on the existing folder `path` for the
-// scope. Mounting needs root; Mounted() tells whether it worked.
-class ScopedMount {
- public:
-  ScopedMount(const std::string& path, const char* type, const std::string& options) : path_(path) {
-    mounted_ = ::mount(type, path.c_str(), type, 0, options.c_str()) == 0;
-  }
-  ~ScopedMount() {
-    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-  }
-  bool Mounted() const { return mounted_; }
-  bool MakeReadOnly() const {
-    return mounted_ &&
-           ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-};
 
 // A message from `sender` to `to`, with more header lines and its text.
 std::string MessageFrom(const std::string& sender, const std::string& to = "Friend <friend>",
@@ -100,6 +81,45 @@ std::string LinkTarget(const std::string& path) {
   return length < 0 ? "" : std::string(target, static_cast<size_t>(length));
 }
 
+// The names in an inbox, hidden ones (the sidecar) left out, sorted.
+std::vector<std::string> MessageNames(const std::string& inbox) {
+  std::vector<std::string> names;
+  if (DIR* listing = ::opendir(inbox.c_str())) {
+    while (struct dirent* item = ::readdir(listing))
+      if (item->d_name[0] != '.') names.push_back(item->d_name);
+    ::closedir(listing);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What a conversion printed from its time value to the end of the run.
+std::string AttributeLines(const std::string& trace) {
+  const size_t when = trace.rfind("\nwhen = ");
+  if (when == std::string::npos) return "no time value in: " + Tail(trace);
+  const size_t start = trace.find('\n', when + 1) + 1;
+  const std::string finished = "Finished\n";
+  if (!EndsWith(trace, finished)) return "no end in: " + Tail(trace);
+  return trace.substr(start, trace.size() - start - finished.size());
+}
+
+// A text of about `bytes` bytes in CR LF lines.
+std::string LongText(size_t bytes) {
+  std::string lines;
+  while (lines.size() < bytes) lines += "A line of a long report that will not fit.\r\n";
+  return lines;
+}
+
+// A boot volume with an empty inbox in the folder `boot` (made here),
+// made the current one; returns its inbox.
+std::string UseNewBoot(const std::string& boot) {
+  const std::string inbox = boot + "/home/mail/in";
+  for (const std::string& folder : {boot, boot + "/home", boot + "/home/mail", inbox})
+    EXPECT_EQ(::mkdir(folder.c_str(), 0755), 0) << folder;
+  EXPECT_EQ(SetBootVolume(boot.c_str()), B_OK);
+  return inbox;
+}
+
 class FaultsTest : public TempFolderTest {
  protected:
   void TearDown() override {
@@ -125,69 +145,187 @@ class FaultsTest : public TempFolderTest {
 
   // Checks that `sender`'s message left nothing in the inbox: no file and
   // no attributes kept beside one.
-  void ExpectNothingLeftOf(const std::string& sender) {
+  static void ExpectNothingLeftOf(const std::string& inbox, const std::string& sender) {
     const std::string name = InboxNameOf(sender);
-    EXPECT_FALSE(PathExists(Inbox() + "/" + name)) << name;
-    EXPECT_FALSE(PathExists(Inbox() + "/.attributes/" + name)) << name;
+    EXPECT_FALSE(PathExists(inbox + "/" + name)) << name;
+    EXPECT_FALSE(PathExists(inbox + "/" + SidecarFolderOf(name))) << name;
   }
 
  private:
   std::map<std::string, FileSnapshot> sources_;
 };
 
-TEST_F(FaultsTest, FullDiskWhileTheTextIsWrittenLeavesNoTruncatedMessage) {
-  std::string lines;
-  while (lines.size() < (1u << 20)) lines += "A line of a long report that will not fit.\r\n";
-  // A To list too long for any extended attribute: it goes to the sidecar,
-  // which must go with the file.
-  const std::string big = Source("big.txt", MessageFrom("Big", std::string(70000, 'r'), "", lines));
-  const std::string small = Source("small.txt", MessageFrom("Small"));
-  // Room for the attributes of the long message, not for its text.
-  const ScopedMount disk(Inbox(), "tmpfs", "size=256k,mode=0755");
-  if (!disk.Mounted()) InjectFault(FaultSite::kFileWrite, ENOSPC, 1);
+// Where a disk runs full.
+enum class Disk {
+  kTmpfsInbox,       // a small tmpfs mounted on the inbox folder
+  kTmpfsBootVolume,  // a small tmpfs that holds the whole boot volume
+  kRefusedWrite,     // the text's write refused as a full disk refuses it
+};
 
-  const std::string trace = ConvertFiles({big, small});
-  const std::string bigPart = PartOf(trace, "Big");
-  EXPECT_NE(bigPart.find("MAIL:status: written\n"), std::string::npos);
-  EXPECT_TRUE(EndsWith(bigPart, "MAIL:status: written\nCould not write file\n")) << Tail(bigPart);
-  ExpectNothingLeftOf("Big");
-  const std::string smallPart = PartOf(trace, "Small");
-  EXPECT_EQ(smallPart.find("Could not"), std::string::npos) << smallPart;
-  EXPECT_EQ(InboxNames(), std::vector<std::string>{InboxNameOf("Small")});
-  const std::string stored = Inbox() + "/" + InboxNameOf("Small");
-  EXPECT_EQ(ReadFile(stored), MessageFrom("Small"));
-  EXPECT_EQ(LayerAttributes(stored).count("MAIL:status"), 1u);
+// The full disk of `disk` for the scope, on a new boot volume in `folder`
+// made the current one. False when it cannot be staged here.
+bool StageFullDisk(Disk disk, const std::string& folder, std::unique_ptr<ScopedMount>* mount,
+                   FaultyFileSystem* faults, std::string* inbox) {
+  switch (disk) {
+    case Disk::kTmpfsInbox:
+      *inbox = UseNewBoot(folder);
+      *mount = std::make_unique<ScopedMount>(*inbox, "tmpfs", "size=256k,mode=0755");
+      return (*mount)->Mounted();
+    case Disk::kTmpfsBootVolume:
+      ::mkdir(folder.c_str(), 0755);
+      *mount = std::make_unique<ScopedTmpfs>(folder, 256 * 1024);
+      if (!(*mount)->Mounted()) return false;
+      *inbox = UseNewBoot((*mount)->Path() + "/boot");
+      return true;
+    case Disk::kRefusedWrite:
+      *inbox = UseNewBoot(folder);
+      faults->Fail(Call::kWrite, ENOSPC, 1, Where::kOutsideSidecar);
+      return true;
+  }
+  return false;
 }
 
-TEST_F(FaultsTest, FullDiskWhileAttributesAreWrittenLeavesNoTruncatedMessage) {
-  // The inbox's file system has room for the folder, one file and the
-  // small attributes of one message: the long To list fits neither as an
-  // extended attribute nor in the sidecar, which needs a folder.
-  const std::string big = Source("big.txt", MessageFrom("Big", std::string(6000, 'r')));
-  const std::string small = Source("small.txt", MessageFrom("Small"));
-  const ScopedMount disk(Inbox(), "tmpfs", "size=1m,nr_inodes=3,mode=0755");
-  std::string failedRow = "MAIL:to: failed\n";
-  if (!disk.Mounted() || !HoldsUserAttribute(Inbox(), 16)) {
-    InjectFault(FaultSite::kAttributeWrite, ENOSPC, 1);
-    InjectFault(FaultSite::kSidecarWrite, ENOSPC, 1);
-    failedRow = "MAIL:name: failed\n";
-  }
+TEST_F(FaultsTest, FullDiskWhileTheTextIsWrittenLeavesNoTruncatedMessage) {
+  const struct {
+    const char* label;
+    Disk disk;
+    size_t toBytes;  // long enough for the sidecar, which must go with the file
+    size_t textBytes;
+  } cases[] = {
+      // Room for the attributes of the long message, not for its text; a
+      // To list too long for any extended attribute.
+      {"tmpfs inbox", Disk::kTmpfsInbox, 70000, 1 << 20},
+      {"tmpfs boot volume", Disk::kTmpfsBootVolume, 70000, 1 << 20},
+      // A To list too long for an ext4 extended attribute.
+      {"refused write", Disk::kRefusedWrite, 6000, 1000},
+  };
+  bool notStaged = false;
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string label = "case" + std::to_string(number++);
+    const std::string big =
+        Source(label + "-big.txt",
+               MessageFrom("Big", std::string(c.toBytes, 'r'), "", LongText(c.textBytes)));
+    const std::string small = Source(label + "-small.txt", MessageFrom("Small"));
+    std::unique_ptr<ScopedMount> mount;
+    FaultyFileSystem faults;
+    std::string inbox;
+    if (!StageFullDisk(c.disk, PathOf(label), &mount, &faults, &inbox)) {
+      notStaged = true;
+      continue;
+    }
 
-  const std::string trace = ConvertFiles({big, small});
-  const std::string bigPart = PartOf(trace, "Big");
-  EXPECT_NE(bigPart.find(failedRow), std::string::npos) << bigPart;
-  // The rows after the failed one are still attempted.
-  EXPECT_NE(bigPart.find("MAIL:status: written\n"), std::string::npos) << bigPart;
-  EXPECT_TRUE(EndsWith(bigPart, "MAIL:status: written\nCould not write file\n")) << bigPart;
-  ExpectNothingLeftOf("Big");
-  const std::string smallPart = PartOf(trace, "Small");
-  EXPECT_EQ(smallPart.find("failed"), std::string::npos) << smallPart;
-  EXPECT_EQ(smallPart.find("Could not"), std::string::npos) << smallPart;
-  EXPECT_EQ(InboxNames(), std::vector<std::string>{InboxNameOf("Small")});
-  const std::string stored = Inbox() + "/" + InboxNameOf("Small");
-  EXPECT_EQ(ReadFile(stored), MessageFrom("Small"));
-  EXPECT_EQ(LayerAttributes(stored).at("MAIL:to"),
-            StoredValue("CSTR", std::string("Friend <friend>\0", 16)));
+    const std::string trace = ConvertFiles({big, small});
+    const std::string bigPart = PartOf(trace, "Big");
+    EXPECT_TRUE(EndsWith(bigPart, "MAIL:status: written\nCould not write file\n")) << Tail(bigPart);
+    ExpectNothingLeftOf(inbox, "Big");
+    const std::string smallPart = PartOf(trace, "Small");
+    EXPECT_EQ(smallPart.find("Could not"), std::string::npos) << smallPart;
+    EXPECT_EQ(MessageNames(inbox), std::vector<std::string>{InboxNameOf("Small")});
+    const std::string stored = inbox + "/" + InboxNameOf("Small");
+    EXPECT_EQ(ReadFile(stored), MessageFrom("Small"));
+    EXPECT_EQ(LayerAttributes(stored).count("MAIL:status"), 1u);
+  }
+  if (notStaged)
+    GTEST_SKIP() << "mounting a tmpfs needs root: the cases on a real disk were not run";
+}
+
+// How an attribute comes to be refused.
+enum class Refusal {
+  kAttributeFull,       // no room as an extended attribute, once
+  kBothFull,            // no room as an extended attribute nor in the sidecar, once
+  kDeviceFails,         // the device fails writing the extended attribute, once
+  kTmpfsWithoutInodes,  // a tmpfs inbox with no inode left for the sidecar
+  kTmpfsWithoutBlocks,  // a tmpfs boot volume with every block taken
+};
+
+TEST_F(FaultsTest, AttributeStoredNowhereFailsAndTheMessageIsRemoved) {
+  const struct {
+    const char* label;
+    Refusal refusal;
+    size_t toBytes;      // 0 for the usual To
+    const char* failed;  // the row that fails, or null when all are stored
+  } cases[] = {
+      {"the sidecar takes what the attributes cannot hold", Refusal::kAttributeFull, 0, nullptr},
+      {"no room in either place", Refusal::kBothFull, 0, "MAIL:name"},
+      {"the device fails", Refusal::kDeviceFails, 0, "MAIL:name"},
+      // The long To list fits neither as an extended attribute nor in the
+      // sidecar, which needs a folder.
+      {"tmpfs without inodes", Refusal::kTmpfsWithoutInodes, 6000, "MAIL:to"},
+      // Too large for an extended attribute on any Linux file system.
+      {"tmpfs without blocks", Refusal::kTmpfsWithoutBlocks, 70000, "MAIL:to"},
+  };
+  bool notStaged = false;
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string label = "case" + std::to_string(number++);
+    const std::string to = c.toBytes == 0 ? "Friend <friend>" : std::string(c.toBytes, 'r');
+    const std::string big = Source(label + "-big.txt", MessageFrom("Big", to));
+    const std::string small = Source(label + "-small.txt", MessageFrom("Small"));
+    std::unique_ptr<ScopedMount> mount;
+    FaultyFileSystem faults;
+    std::string inbox;
+    std::string filler;
+    switch (c.refusal) {
+      case Refusal::kAttributeFull:
+      case Refusal::kBothFull:
+      case Refusal::kDeviceFails:
+        inbox = UseNewBoot(PathOf(label));
+        faults.Fail(Call::kSetAttribute, c.refusal == Refusal::kDeviceFails ? EIO : ENOSPC);
+        if (c.refusal == Refusal::kBothFull) faults.Fail(Call::kWrite, ENOSPC, 1, Where::kSidecar);
+        break;
+      case Refusal::kTmpfsWithoutInodes:
+        inbox = UseNewBoot(PathOf(label));
+        mount = std::make_unique<ScopedMount>(inbox, "tmpfs", "size=1m,nr_inodes=3,mode=0755");
+        break;
+      case Refusal::kTmpfsWithoutBlocks: {
+        ::mkdir(PathOf(label).c_str(), 0755);
+        mount = std::make_unique<ScopedTmpfs>(PathOf(label), 256 * 1024);
+        if (!mount->Mounted()) break;
+        inbox = UseNewBoot(mount->Path() + "/boot");
+        filler = mount->Path() + "/filler";
+        std::ofstream out(filler, std::ios::binary);
+        const std::string block(64 * 1024, 'f');
+        for (int i = 0; i < 8 && out; ++i) out << block;
+        break;
+      }
+    }
+    if (mount && (!mount->Mounted() || !HoldsUserAttribute(inbox, 16))) {
+      notStaged = true;
+      continue;
+    }
+
+    const std::string row = c.failed == nullptr ? "" : c.failed;
+    auto line = [&row](const std::string& name) {
+      return name + (name == row ? ": failed\n" : ": written\n");
+    };
+    EXPECT_EQ(AttributeLines(ConvertFiles({big})),
+              line("MAIL:name") + line("MAIL:subject") + line("MAIL:to") + line("MAIL:from") +
+                  line("MAIL:reply") + line("MAIL:status") +
+                  (c.failed == nullptr ? "" : "Could not write file\n"));
+    if (c.failed == nullptr) {
+      EXPECT_EQ(MessageNames(inbox), std::vector<std::string>{InboxNameOf("Big")});
+      EXPECT_TRUE(PathExists(inbox + "/" + SidecarFolderOf(InboxNameOf("Big"))));
+      EXPECT_EQ(LayerAttributes(inbox + "/" + InboxNameOf("Big")).at("MAIL:name"),
+                StoredValue("CSTR", std::string("Big \0", 5)));
+    } else {
+      ExpectNothingLeftOf(inbox, "Big");
+    }
+
+    // With room again, the next message is stored whole.
+    if (!filler.empty()) ::unlink(filler.c_str());
+    const std::string trace = ConvertFiles({small});
+    EXPECT_EQ(trace.find("failed"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("Could not"), std::string::npos) << trace;
+    const std::string stored = inbox + "/" + InboxNameOf("Small");
+    EXPECT_EQ(ReadFile(stored), MessageFrom("Small"));
+    EXPECT_EQ(LayerAttributes(stored).at("MAIL:to"),
+              StoredValue("CSTR", std::string("Friend <friend>\0", 16)));
+  }
+  if (notStaged)
+    GTEST_SKIP() << "mounting a tmpfs needs root: the cases on a real disk were not run";
 }
 
 // Each message was read, none was stored and none reported a write, and
@@ -241,8 +379,9 @@ TEST_F(FaultsTest, InboxWithoutExtendedAttributesKeepsThemAllInTheSidecar) {
   EXPECT_EQ(expected.at("BEOS:TYPE"), StoredValue("MIMS", std::string("text/x-email\0", 13)));
 
   const ScopedMount disk(Inbox(), "ramfs", "mode=0755");
+  FaultyFileSystem faults;
   if (!disk.Mounted() || HoldsUserAttribute(Inbox(), 1))
-    InjectFault(FaultSite::kAttributeWrite, ENOTSUP, -1);
+    faults.Fail(Call::kSetAttribute, EOPNOTSUPP, -1);
   const std::string trace = ConvertFiles({source});
   EXPECT_EQ(trace.find("failed"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("Could not"), std::string::npos) << trace;
@@ -252,7 +391,7 @@ TEST_F(FaultsTest, InboxWithoutExtendedAttributesKeepsThemAllInTheSidecar) {
   EXPECT_TRUE(RawExtendedAttributes(stored).empty());
   EXPECT_EQ(LayerAttributes(stored), expected);
   for (const auto& [attribute, bytes] : expected)
-    EXPECT_EQ(ReadFile(Inbox() + "/.attributes/" + name + "/" + attribute), bytes) << attribute;
+    EXPECT_EQ(ReadFile(Inbox() + "/" + SidecarPathOf(name, attribute)), bytes) << attribute;
 }
 
 // The entries of a folder, hidden ones included.
@@ -268,29 +407,6 @@ std::vector<std::string> EntriesOf(const std::string& folder) {
   return names;
 }
 
-TEST_F(FaultsTest, LinkPlantedUnderTheMessagesNameIsPassedOverNotWrittenThrough) {
-  const std::string outside = Source("outside.txt", "Bytes that belong to someone else.\n");
-  const std::string nowhere = PathOf("never-made");
-  const std::string annLink = Inbox() + "/" + InboxNameOf("Ann");
-  const std::string bobLink = Inbox() + "/" + InboxNameOf("Bob");
-  ASSERT_EQ(::symlink(outside.c_str(), annLink.c_str()), 0);
-  ASSERT_EQ(::symlink(nowhere.c_str(), bobLink.c_str()), 0);
-  const std::string ann = Source("a.txt", MessageFrom("Ann"));
-  const std::string bob = Source("b.txt", MessageFrom("Bob"));
-
-  const std::string trace = ConvertFiles({ann, bob});
-  EXPECT_EQ(trace.find("failed"), std::string::npos) << trace;
-  EXPECT_EQ(trace.find("Could not"), std::string::npos) << trace;
-  EXPECT_EQ(InboxNames(), (std::vector<std::string>{"Ann _0", "Ann _1", "Bob _0", "Bob _1"}));
-  EXPECT_EQ(LinkTarget(annLink), outside);
-  EXPECT_EQ(LinkTarget(bobLink), nowhere);
-  EXPECT_TRUE(RawExtendedAttributes(outside).empty());
-  EXPECT_EQ(EntriesOf(Folder()),
-            (std::vector<std::string>{"a.txt", "b.txt", "boot", "outside.txt"}));
-  EXPECT_EQ(ReadFile(Inbox() + "/Ann _1"), MessageFrom("Ann"));
-  EXPECT_EQ(ReadFile(Inbox() + "/Bob _1"), MessageFrom("Bob"));
-}
-
 // A To list the inbox's file system cannot hold as an extended attribute,
 // so that it must go to the sidecar.
 std::string ToListNeedingSidecar(const std::string& inbox) {
@@ -304,27 +420,23 @@ TEST_F(FaultsTest, LinkInPlaceOfTheSidecarIsNeverWrittenThrough) {
   const std::string elsewhere = PathOf("elsewhere");
   ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
   const struct Case {
-    const char* link;  // in the inbox
+    std::string link;  // in the inbox
     std::string target;
     bool bigStored;  // whether the long message can still be stored
   } cases[] = {
-      {".attributes", elsewhere, false},
-      {".attributes", PathOf("nowhere"), false},
-      {".attributes/Big _0", elsewhere, true},
+      {kSidecarFolderName, elsewhere, false},
+      {kSidecarFolderName, PathOf("nowhere"), false},
+      {SidecarFolderOf(InboxNameOf("Big")), elsewhere, true},
   };
   int number = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.link) + " -> " + c.target);
-    const std::string boot = PathOf("boot" + std::to_string(++number));
-    const std::string inbox = boot + "/home/mail/in";
-    for (const std::string& folder : {boot, boot + "/home", boot + "/home/mail", inbox})
-      ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    if (std::strchr(c.link, '/') != nullptr) {
-      ASSERT_EQ(::mkdir((inbox + "/.attributes").c_str(), 0755), 0);
+    SCOPED_TRACE(c.link + " -> " + c.target);
+    const std::string inbox = UseNewBoot(PathOf("boot" + std::to_string(++number)));
+    if (c.link != kSidecarFolderName) {
+      ASSERT_EQ(::mkdir((inbox + "/" + kSidecarFolderName).c_str(), 0755), 0);
     }
     const std::string link = inbox + "/" + c.link;
     ASSERT_EQ(::symlink(c.target.c_str(), link.c_str()), 0);
-    ASSERT_EQ(SetBootVolume(boot.c_str()), B_OK);
 
     const std::string trace = ConvertFiles({big, small});
     EXPECT_TRUE(EntriesOf(elsewhere).empty());

@@ -22,7 +22,7 @@
 #include "BootVolume.h"
 #include "Directory.h"
 #include "Entry.h"
-#include "FaultSeam.h"
+#include "FaultyFileSystem.h"
 #include "Message.h"
 #include "TestSupport.h"
 
@@ -246,7 +246,7 @@ TEST_F(FileTest, BootPathsResolveUnderTheBootVolume) {
   const std::set<std::string> realBoot = RealBootNames();
   BDirectory inbox("/boot/home/mail/in");
   ASSERT_EQ(inbox.InitCheck(), B_OK);
-  EXPECT_EQ(std::string(inbox.Path()), Inbox());
+  EXPECT_EQ(std::string(BEntry(&inbox, "new").Path()), Inbox() + "/new");
   BEntry entry("/boot/home/mail/in/new");
   BFile file(&entry, B_READ_WRITE | B_CREATE_FILE);
   ASSERT_EQ(file.InitCheck(), B_OK);
@@ -311,7 +311,7 @@ TEST_F(FileTest, MessageGivesRefsInTheOrderAdded) {
   EXPECT_EQ(std::string(entry_ref("rel/x.txt").path.String()), std::string(cwd) + "/rel/x.txt");
 }
 
-TEST_F(FileTest, ReadsDeliverWhatTheSeamAllows) {
+TEST_F(FileTest, ReadsDeliverWhatTheFileSystemGives) {
   const std::string path = WriteFile("text", "0123456789");
   BEntry entry(path.c_str());
   BFile file(&entry, B_READ_ONLY);
@@ -320,14 +320,15 @@ TEST_F(FileTest, ReadsDeliverWhatTheSeamAllows) {
   ASSERT_EQ(file.GetSize(&size), B_OK);
   EXPECT_EQ(size, 10);
   char bytes[16] = {};
-  InjectShortRead(4);
+  FaultyFileSystem faults;
+  faults.ShortenNextRead(4);
   EXPECT_EQ(file.Read(bytes, 10), 4);
   EXPECT_EQ(std::string(bytes, 4), "0123");
   EXPECT_EQ(file.Read(bytes, 10), 6) << "the short read happens once";
   EXPECT_EQ(std::string(bytes, 6), "456789");
 
   BFile again(&entry, B_READ_ONLY);
-  InjectFault(FaultSite::kFileRead, EIO);
+  faults.Fail(Call::kRead, EIO);
   EXPECT_LT(again.Read(bytes, 10), 0);
   EXPECT_EQ(again.Read(bytes, 10), 10);
 }

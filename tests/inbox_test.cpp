@@ -15,10 +15,11 @@
 #include "BootVolume.h"
 #include "Directory.h"
 #include "Entry.h"
-#include "FaultSeam.h"
+#include "FaultyFileSystem.h"
 #include "File.h"
 #include "Message.h"
 #include "Node.h"
+#include "SidecarLayout.h"
 #include "TestSupport.h"
 
 namespace {
@@ -112,31 +113,6 @@ class InboxFileTest : public TempFolderTest {
       EXPECT_EQ(mkdir(path.c_str(), 0755), 0) << path;
     EXPECT_EQ(SetBootVolume(boot.c_str()), B_OK);
     return boot + "/home/mail/in";
-  }
-
-  // Full disk while the text is written: the first message's inbox file
-  // and its sidecar go, the trace says so, the next message is converted.
-  void ExpectFullDiskLeavesNoTruncatedMessage(const std::string& inbox, size_t toBytes,
-                                              size_t bodyBytes) {
-    const std::string big = WriteFile(
-        "big.eml",
-        Message("Big <big@x>", nullptr, std::string(toBytes, 't'), std::string(bodyBytes, 'b')));
-    const std::string small = WriteFile("small.eml", Message("Small <small@x>"));
-    const FileSnapshot bigBefore = SnapshotOf(big);
-    const std::string trace = ConvertFiles({big, small});
-    const size_t failed = trace.find(
-        "MAIL:status: written\n"
-        "Could not write file\n"
-        "[From: Small");
-    EXPECT_NE(failed, std::string::npos)
-        << trace.substr(trace.size() > 2000 ? trace.size() - 2000 : 0);
-    std::vector<std::string> messages = Entries(inbox);
-    messages.erase(std::remove(messages.begin(), messages.end(), ".attributes"), messages.end());
-    EXPECT_EQ(messages, std::vector<std::string>{"Small _0"});
-    EXPECT_FALSE(PathExists(inbox + "/Big _0"));
-    EXPECT_FALSE(PathExists(inbox + "/.attributes/Big _0"));
-    EXPECT_EQ(ReadFile(inbox + "/Small _0"), ReadFile(small));
-    EXPECT_EQ(SnapshotOf(big), bigBefore);
   }
 };
 
@@ -276,6 +252,7 @@ TEST_F(InboxFileTest, WhatAlreadyHasTheNameIsPassedOverAndLeftAlone) {
   };
   int number = 0;
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
     const std::string label = "case" + std::to_string(number++);
     const std::string inbox = UseNewBoot(label);
     const std::string taken = inbox + "/Ann _0";
@@ -298,21 +275,25 @@ TEST_F(InboxFileTest, WhatAlreadyHasTheNameIsPassedOverAndLeftAlone) {
     const FileSnapshot takenBefore = SnapshotOf(taken);
     const FileSnapshot targetBefore = SnapshotOf(target);
     const std::string path = WriteFile(label + ".eml", Message("Ann <a@x>"));
-    ConvertFiles({path});
+    const std::vector<std::string> folderBefore = Entries(Folder());
+    const std::string trace = ConvertFiles({path});
 
-    EXPECT_EQ(Entries(inbox), (std::vector<std::string>{"Ann _0", "Ann _1"})) << c.label;
-    EXPECT_TRUE(IsRegularFile(inbox + "/Ann _1")) << c.label;
-    EXPECT_EQ(ReadFile(inbox + "/Ann _1"), ReadFile(path)) << c.label;
-    EXPECT_EQ(SnapshotOf(taken), takenBefore) << c.label;
-    EXPECT_TRUE(RawExtendedAttributes(taken).empty()) << c.label;
-    EXPECT_FALSE(PathExists(inbox + "/.attributes/Ann _0")) << c.label;
+    EXPECT_EQ(trace.find("failed"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("Could not"), std::string::npos) << trace;
+    EXPECT_EQ(Entries(inbox), (std::vector<std::string>{"Ann _0", "Ann _1"}));
+    EXPECT_TRUE(IsRegularFile(inbox + "/Ann _1"));
+    EXPECT_EQ(ReadFile(inbox + "/Ann _1"), ReadFile(path));
+    EXPECT_EQ(SnapshotOf(taken), takenBefore);
+    EXPECT_TRUE(RawExtendedAttributes(taken).empty());
+    EXPECT_FALSE(PathExists(inbox + "/" + SidecarFolderOf("Ann _0")));
+    // Nothing is made or changed through a link: not where a dangling one
+    // leads, nor beside the test's files.
+    EXPECT_EQ(SnapshotOf(target), targetBefore);
+    EXPECT_TRUE(RawExtendedAttributes(target).empty());
     if (c.occupant == Occupant::kDanglingLink) {
-      EXPECT_FALSE(PathExists(target)) << c.label;
+      EXPECT_FALSE(PathExists(target));
     }
-    if (c.occupant == Occupant::kLinkToFile) {
-      EXPECT_EQ(SnapshotOf(target), targetBefore) << c.label;
-      EXPECT_TRUE(RawExtendedAttributes(target).empty()) << c.label;
-    }
+    EXPECT_EQ(Entries(Folder()), folderBefore);
   }
 }
 
@@ -342,9 +323,14 @@ TEST_F(InboxFileTest, CreationRefusesAnEntryThatExistsAndCountsOn) {
 TEST_F(InboxFileTest, NameTakenBetweenCheckAndCreationIsPassedOver) {
   const std::string taken = WriteFile("boot/home/mail/in/Ann _0", "someone else's\n");
   const FileSnapshot before = SnapshotOf(taken);
-  InjectFault(FaultSite::kEntryCheck, EEXIST);
   const std::string path = WriteFile("note.eml", Message("Ann <a@x>"));
-  ConvertFiles({path});
+  {
+    // The check finds the name free, as if another process took it just
+    // after; the creation must still refuse it.
+    FaultyFileSystem faults;
+    faults.Fail(Call::kStat, ENOENT, 1, Where::kAnywhere, "Ann _0");
+    ConvertFiles({path});
+  }
   EXPECT_EQ(InboxNames(), (std::vector<std::string>{"Ann _0", "Ann _1"}));
   EXPECT_EQ(ReadFile(Inbox() + "/Ann _1"), ReadFile(path));
   EXPECT_EQ(StoredAttribute(Inbox() + "/Ann _1", "MAIL:when"), Time(1));
@@ -370,27 +356,6 @@ TEST_F(InboxFileTest, MissingInboxFolderTakesNoFileAndPrintsNoLine) {
   ASSERT_GE(trace.size(), end.size());
   EXPECT_EQ(trace.substr(trace.size() - end.size()), end) << trace;
   EXPECT_TRUE(Entries(Boot() + "/home/mail").empty());
-}
-
-TEST_F(InboxFileTest, FullTmpfsWhileTheTextIsWrittenLeavesNoTruncatedMessage) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-  ScopedTmpfs disk(Folder(), 256 * 1024);
-  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted here";
-  const std::string boot = disk.Path() + "/boot";
-  for (const std::string& path :
-       {boot, boot + "/home", boot + "/home/mail", boot + "/home/mail/in"})
-    ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
-  ASSERT_EQ(SetBootVolume(boot.c_str()), B_OK);
-  // A To list too large for a tmpfs extended attribute, so that the
-  // message has a sidecar; a text far larger than the disk.
-  ExpectFullDiskLeavesNoTruncatedMessage(boot + "/home/mail/in", 70000, 1 << 20);
-}
-
-TEST_F(InboxFileTest, FailingTextWriteLeavesNoTruncatedMessage) {
-  InjectFault(FaultSite::kFileWrite, ENOSPC);
-  // A To list too large for an ext4 extended attribute: the message has a
-  // sidecar.
-  ExpectFullDiskLeavesNoTruncatedMessage(Inbox(), 6000, 1000);
 }
 
 }  // namespace

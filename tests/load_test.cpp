@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Entry.h"
-#include "FaultSeam.h"
+#include "FaultyFileSystem.h"
 #include "File.h"
 #include "TestSupport.h"
 
@@ -120,9 +120,10 @@ const ShortReadCase kShortReads[] = {
 };
 
 TEST_F(LoadTest, ShortReadGivesWhatWasRead) {
+  FaultyFileSystem faults;
   for (const ShortReadCase& c : kShortReads) {
     const std::string path = WriteFile("message", c.file);
-    InjectShortRead(c.delivered);
+    faults.ShortenNextRead(c.delivered);
     const Loaded loaded = Load(path);
     EXPECT_TRUE(loaded.goesOn) << c.file;
     EXPECT_EQ(loaded.body, c.body) << c.file;
@@ -167,7 +168,8 @@ TEST_F(LoadTest, FileTooLargeLeavesNothingInTheInbox) {
 // delivered, so the test does not need 2 GiB of memory.
 TEST_F(LoadTest, LargestFileThatFitsIsRead) {
   const std::string path = SparseFile("largest.eml", "From: A\r\n\r\nHi\r\n", INT32_MAX);
-  InjectShortRead(9);
+  FaultyFileSystem faults;
+  faults.ShortenNextRead(9);
   const Loaded loaded = Load(path);
   EXPECT_TRUE(loaded.goesOn);
   EXPECT_EQ(loaded.body, "From: A\r\n");

@@ -14,9 +14,10 @@
 
 #include "BootVolume.h"
 #include "Entry.h"
-#include "FaultSeam.h"
+#include "FaultyFileSystem.h"
 #include "Message.h"
 #include "Node.h"
+#include "SidecarLayout.h"
 #include "TestSupport.h"
 
 namespace {
@@ -165,7 +166,7 @@ TEST_F(MailAttributesTest, FieldsAreStoredInTheirOrderWithTypeAndBytes) {
     const std::string file = Inbox() + "/" + c.fileName;
     ASSERT_TRUE(PathExists(file)) << c.label;
     EXPECT_EQ(RawExtendedAttributes(file), c.attributes) << c.label;
-    EXPECT_FALSE(PathExists(Inbox() + "/.attributes/" + c.fileName)) << c.label;
+    EXPECT_FALSE(PathExists(Inbox() + "/" + SidecarFolderOf(c.fileName))) << c.label;
     EXPECT_EQ(ReadFile(file), c.text) << c.label;
     ASSERT_EQ(unlink(file.c_str()), 0);
   }
@@ -212,7 +213,7 @@ TEST_F(MailAttributesTest, LongToListLandsInTheSidecarAndReadsBackWhole) {
               std::string::npos);
     EXPECT_NE(trace.find("MAIL:to: written\n"), std::string::npos) << size;
     const std::string file = Inbox() + "/Ann _0";
-    const std::string sidecar = Inbox() + "/.attributes/Ann _0/MAIL:to";
+    const std::string sidecar = Inbox() + "/" + SidecarPathOf("Ann _0", "MAIL:to");
     // The file system keeps what it can hold; the rest goes beside it.
     if (HoldsAttributeOf(Text(to).size())) {
       EXPECT_EQ(StoredAttribute(file, "MAIL:to"), Text(to)) << size;
@@ -236,44 +237,9 @@ TEST_F(MailAttributesTest, LongToListLandsInTheSidecarAndReadsBackWhole) {
   }
 }
 
-TEST_F(MailAttributesTest, AttributeStoredNowhereFailsAndTheMessageIsRemoved) {
-  const struct {
-    const char* label;
-    int attributeError;
-    int sidecarError;
-    bool stored;
-  } cases[] = {
-      {"no room for it, the sidecar takes it", ENOSPC, 0, true},
-      {"no room for it and none in the sidecar", ENOSPC, ENOSPC, false},
-      {"the device fails", EIO, 0, false},
-  };
-  const std::string first =
-      WriteFile("ann.eml", "From: Ann <a@x>\r\nSubject: Hi\r\n\r\nHello.\r\n");
-  const std::string second = WriteFile("bob.eml", "From: Bob <b@x>\r\n\r\nHello.\r\n");
-  for (const auto& c : cases) {
-    InjectFault(FaultSite::kAttributeWrite, c.attributeError);
-    if (c.sidecarError != 0) InjectFault(FaultSite::kSidecarWrite, c.sidecarError);
-    const std::string trace = ConvertFiles({first});
-    ClearFaults();
-    EXPECT_EQ(AttributeTrace(trace),
-              std::string(c.stored ? "MAIL:name: written\n" : "MAIL:name: failed\n") +
-                  "MAIL:subject: written\nMAIL:from: written\nMAIL:reply: written\n"
-                  "MAIL:status: written\n" +
-                  (c.stored ? "" : "Could not write file\n"))
-        << c.label;
-    ConvertFiles({second});
-    const std::vector<std::string> expected = c.stored
-                                                  ? std::vector<std::string>{"Ann _0", "Bob _0"}
-                                                  : std::vector<std::string>{"Bob _0"};
-    EXPECT_EQ(InboxNames(), expected) << c.label;
-    EXPECT_EQ(PathExists(Inbox() + "/.attributes/Ann _0"), c.stored) << c.label;
-    for (const std::string& name : InboxNames()) {
-      BEntry entry((Inbox() + "/" + name).c_str());
-      ASSERT_EQ(entry.Remove(), B_OK) << name;
-    }
-  }
-}
-
+// Every row is attempted whatever became of the one before: a row that
+// cannot be stored, string or number, is the only one missing, and only a
+// string row's trace line says so.
 TEST_F(MailAttributesTest, RowsAfterAFailedOneAreStillWritten) {
   MailFields fields;
   for (BString* text :
@@ -284,26 +250,8 @@ TEST_F(MailAttributesTest, RowsAfterAFailedOneAreStillWritten) {
   fields.contentLength = 300;
   fields.headerLength = 40;
   fields.hasAttachment = 1;
-  const std::string path = WriteFile("node", "");
-  InjectFault(FaultSite::kAttributeWrite, EIO);
-  bool stored;
-  std::string trace;
-  {
-    StdoutCapture capture;
-    {
-      ConverterProbe probe;
-      const entry_ref ref(path.c_str());
-      BNode node(&ref);
-      stored = probe.WriteMailAttributes(node, fields);
-    }
-    trace = capture.Finish();
-  }
-  EXPECT_FALSE(stored);
-  EXPECT_EQ(trace,
-            "Started\nMAIL:name: failed\nMAIL:subject: written\nMAIL:to: written\n"
-            "MAIL:cc: written\nMAIL:from: written\nMAIL:reply: written\nMAIL:status: written\n"
-            "MAIL:priority: written\nMAIL:message-id: written\nMAIL:mime: written\nFinished\n");
-  const Attributes expected = {
+  const Attributes all = {
+      {"MAIL:name", Text("value")},
       {"MAIL:subject", Text("value")},
       {"MAIL:to", Text("value")},
       {"MAIL:cc", Text("value")},
@@ -318,35 +266,37 @@ TEST_F(MailAttributesTest, RowsAfterAFailedOneAreStillWritten) {
       {"MAIL:message-id", Text("value")},
       {"MAIL:mime", Text("value")},
   };
-  EXPECT_EQ(RawExtendedAttributes(path), expected);
-}
-
-TEST_F(MailAttributesTest, FullTmpfsWhileAttributesAreWrittenRemovesTheMessage) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-  ScopedTmpfs disk(Folder(), 256 * 1024);
-  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted here";
-  const std::string boot = disk.Path() + "/boot";
-  const std::string inbox = boot + "/home/mail/in";
-  for (const std::string& path : {boot, boot + "/home", boot + "/home/mail", inbox})
-    ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
-  ASSERT_EQ(SetBootVolume(boot.c_str()), B_OK);
-  {
-    // Every block taken: only the sidecar, whose files need blocks, fails.
-    std::ofstream filler(disk.Path() + "/filler", std::ios::binary);
-    const std::string block(64 * 1024, 'f');
-    for (int i = 0; i < 8 && filler; ++i) filler << block;
+  const char* const stringRows[] = {
+      "MAIL:name",  "MAIL:subject", "MAIL:to",       "MAIL:cc",         "MAIL:from",
+      "MAIL:reply", "MAIL:status",  "MAIL:priority", "MAIL:message-id", "MAIL:mime"};
+  for (const char* failing :
+       {"MAIL:name", "MAIL:to", "MAIL:when", "MAIL:has_attachment", "MAIL:mime"}) {
+    const std::string path = WriteFile("node", "");
+    bool stored = true;
+    std::string trace;
+    {
+      FaultyFileSystem faults;
+      faults.Fail(Call::kSetAttribute, EIO, 1, Where::kAnywhere, failing);
+      StdoutCapture capture;
+      {
+        ConverterProbe probe;
+        const entry_ref ref(path.c_str());
+        BNode node(&ref);
+        stored = probe.WriteMailAttributes(node, fields);
+      }
+      trace = capture.Finish();
+    }
+    std::string expectedTrace = "Started\n";
+    for (const char* row : stringRows)
+      expectedTrace +=
+          std::string(row) + (row == std::string(failing) ? ": failed\n" : ": written\n");
+    Attributes expected = all;
+    expected.erase(failing);
+    EXPECT_FALSE(stored) << failing;
+    EXPECT_EQ(trace, expectedTrace + "Finished\n") << failing;
+    EXPECT_EQ(RawExtendedAttributes(path), expected) << failing;
+    ASSERT_EQ(unlink(path.c_str()), 0);
   }
-  // Too large for an extended attribute on any Linux file system.
-  const std::string path =
-      WriteFile("long.eml", "From: Ann <a@x>\r\nSubject: Hi\r\nTo: " + std::string(70000, 't') +
-                                "\r\n\r\nHello.\r\n");
-  const FileSnapshot before = SnapshotOf(path);
-  EXPECT_EQ(AttributeTrace(ConvertFiles({path})),
-            "MAIL:name: written\nMAIL:subject: written\nMAIL:to: failed\nMAIL:from: written\n"
-            "MAIL:reply: written\nMAIL:status: written\nCould not write file\n");
-  EXPECT_FALSE(PathExists(inbox + "/Ann _0"));
-  EXPECT_FALSE(PathExists(inbox + "/.attributes/Ann _0"));
-  EXPECT_EQ(SnapshotOf(path), before);
 }
 
 }  // namespace

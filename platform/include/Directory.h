@@ -21,11 +21,9 @@ class BDirectory {
   status_t SetTo(const char* path);
   status_t InitCheck() const { return status_; }
 
-  int Fd() const { return fd_ ? fd_->Get() : -1; }
-  const SharedDescriptor& Descriptor() const { return fd_; }
-  const char* Path() const { return path_.c_str(); }
-
  private:
+  friend class StorageInternals;
+
   SharedDescriptor fd_;
   std::string path_;
   status_t status_ = B_NO_INIT;

@@ -61,20 +61,12 @@ class BEntry {
   // The path for messages to the user.
   const char* Path() const { return path_.c_str(); }
 
-  // How the other storage classes reach the entry with the *at calls:
-  // a folder descriptor and a name relative to it (the current folder and
-  // the whole path while the folder of a path is not open).
-  int AtFd() const;
-  const char* AtName() const;
-  // The folder, opened now if it is not open yet; null when it cannot be.
-  const SharedDescriptor& Directory() const;
-  // The folder as it is: open, or null with its path in FolderPath().
-  const SharedDescriptor& DirectoryIfOpen() const { return dir_; }
-  const std::string& FolderPath() const { return folder_; }
-  const std::string& Leaf() const { return leaf_; }
-
  private:
-  status_t SetToPath(const std::string& path, bool traverse);
+  friend class StorageInternals;
+
+  [[nodiscard]] status_t SetToPath(const std::string& path, bool traverse);
+  // Opens the folder of an entry set from a path, when it is not open.
+  [[nodiscard]] status_t OpenFolder() const;
 
   mutable SharedDescriptor dir_;
   std::string folder_;

@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <optional>
+
 #include "Node.h"
 #include "StorageDefs.h"
 
@@ -27,6 +29,13 @@ class BFile : public BNode {
   status_t SetTo(const BEntry* entry, uint32 openMode);
   status_t SetTo(const entry_ref* ref, uint32 openMode);
 
+  // The size of the file in bytes; not B_OK when the file is not open.
+  // The first call after SetTo answers with the size that SetTo saw on the
+  // descriptor it opened, as nothing was done through the file since;
+  // later calls, and any after a write, ask the file system.
+  status_t GetSize(off_t* size);
+  using BNode::GetSize;
+
   bool IsReadable() const;
   bool IsWritable() const;
 
@@ -39,6 +48,7 @@ class BFile : public BNode {
 
  private:
   uint32 openMode_ = 0;
+  std::optional<off_t> sizeWhenOpened_;
 };
 
 #endif  // PLATFORM_FILE_H

@@ -1,8 +1,7 @@
 #include "Directory.h"
 
-#include <fcntl.h>
-
 #include "BootVolume.h"
+#include "NodePlace.h"
 #include "PathUtils.h"
 
 BDirectory::BDirectory(const char* path) { SetTo(path); }
@@ -13,10 +12,8 @@ status_t BDirectory::SetTo(const char* path) {
   std::string linuxPath;
   status_t status = ResolvePlatformPath(path, &linuxPath);
   if (status != B_OK) return status_ = status;
-  // Only a place to name entries in: a path descriptor is all it takes.
-  int fd = ::open(linuxPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return status_ = LastErrorStatus();
-  fd_ = ShareDescriptor(fd);
+  status = OpenFolderPath(linuxPath, &fd_);
+  if (status != B_OK) return status_ = status;
   path_ = MakeAbsolute(linuxPath.c_str());
   return status_ = B_OK;
 }

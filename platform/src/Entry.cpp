@@ -2,17 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "BootVolume.h"
 #include "Directory.h"
-#include "FaultSeam.h"
+#include "FileSystem.h"
+#include "NodePlace.h"
 #include "PathUtils.h"
-#include "Sidecar.h"
+#include "SidecarStore.h"
+#include "StorageInternals.h"
 
 entry_ref::entry_ref(const char* path) : path(MakeAbsolute(path).c_str()) {}
 
@@ -48,12 +47,13 @@ status_t BEntry::SetTo(const BDirectory* dir, const char* name, bool traverse) {
   // would reach into another folder.
   if (name == nullptr || *name == '\0' || std::strchr(name, '/') != nullptr)
     return status_ = B_BAD_VALUE;
-  std::string path = dir->Path();
+  const std::string& folder = StorageInternals::Path(*dir);
+  std::string path = folder;
   if (path.empty() || path.back() != '/') path.push_back('/');
   path += name;
   if (traverse) return SetToPath(path, true);
-  dir_ = dir->Descriptor();
-  folder_ = dir->Path();
+  dir_ = StorageInternals::Descriptor(*dir);
+  folder_ = folder;
   leaf_ = name;
   path_ = path;
   return status_ = B_OK;
@@ -61,10 +61,8 @@ status_t BEntry::SetTo(const BDirectory* dir, const char* name, bool traverse) {
 
 status_t BEntry::SetToPath(const std::string& path, bool traverse) {
   std::string target = path;
-  if (traverse) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) target = resolved;
-  }
+  // A link that leads nowhere is named as it is.
+  if (traverse && CurrentFileSystem().ResolvePath(path.c_str(), &target) != B_OK) target = path;
   std::string folder;
   std::string leaf;
   SplitPath(target, &folder, &leaf);
@@ -75,14 +73,10 @@ status_t BEntry::SetToPath(const std::string& path, bool traverse) {
   return status_ = B_OK;
 }
 
-int BEntry::AtFd() const { return dir_ ? dir_->Get() : AT_FDCWD; }
-
-const char* BEntry::AtName() const { return dir_ ? leaf_.c_str() : path_.c_str(); }
-
-const SharedDescriptor& BEntry::Directory() const {
-  if (!dir_ && status_ == B_OK && !folder_.empty())
-    dir_ = ShareDescriptor(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  return dir_;
+status_t BEntry::OpenFolder() const {
+  if (dir_) return B_OK;
+  if (status_ != B_OK) return status_;
+  return OpenFolderPath(folder_, &dir_);
 }
 
 void BEntry::Unset() {
@@ -95,17 +89,22 @@ void BEntry::Unset() {
 
 bool BEntry::Exists() const {
   if (status_ != B_OK) return false;
-  if (TakeFault(FaultSite::kEntryCheck) != 0) return false;
   struct stat st;
-  return ::fstatat(AtFd(), AtName(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  return CurrentFileSystem().StatAt(StorageInternals::AtFd(*this), StorageInternals::AtName(*this),
+                                    false, &st) == B_OK;
 }
 
 status_t BEntry::Remove() {
   if (status_ != B_OK) return status_;
+  status_t status = OpenFolder();
+  if (status != B_OK) return status;
+  FileSystem& fileSystem = CurrentFileSystem();
+  const int folder = dir_->Get();
   struct stat st;
-  if (!Directory()) return LastErrorStatus();
-  if (::fstatat(AtFd(), AtName(), &st, AT_SYMLINK_NOFOLLOW) != 0) return LastErrorStatus();
-  const int flags = S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0;
-  if (::unlinkat(AtFd(), AtName(), flags) != 0) return LastErrorStatus();
-  return RemoveSidecar(AtFd(), leaf_);
+  status = fileSystem.StatAt(folder, leaf_.c_str(), false, &st);
+  if (status != B_OK) return status;
+  status = fileSystem.Remove(folder, leaf_.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0);
+  if (status != B_OK) return status;
+  SidecarStore sidecar(StorageInternals::PlaceOf(*this), -1);
+  return sidecar.Forget();
 }

@@ -1,17 +1,15 @@
 #include "File.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "Entry.h"
-#include "FaultSeam.h"
-#include "FullTransfer.h"
+#include "FileSystem.h"
+#include "NodeAttributeStore.h"
 #include "NodeOpen.h"
 #include "RunWatcher.h"
-#include "Sidecar.h"
+#include "StorageInternals.h"
 
 namespace {
 
@@ -36,6 +34,14 @@ int AccessFlags(uint32 openMode) {
 bool OnlyReads(uint32 openMode) {
   return (openMode & B_ACCESS_MODE_MASK) == B_READ_ONLY &&
          (openMode & (B_CREATE_FILE | B_ERASE_FILE)) == 0;
+}
+
+// Creates the file when no entry of the name exists. O_EXCL makes the
+// check for a free name and the creation one step; it also refuses a
+// symbolic link, dangling or not. B_FILE_EXISTS when the name is taken.
+status_t CreateNew(int folder, const char* name, int access, FileDescriptor* fd) {
+  return CurrentFileSystem().Open(
+      folder, name, (access & ~O_TRUNC) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666, fd);
 }
 
 // The run's driver hears of every source opened and of every new file
@@ -64,13 +70,14 @@ status_t BFile::SetTo(const entry_ref* ref, uint32 openMode) {
 status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
   Unset();
   openMode_ = openMode;
+  sizeWhenOpened_.reset();
   if (entry == nullptr || entry->InitCheck() != B_OK) {
     TellWatcher(entry, openMode, entry == nullptr ? B_NO_INIT : entry->InitCheck());
     SetStatus(B_NO_INIT);
     return B_NO_INIT;
   }
-  const int folder = entry->AtFd();
-  const std::string name = entry->AtName();
+  const int folder = StorageInternals::AtFd(*entry);
+  const std::string name = StorageInternals::AtName(*entry);
   const int access = AccessFlags(openMode);
   FileDescriptor fd;
   bool created = false;
@@ -81,13 +88,9 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
         OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kFollow, &fd, &size);
   } else {
     if (openMode & B_CREATE_FILE) {
-      // O_EXCL makes the check for a free name and the creation one step;
-      // it also refuses a symbolic link, dangling or not.
-      fd.Reset(::openat(folder, name.c_str(),
-                        (access & ~O_TRUNC) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-      created = fd.IsOpen();
-      if (!created && (errno != EEXIST || (openMode & B_FAIL_IF_EXISTS)))
-        status = LastErrorStatus();
+      status = CreateNew(folder, name.c_str(), access, &fd);
+      created = status == B_OK;
+      if (status == B_FILE_EXISTS && !(openMode & B_FAIL_IF_EXISTS)) status = B_OK;
     }
     if (!fd.IsOpen() && status == B_OK)
       status = OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kRefuse, &fd,
@@ -98,14 +101,21 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
     SetStatus(status);
     return status;
   }
-  if (created) {
-    // Attributes left in the sidecar by a deleted file of the same name
-    // must not become this file's.
-    if (const SharedDescriptor& directory = entry->Directory())
-      RemoveSidecar(directory->Get(), entry->Leaf());
-  }
-  Adopt(std::move(fd), *entry, size);
-  if (created) MarkSidecarAbsent();
+  Adopt(std::move(fd), *entry);
+  if (size >= 0) sizeWhenOpened_ = size;
+  // Attributes left in the sidecar by a deleted file of the same name must
+  // not become this file's. Should they resist removal, the file is still
+  // made: its sidecar folder is marked for another file, so nothing in it
+  // is read as this one's, and a value stored there later fails rather
+  // than join them.
+  if (created) (void)Attributes().Forget();
+  return B_OK;
+}
+
+status_t BFile::GetSize(off_t* size) {
+  if (InitCheck() != B_OK || size == nullptr || !sizeWhenOpened_) return BNode::GetSize(size);
+  *size = *sizeWhenOpened_;
+  sizeWhenOpened_.reset();
   return B_OK;
 }
 
@@ -119,20 +129,19 @@ bool BFile::IsWritable() const {
 
 ssize_t BFile::Read(void* buffer, size_t size) {
   if (InitCheck() != B_OK) return InitCheck();
-  if (int fault = TakeFault(FaultSite::kFileRead)) return StatusFromErrno(fault);
-  size = std::min(size, TakeShortRead());
-  return ReadFully(Fd(), buffer, size);
+  return CurrentFileSystem().Read(StorageInternals::Fd(*this), buffer, size);
 }
 
 ssize_t BFile::Write(const void* buffer, size_t size) {
   if (InitCheck() != B_OK) return InitCheck();
-  ForgetSizeWhenOpened();
-  const int fault = TakeFault(FaultSite::kFileWrite);
-  const ssize_t written = fault != 0 ? StatusFromErrno(fault) : WriteFully(Fd(), buffer, size);
-  if (written != static_cast<ssize_t>(size)) {
-    // A short count means the file system refused the rest; errno tells why.
-    const status_t why = written < 0 ? static_cast<status_t>(written) : LastErrorStatus();
-    if (RunWatcher* watcher = CurrentRunWatcher()) watcher->NewFileFailed(NewFileStep::kWrite, why);
+  sizeWhenOpened_.reset();
+  size_t written = 0;
+  const status_t status =
+      CurrentFileSystem().Write(StorageInternals::Fd(*this), buffer, size, &written);
+  if (status != B_OK) {
+    if (RunWatcher* watcher = CurrentRunWatcher())
+      watcher->NewFileFailed(NewFileStep::kWrite, status);
+    if (written == 0) return status;
   }
-  return written;
+  return static_cast<ssize_t>(written);
 }

@@ -4,13 +4,11 @@
 
 #include <cerrno>
 
-namespace {
-
-template <typename Buffer, typename Call>
-ssize_t TransferFully(int fd, Buffer* bytes, size_t size, Call call) {
+ssize_t ReadFully(int fd, void* buffer, size_t size) {
+  char* bytes = static_cast<char*>(buffer);
   size_t done = 0;
   while (done < size) {
-    const ssize_t n = call(fd, bytes + done, size - done);
+    const ssize_t n = ::read(fd, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : LastErrorStatus();
     if (n == 0) break;
@@ -19,12 +17,15 @@ ssize_t TransferFully(int fd, Buffer* bytes, size_t size, Call call) {
   return static_cast<ssize_t>(done);
 }
 
-}  // namespace
-
-ssize_t ReadFully(int fd, void* buffer, size_t size) {
-  return TransferFully(fd, static_cast<char*>(buffer), size, ::read);
-}
-
-ssize_t WriteFully(int fd, const void* buffer, size_t size) {
-  return TransferFully(fd, static_cast<const char*>(buffer), size, ::write);
+status_t WriteFully(int fd, const void* buffer, size_t size, size_t* written) {
+  const char* bytes = static_cast<const char*>(buffer);
+  *written = 0;
+  while (*written < size) {
+    const ssize_t n = ::write(fd, bytes + *written, size - *written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return LastErrorStatus();
+    if (n == 0) return StatusFromErrno(EIO);
+    *written += static_cast<size_t>(n);
+  }
+  return B_OK;
 }

@@ -11,10 +11,10 @@
 
 // Reads until `size` bytes are read or the file ends. Returns the count
 // read, or a negative status when an error came before any byte.
-ssize_t ReadFully(int fd, void* buffer, size_t size);
-// Writes until all `size` bytes are written. Returns the count written
-// (fewer when the file system refused the rest), or a negative status when
-// an error came before any byte.
-ssize_t WriteFully(int fd, const void* buffer, size_t size);
+[[nodiscard]] ssize_t ReadFully(int fd, void* buffer, size_t size);
+// Writes until all `size` bytes are written. B_OK then; otherwise the
+// error that stopped the writing (EIO for a file system that took no more
+// without saying why), `*written` bytes in.
+[[nodiscard]] status_t WriteFully(int fd, const void* buffer, size_t size, size_t* written);
 
 #endif  // PLATFORM_FULL_TRANSFER_H

@@ -3,8 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <utility>
+
+#include "FileSystem.h"
 
 namespace {
 
@@ -16,9 +17,10 @@ bool KindAllowed(mode_t mode, NodeKinds kinds) {
 
 status_t OpenExistingNode(int folderFd, const std::string& leaf, int accessFlags, NodeKinds kinds,
                           Links links, FileDescriptor* node, off_t* size) {
-  const int statFlags = links == Links::kFollow ? 0 : AT_SYMLINK_NOFOLLOW;
+  FileSystem& fileSystem = CurrentFileSystem();
   struct stat before;
-  if (::fstatat(folderFd, leaf.c_str(), &before, statFlags) != 0) return LastErrorStatus();
+  status_t status = fileSystem.StatAt(folderFd, leaf.c_str(), links == Links::kFollow, &before);
+  if (status != B_OK) return status;
   if (!KindAllowed(before.st_mode, kinds))
     return S_ISDIR(before.st_mode) ? B_IS_A_DIRECTORY : B_BAD_TYPE;
 
@@ -27,11 +29,14 @@ status_t OpenExistingNode(int folderFd, const std::string& leaf, int accessFlags
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (links == Links::kRefuse) flags |= O_NOFOLLOW;
   flags |= S_ISDIR(before.st_mode) ? (O_RDONLY | O_DIRECTORY) : accessFlags;
-  FileDescriptor fd(::openat(folderFd, leaf.c_str(), flags));
-  if (!fd.IsOpen()) return errno == ELOOP ? B_BAD_TYPE : LastErrorStatus();
+  FileDescriptor fd;
+  status = fileSystem.Open(folderFd, leaf.c_str(), flags, 0, &fd);
+  if (status == B_LINK_LIMIT) return B_BAD_TYPE;
+  if (status != B_OK) return status;
 
   struct stat after;
-  if (::fstat(fd.Get(), &after) != 0) return LastErrorStatus();
+  status = fileSystem.Stat(fd.Get(), &after);
+  if (status != B_OK) return status;
   if (!KindAllowed(after.st_mode, kinds) || after.st_ino != before.st_ino ||
       after.st_dev != before.st_dev)
     return B_BAD_TYPE;

@@ -20,7 +20,8 @@ enum class Links { kFollow, kRefuse };
 // only a regular file will do gives B_IS_A_DIRECTORY, a node of another
 // kind B_BAD_TYPE; a refused link gives B_BAD_TYPE too. The size
 // the second check saw goes to `*size` when it is given.
-status_t OpenExistingNode(int folderFd, const std::string& leaf, int accessFlags, NodeKinds kinds,
-                          Links links, FileDescriptor* node, off_t* size = nullptr);
+[[nodiscard]] status_t OpenExistingNode(int folderFd, const std::string& leaf, int accessFlags,
+                                        NodeKinds kinds, Links links, FileDescriptor* node,
+                                        off_t* size = nullptr);
 
 #endif  // PLATFORM_NODE_OPEN_H

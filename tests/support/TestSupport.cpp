@@ -19,7 +19,6 @@
 
 #include "BootVolume.h"
 #include "Entry.h"
-#include "FaultSeam.h"
 #include "Folders.h"
 #include "Message.h"
 
@@ -46,11 +45,9 @@ void TempFolderTest::SetUp() {
   ASSERT_NE(::mkdtemp(&pattern[0]), nullptr) << std::strerror(errno);
   folder_ = pattern;
   ASSERT_TRUE(UseNewBootVolume(Boot()));
-  ClearFaults();
 }
 
 void TempFolderTest::TearDown() {
-  ClearFaults();
   SetBootVolume("/nonexistent-boot-volume-of-a-finished-test");
   if (!folder_.empty()) RemoveTree(folder_);
 }
@@ -229,15 +226,30 @@ FileSnapshot SnapshotOf(const std::string& path) {
   return snapshot;
 }
 
-ScopedTmpfs::ScopedTmpfs(const std::string& parent, size_t bytes, const std::string& moreOptions) {
-  path_ = parent + "/tmpfs";
-  if (::mkdir(path_.c_str(), 0755) != 0) return;
-  std::string options = "size=" + std::to_string(bytes);
-  if (!moreOptions.empty()) options += "," + moreOptions;
-  mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+ScopedMount::ScopedMount(const std::string& path, const char* type, const std::string& options)
+    : path_(path) {
+  mounted_ = ::mount(type, path.c_str(), type, 0, options.c_str()) == 0;
 }
 
-ScopedTmpfs::~ScopedTmpfs() {
+ScopedMount::~ScopedMount() {
   if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-  ::rmdir(path_.c_str());  // so that the next scope in the folder can mount again
+  // A folder made for the mount goes with it, so that the next scope in
+  // the same parent can mount again.
+  if (ownsFolder_) ::rmdir(path_.c_str());
+}
+
+bool ScopedMount::MakeReadOnly() const {
+  return mounted_ && ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+std::string ScopedMount::NewFolder(const std::string& parent) {
+  const std::string path = parent + "/tmpfs";
+  ::mkdir(path.c_str(), 0755);
+  return path;
+}
+
+ScopedTmpfs::ScopedTmpfs(const std::string& parent, size_t bytes, const std::string& moreOptions)
+    : ScopedMount(NewFolder(parent), "tmpfs",
+                  "size=" + std::to_string(bytes) + (moreOptions.empty() ? "" : "," + moreOptions)) {
+  ownsFolder_ = true;
 }

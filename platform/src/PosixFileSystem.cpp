@@ -1,0 +1,158 @@
+// The file system of the storage classes as the operating system gives it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "FileSystem.h"
+#include "FullTransfer.h"
+
+namespace {
+
+status_t Result(int callResult) { return callResult == 0 ? B_OK : LastErrorStatus(); }
+
+// Fetches a value whose size is asked first and may grow before it is
+// fetched: `fetch(buffer, size)` answers as getxattr(2) does.
+template <typename Fetch>
+status_t FetchGrowing(std::string* value, Fetch fetch) {
+  for (;;) {
+    const ssize_t size = fetch(nullptr, 0);
+    if (size < 0) return LastErrorStatus();
+    value->resize(static_cast<size_t>(size));
+    if (size == 0) return B_OK;
+    const ssize_t got = fetch(&(*value)[0], value->size());
+    if (got >= 0) {
+      value->resize(static_cast<size_t>(got));
+      return B_OK;
+    }
+    if (errno != ERANGE) return LastErrorStatus();  // grew meanwhile: again
+  }
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  status_t Open(int folder, const char* name, int flags, mode_t mode,
+                FileDescriptor* file) override {
+    const int fd = ::openat(folder, name, flags, mode);
+    if (fd < 0) return LastErrorStatus();
+    file->Reset(fd);
+    return B_OK;
+  }
+
+  status_t StatAt(int folder, const char* name, bool followLinks, struct stat* status) override {
+    return Result(::fstatat(folder, name, status, followLinks ? 0 : AT_SYMLINK_NOFOLLOW));
+  }
+
+  status_t Stat(int fd, struct stat* status) override { return Result(::fstat(fd, status)); }
+
+  status_t Identify(int fd, unsigned mask, struct statx* identity) override {
+    return Result(::statx(fd, "", AT_EMPTY_PATH, mask, identity));
+  }
+
+  status_t MakeFolder(int folder, const char* name, mode_t mode) override {
+    return Result(::mkdirat(folder, name, mode));
+  }
+
+  status_t Remove(int folder, const char* name, int flags) override {
+    return Result(::unlinkat(folder, name, flags));
+  }
+
+  status_t Rename(int fromFolder, const char* from, int toFolder, const char* to,
+                  unsigned flags) override {
+    if (flags == 0) return Result(::renameat(fromFolder, from, toFolder, to));
+    return Result(::renameat2(fromFolder, from, toFolder, to, flags));
+  }
+
+  status_t Link(int fromFolder, const char* from, int toFolder, const char* to,
+                int flags) override {
+    return Result(::linkat(fromFolder, from, toFolder, to, flags));
+  }
+
+  status_t ListFolder(int folder, std::vector<std::string>* names) override {
+    // A descriptor of its own: the listing closes it, and reads from its
+    // start whatever was read through the folder's descriptor before.
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return LastErrorStatus();
+    DIR* listing = ::fdopendir(fd);
+    if (listing == nullptr) {
+      const status_t status = LastErrorStatus();
+      ::close(fd);
+      return status;
+    }
+    names->clear();
+    errno = 0;
+    while (struct dirent* item = ::readdir(listing)) {
+      if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0)
+        names->push_back(item->d_name);
+    }
+    const status_t status = LastErrorStatus();
+    ::closedir(listing);
+    return status;
+  }
+
+  status_t ResolvePath(const char* path, std::string* resolved) override {
+    char buffer[PATH_MAX];
+    if (::realpath(path, buffer) == nullptr) return LastErrorStatus();
+    *resolved = buffer;
+    return B_OK;
+  }
+
+  ssize_t Read(int fd, void* buffer, size_t size) override { return ReadFully(fd, buffer, size); }
+
+  status_t Write(int fd, const void* buffer, size_t size, size_t* written) override {
+    return WriteFully(fd, buffer, size, written);
+  }
+
+  status_t Sync(int fd) override { return Result(::fsync(fd)); }
+
+  status_t Lock(int fd, LockMode mode) override {
+    int operation = LOCK_UN;
+    if (mode == LockMode::kExclusiveOrFail) operation = LOCK_EX | LOCK_NB;
+    if (mode == LockMode::kExclusiveWait) operation = LOCK_EX;
+    for (;;) {
+      if (::flock(fd, operation) == 0) return B_OK;
+      if (errno != EINTR) return LastErrorStatus();
+    }
+  }
+
+  status_t SetAttribute(int fd, const char* name, const void* value, size_t size) override {
+    return Result(::fsetxattr(fd, name, value, size, 0));
+  }
+
+  status_t GetAttribute(int fd, const char* name, std::string* value) override {
+    return FetchGrowing(value, [fd, name](char* buffer, size_t size) {
+      return ::fgetxattr(fd, name, buffer, size);
+    });
+  }
+
+  status_t ListAttributes(int fd, std::string* names) override {
+    return FetchGrowing(names,
+                        [fd](char* buffer, size_t size) { return ::flistxattr(fd, buffer, size); });
+  }
+
+  status_t RemoveAttribute(int fd, const char* name) override {
+    return Result(::fremovexattr(fd, name));
+  }
+};
+
+PosixFileSystem gPosixFileSystem;
+// One run at a time per process, on the thread that calls the add-on.
+FileSystem* gFileSystem = &gPosixFileSystem;
+
+}  // namespace
+
+FileSystem& CurrentFileSystem() { return *gFileSystem; }
+
+FileSystem* UseFileSystem(FileSystem* fileSystem) {
+  FileSystem* before = gFileSystem;
+  gFileSystem = fileSystem != nullptr ? fileSystem : &gPosixFileSystem;
+  return before;
+}

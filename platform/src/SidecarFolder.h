@@ -1,0 +1,37 @@
+// File operations the sidecar is built from. Every one opens what it
+// names without following a symbolic link.
+#ifndef PLATFORM_SIDECAR_FOLDER_H
+#define PLATFORM_SIDECAR_FOLDER_H
+
+#include <cstddef>
+#include <string>
+
+#include "FileDescriptor.h"
+#include "SupportDefs.h"
+
+enum class Create { kNo, kYes };
+
+// Opens the folder `name` in `parentFd`, creating it first with kYes. A
+// symbolic link or another kind of node in its place gives B_LINK_LIMIT or
+// B_NOT_A_DIRECTORY.
+[[nodiscard]] status_t OpenFolderAt(int parentFd, const char* name, Create create,
+                                    FileDescriptor* folder);
+
+// Replaces the file `name` in the folder with the `size` bytes, atomically:
+// a reader sees the old contents or the new, never a part.
+[[nodiscard]] status_t ReplaceFileAt(int folderFd, const std::string& name, const char* bytes,
+                                     size_t size);
+
+// The whole contents of the regular file `name` in the folder.
+[[nodiscard]] status_t ReadFileAt(int folderFd, const std::string& name, std::string* bytes);
+
+// Removes every entry of the folder. Goes on past an entry that cannot be
+// removed and returns the first such failure.
+[[nodiscard]] status_t EmptyFolder(int folderFd);
+
+// Whether `fileName` is a file the sidecar writes for itself, not an
+// attribute: a file being written, or the owner mark.
+bool IsHousekeepingName(const std::string& fileName);
+extern const char kOwnerMarkName[];
+
+#endif  // PLATFORM_SIDECAR_FOLDER_H
