@@ -87,15 +87,21 @@ def large(bench):
     progress("large messages")
     small_size, large_size = bench.sizes.large_small, bench.sizes.large_large
     short = bench.corpora.same_name("short", 1)
-    commands = [bench.host("start-up", bench.corpora.list_file("short.list", short), 1)]
+    commands = {small_size: [bench.host("start-up", bench.corpora.list_file("short.list", short),
+                                        1)], large_size: []}
     loadings = []
     for size in (small_size, large_size):
         for loading, path in bench.corpora.large("large", size):
             listing = bench.corpora.list_file(os.path.basename(path) + ".list", [path])
-            commands.append(bench.host(f"{loading} {size}", listing, 1))
+            commands[size].append(bench.host(f"{loading} {size}", listing, 1))
             if loading not in loadings:
                 loadings.append(loading)
-    timings = bench.timer.measure("large", commands, runs=bench.sizes.large_runs, warmup=1)
+    # The ratio subtracts the start-up from the small message's time, of
+    # which it is a good part: both are taken more often.
+    timings = bench.timer.measure("large-small", commands[small_size],
+                                  runs=bench.sizes.short_runs, warmup=2)
+    timings.update(bench.timer.measure("large", commands[large_size],
+                                       runs=bench.sizes.large_runs, warmup=1))
     bench.corpora.remove("large")
     return {"small": small_size, "large": large_size,
             "startup": timings["start-up"].to_json(),

@@ -19,11 +19,14 @@ def print_header(settings):
     print(f"\ninbox-import benchmark: {settings['build_type']} build, {settings['system']}, "
           f"{settings['cpus']} CPUs, work folder on {settings['file_system']}, "
           f"{settings['hyperfine']}")
-    print(f"Best of {sizes['runs']} runs ({sizes['name_runs']} for the name loop, "
-          f"{sizes['sync_runs']} for flushed delivery), median in brackets;\n"
-          "the mean of the runs' times and of their cpu time (user + system) beside them.\n"
-          "The host's trace goes to /dev/null; every run writes into a new empty folder;\n"
-          "peak memory by /usr/bin/time, the largest of the runs.")
+    print("Times are the best of each program's runs (how many is said with each part), the\n"
+          "median in brackets, the mean of the runs' times and of their cpu time (user +\n"
+          "system) beside them; peak memory by /usr/bin/time, the largest of the runs. The\n"
+          "host's trace goes to /dev/null; every run writes into a new empty folder.")
+    load = settings.get("load")
+    if load:
+        print(f"Load average {load[0]:.1f} at the start, {load[1]:.1f} at the end "
+              f"(other work on the machine makes the figures noisier).")
     if settings["quick"]:
         print("Quick mode: smaller corpora and fewer runs; the targets speak of the full sizes.")
 
@@ -37,6 +40,12 @@ def print_rows(timings, messages, total_bytes=0):
         print(ROW.format(name, f"{fastest:.3f}", f"({median(timing):7.3f})", f"{mean(timing):.3f}",
                          f"{timing['cpu']:.3f}", f"{messages / fastest:.0f}", rate,
                          f"{mib(timing['peak_kib']):.1f}"))
+
+
+def runs_of(timings):
+    """ "4 runs": how often each of the programs ran."""
+    runs = max((len(t["times"]) for t in timings.values()), default=0)
+    return f"{runs} run" + ("" if runs == 1 else "s")
 
 
 def print_skipped(part):
@@ -58,7 +67,8 @@ def print_waits(timings):
 def print_messages(m):
     t = m["timings"]
     print(f"\n{count(m['count'])} messages of 1 to 50 KiB, {m['bytes'] / MIB:.1f} MiB in all, "
-          f"the largest {size_text(m['largest'])}")
+          f"the largest {size_text(m['largest'])}\n({runs_of(t)} each, the programs taking "
+          "turns)")
     print_rows(t, m["count"], m["bytes"])
     cpu = t["inbox-import"]["cpu"] / t["floor"]["cpu"]
     print(f"  inbox-import takes {ratio(t, 'inbox-import', 'cp'):.2f}x the time of cp and "
@@ -73,10 +83,10 @@ def print_messages(m):
 
 def print_sync(s):
     print(f"\nDelivery flushed to disk: the same {count(s['count'])} messages, each made durable "
-          "before it is\nnamed (mdeliver -M reads them as one mbox with LF line ends into a new "
-          "maildir)")
+          "before it is named\n(mdeliver -M reads them as one mbox with LF line ends into a new "
+          f"maildir); {runs_of(s['timings'])} each")
     if s["timings"]:
-        print_rows(s["timings"], s["count"])
+        print_rows(s["timings"], s["count"], s["bytes"])
     found = ratio(s["timings"], "inbox-import --sync", "mdeliver -M")
     if found is not None:
         print(f"  inbox-import --sync takes {found:.2f}x the time of mdeliver -M")
@@ -86,9 +96,11 @@ def print_sync(s):
 def print_large(large):
     startup = best(large["startup"])
     small, big = size_text(large["small"]), size_text(large["large"])
+    runs = runs_of({"": large["startup"]}), runs_of({"": large["paths"][0]["large"]})
     print(f"\nOne large message a run (the host's start-up, {startup * 1000:.1f} ms on a short "
           "message, is\nsubtracted from both times before the ratio; linear is "
-          f"{large['large'] // large['small']})")
+          f"{large['large'] // large['small']}; {runs[0]} of the\nstart-up and at {small}, "
+          f"{runs[1]} at {big})")
     print(f"  {'loading':<9} {small + ' s':>10} {big + ' s':>10} {'ratio':>7} "
           f"{'peak at ' + small:>22} {'peak at ' + big:>22}")
     for path in large["paths"]:
@@ -99,7 +111,8 @@ def print_large(large):
 
 
 def print_name_loop(loop):
-    print("\nName loop: messages with one sender and one date, each taking the next free name")
+    print("\nName loop: messages with one sender and one date, each taking the next free name\n"
+          f"({runs_of(loop['timings'])} each)")
     print(f"  {'messages':>9} {'best s':>8} {'(median)':>9} {'ms per message':>15}")
     for number in (loop["few"], loop["many"]):
         timing = loop["timings"][str(number)]
@@ -113,7 +126,9 @@ def print_name_loop(loop):
 
 def print_mbox(m):
     print(f"\nMbox: {count(m['count'])} messages, {m['bytes'] / MIB:.1f} MiB as one mbox with LF "
-          f"line ends, {m['files_bytes'] / MIB:.1f} MiB\nas separate CR LF files")
+          f"line ends, {m['files_bytes'] / MIB:.1f} MiB\nas separate CR LF files (the host "
+          f"{runs_of({k: v for k, v in m['timings'].items() if k != 'mdeliver -M'})} each, "
+          "taking turns; mdeliver one)")
     if m["timings"]:
         print_rows(m["timings"], m["count"], m["files_bytes"])
     found = ratio(m["timings"], "inbox-import --mbox", "inbox-import, CR LF files")
@@ -130,9 +145,10 @@ def print_mbox(m):
 
 
 def print_listing(listing):
-    print(f"\nListing an inbox of {count(listing['count'])} messages (the listing goes to "
-          "/dev/null; getfattr -d -m\n'^user\\.MAIL:' dumps the same attributes)")
     timings = listing["timings"]
+    print(f"\nListing an inbox of {count(listing['count'])} messages (the listing goes to "
+          "/dev/null; getfattr -d -m\n'^user\\.MAIL:' dumps the same attributes; "
+          f"{runs_of(timings)} each)")
     if timings:
         print_rows(timings, listing["count"])
     for name in ("inbox-list", "inbox-list --json"):

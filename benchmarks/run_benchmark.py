@@ -89,6 +89,7 @@ def settings_json(args, work, programs):
     return {"build_type": args.build_type, "quick": args.quick, "file_system": file_system_of(work),
             "system": f"{platform.system()} {platform.release()}", "cpus": os.cpu_count(),
             "hyperfine": hyperfine.stdout.strip(), "host": programs.host,
+            "load": [os.getloadavg()[0]],
             "sizes": (QUICK if args.quick else FULL).__dict__}
 
 
@@ -121,6 +122,7 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
     results["settings"]["seconds"] = time.monotonic() - start
+    results["settings"]["load"].append(os.getloadavg()[0])
     path = os.path.join(args.results, "results.json")
     with open(path, "w") as out:
         json.dump(results, out, indent=1)

@@ -10,10 +10,11 @@ from dataclasses import dataclass
 @dataclass(frozen=True)
 class Sizes:
     messages: int = 10000  # the realistic corpus of the main comparison
-    runs: int = 5  # runs of each program on it, one a round
+    runs: int = 4  # runs of each program on it, one a round
     large_small: int = 4 << 20
     large_large: int = 64 << 20
     large_runs: int = 5
+    short_runs: int = 15  # of the start-up and the small large messages: quick, and noisy
     name_few: int = 500  # the name loop
     name_many: int = 2000
     name_runs: int = 3
@@ -23,7 +24,7 @@ class Sizes:
     mbox_memory: int = 20000  # the mbox whose peak memory is taken
     listed: int = 20000  # messages in the inbox that is listed
     listed_few: int = 2000  # the smaller inbox, for memory per message
-    list_runs: int = 5
+    list_runs: int = 3
     string_min_time: float = 0.1  # Google Benchmark's seconds per case
 
 
@@ -31,7 +32,7 @@ FULL = Sizes()
 # The same kinds of run on smaller corpora, fewer times. The large messages
 # and the name loop keep their sizes: they are quick, and their ratios mean
 # little at smaller ones.
-QUICK = Sizes(messages=2000, runs=2, large_runs=3, name_runs=1, sync_runs=1, mbox_messages=1000,
+QUICK = Sizes(messages=2000, runs=2, large_runs=2, short_runs=5, name_runs=1, sync_runs=1, mbox_messages=1000,
               mbox_runs=2, mbox_memory=5000, listed=5000, listed_few=500, list_runs=2,
               string_min_time=0.02)
 

@@ -53,9 +53,12 @@ class Timer:
         self.results = results
         self.verbose = verbose
 
+    def _fresh_output(self, command):
+        return ["sh", FRESH_OUTPUT, command.layout, command.output, str(command.expected),
+                self.work]
+
     def _prepare(self, command):
-        return shlex.join(["sh", FRESH_OUTPUT, command.layout, command.output,
-                           str(command.expected), self.work])
+        return shlex.join(self._fresh_output(command))
 
     def _memory_file(self, part, command):
         name = "".join(c if c.isalnum() else "-" for c in command.name)
@@ -92,8 +95,7 @@ class Timer:
         """Checks and removes what the last run left."""
         if not command.output:
             return
-        done = subprocess.run(["sh", FRESH_OUTPUT, command.layout, command.output,
-                               str(command.expected), self.work], stderr=subprocess.PIPE, text=True)
+        done = subprocess.run(self._fresh_output(command), stderr=subprocess.PIPE, text=True)
         if done.returncode != 0:
             raise BenchmarkError(done.stderr)
         subprocess.run(["rm", "-rf", command.output], check=True)
@@ -137,7 +139,7 @@ class Timer:
         """The peak memory of one run of the command, in KiB, without timing it."""
         memory = self._memory_file(part, command)
         if command.output:
-            subprocess.run(shlex.split(self._prepare(command)), check=True)
+            subprocess.run(self._fresh_output(command), check=True)
         log_path = os.path.join(self.work, "run.log")
         with open(log_path, "w") as log, open(command.stdin or os.devnull) as stdin:
             done = subprocess.run([TIME, "-f", "%M", "-o", memory] + command.argv,

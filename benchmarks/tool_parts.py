@@ -50,7 +50,8 @@ def sync(bench):
             "mdeliver -M": (no_mdeliver(bench), mdeliver(bench, "mdeliver -M", mbox, count))}
     result = timed_rows(bench, "sync", rows, runs=1, warmup=0, rounds=bench.sizes.sync_runs)
     bench.corpora.remove("sync.mbox")
-    return {"count": count, **result}
+    files_bytes = sum(os.path.getsize(path) for path in bench.messages[:count])
+    return {"count": count, "bytes": files_bytes, **result}
 
 
 def mbox(bench):
@@ -68,7 +69,7 @@ def mbox(bench):
     tools = timed_rows(bench, "mbox-mdeliver",
                        {"mdeliver -M": (no_mdeliver(bench),
                                         mdeliver(bench, "mdeliver -M", path, count))},
-                       runs=min(2, bench.sizes.mbox_runs), warmup=0)
+                       runs=1, warmup=0)
     result["timings"].update(tools["timings"])
     result["skipped"].update(tools["skipped"])
     sizes = {"bytes": os.path.getsize(path), "files_bytes": sum(map(os.path.getsize, files))}
