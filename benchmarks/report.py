@@ -84,7 +84,7 @@ def print_messages(m):
 def print_sync(s):
     print(f"\nDelivery flushed to disk: the same {count(s['count'])} messages, each made durable "
           "before it is named\n(mdeliver -M reads them as one mbox with LF line ends into a new "
-          f"maildir); {runs_of(s['timings'])} each")
+          f"maildir){'; ' + runs_of(s['timings']) + ' each' if s['timings'] else ''}")
     if s["timings"]:
         print_rows(s["timings"], s["count"], s["bytes"])
     found = ratio(s["timings"], "inbox-import --sync", "mdeliver -M")
@@ -148,7 +148,7 @@ def print_listing(listing):
     timings = listing["timings"]
     print(f"\nListing an inbox of {count(listing['count'])} messages (the listing goes to "
           "/dev/null; getfattr -d -m\n'^user\\.MAIL:' dumps the same attributes; "
-          f"{runs_of(timings)} each)")
+          f"{runs_of(timings) + ' each' if timings else 'nothing ran'})")
     if timings:
         print_rows(timings, listing["count"])
     for name in ("inbox-list", "inbox-list --json"):

@@ -12,6 +12,7 @@ import argparse
 import json
 import os
 import platform
+import re
 import shutil
 import signal
 import subprocess
@@ -93,6 +94,15 @@ def settings_json(args, work, programs):
             "sizes": (QUICK if args.quick else FULL).__dict__}
 
 
+def clear_results(folder):
+    """Removes what an earlier run left in the results folder, so that no
+    hyperfine JSON of another run stands beside this run's."""
+    os.makedirs(folder, exist_ok=True)
+    for name in os.listdir(folder):
+        if re.fullmatch(r"[a-z-]+\.[0-9]+\.json|strings\.json|results\.json", name):
+            os.remove(os.path.join(folder, name))
+
+
 def stop_on_signal(number, _frame):
     raise SystemExit(128 + number)
 
@@ -104,7 +114,7 @@ def main():
     if problems:
         print("run-benchmark: " + "\nrun-benchmark: ".join(problems), file=sys.stderr)
         return 1
-    os.makedirs(args.results, exist_ok=True)
+    clear_results(args.results)
     work = tempfile.mkdtemp(prefix="inbox-import-benchmark.", dir=os.environ.get("TMPDIR") or None)
     for number in (signal.SIGTERM, signal.SIGHUP):
         signal.signal(number, stop_on_signal)

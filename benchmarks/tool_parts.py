@@ -28,7 +28,7 @@ def lacking(bench, option):
 
 
 def no_mdeliver(bench):
-    return "" if bench.programs.mdeliver else "mdeliver not installed (Debian package mblaze)"
+    return "" if bench.programs.mdeliver else "no mdeliver (Debian package mblaze)"
 
 
 def timed_rows(bench, part, rows, **how):
@@ -121,7 +121,7 @@ def listing(bench):
     program = bench.programs.inbox_list
     no_list = "" if program else "no inbox-list in this build"
     no_json = no_list or ("" if "--json" in bench.list_options else "this inbox-list has no --json")
-    no_getfattr = "" if bench.programs.getfattr else "getfattr not installed (Debian package attr)"
+    no_getfattr = "" if bench.programs.getfattr else "no getfattr (Debian package attr)"
     if no_list and no_getfattr:
         return {"count": count, "timings": {}, "skipped": {"inbox-list": no_list,
                                                           "getfattr": no_getfattr}}
