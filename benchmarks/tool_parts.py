@@ -43,7 +43,7 @@ def timed_rows(bench, part, rows, **how):
 def sync(bench):
     progress("delivery flushed to disk: inbox-import --sync and mdeliver -M")
     count = bench.sizes.messages
-    listing = bench.corpora.path("messages.list")
+    listing = bench.corpora.list_file("sync.list", bench.messages[:count])
     mbox = bench.corpora.mbox("sync.mbox", count) if not no_mdeliver(bench) else ""
     rows = {"inbox-import --sync": (lacking(bench, "--sync"),
                                     bench.host("inbox-import --sync", listing, count, ["--sync"])),
