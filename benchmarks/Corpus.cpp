@@ -267,15 +267,22 @@ std::vector<std::string> WriteMessages(const std::string& folder, size_t count, 
 
 }  // namespace
 
+std::vector<size_t> RealisticSizes(size_t count) {
+  Random random(20000111);
+  std::vector<size_t> sizes;
+  for (size_t i = 0; i < count; ++i) {
+    // Spread evenly on a log scale from 1 to 50 KiB.
+    const double fraction = static_cast<double>(random.Below(1u << 20)) / (1u << 20);
+    sizes.push_back(static_cast<size_t>(1024.0 * std::exp(fraction * std::log(50.0))));
+  }
+  return sizes;
+}
+
 std::vector<std::string> WriteRealisticMessages(const std::string& folder, size_t count,
                                                 std::string* error) {
-  Random sizes(20000111);
-  return WriteMessages(folder, count, error, [&sizes](size_t i) {
-    // Spread evenly on a log scale from 1 to 50 KiB.
-    const double fraction = static_cast<double>(sizes.Below(1u << 20)) / (1u << 20);
-    const size_t size = static_cast<size_t>(1024.0 * std::exp(fraction * std::log(50.0)));
-    return RealisticMessage(i, size);
-  });
+  const std::vector<size_t> sizes = RealisticSizes(count);
+  return WriteMessages(folder, count, error,
+                       [&sizes](size_t i) { return RealisticMessage(i, sizes[i]); });
 }
 
 std::vector<std::string> WriteSameNameMessages(const std::string& folder, size_t count,

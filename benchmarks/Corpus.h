@@ -32,9 +32,14 @@ std::string LargeMessage(Loading loading, size_t size);
 // of the name-loop corpus shares; `index` only varies the text.
 std::string SameNameMessage(size_t index);
 
+// The sizes of the first `count` realistic messages: from 1 to 50 KiB,
+// small ones more often, as in a real mailbox. Message `i` of every corpus
+// made of them is RealisticMessage(i, sizes[i]).
+std::vector<size_t> RealisticSizes(size_t count);
+
 // Writes the files into `folder` (which must exist) and returns their
-// paths in order. Sizes run from 1 to 50 KiB, small ones more often, as
-// in a real mailbox. Returns an empty list and sets `error` on failure.
+// paths in order (the realistic messages of RealisticSizes). Returns an
+// empty list and sets `error` on failure.
 std::vector<std::string> WriteRealisticMessages(const std::string& folder, size_t count,
                                                 std::string* error);
 std::vector<std::string> WriteSameNameMessages(const std::string& folder, size_t count,

@@ -1,10 +1,12 @@
 // floor-import [--trace] INBOX LIST: the least a conversion of each
 // listed message into the folder INBOX can cost in system calls. For every
-// file: read it whole, check that the inbox name is free, create the inbox
-// file exclusively, write each mail attribute the converter would store and
-// the file type with one call each through the open descriptor, write the
-// text. The values are picked from the header block only, so that the
-// attributes are as long as the converter's; no other work is done.
+// file: read it whole, create an unnamed file in the inbox, write each mail
+// attribute the converter would store and the file type with one call each
+// through its descriptor, write the text, and give the file its inbox name
+// with one link, which fails when the name is taken (the next name is then
+// tried). A message so never shows under its name before it is whole. The
+// values are picked from the header block only, so that the attributes are
+// as long as the converter's; no other work is done.
 //
 // With --trace it also writes to standard output what the converter's
 // trace must write at the least: the text once, and for each string
@@ -113,24 +115,37 @@ void WriteAttributes(int fd, const std::string& text) {
   SetAttr(fd, "user.BEOS:TYPE", "MIMS", kType, sizeof(kType));
 }
 
-void Convert(int inbox, const char* path, uint64_t* sequence) {
-  const std::string text = ReadWhole(path);
-  Trace(text);
-  std::string name;
-  struct stat st;
-  do {
-    name = "msg_" + std::to_string((*sequence)++);
-  } while (::fstatat(inbox, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0);
-  const int fd = ::openat(inbox, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) Die("cannot create " + name);
-  WriteAttributes(fd, text);
+// The whole text through `fd`.
+void WriteText(int fd, const std::string& text) {
   for (size_t done = 0; done < text.size();) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Die("cannot write " + name);
+    if (n <= 0) Die("cannot write a message");
     done += static_cast<size_t>(n);
   }
-  if (::close(fd) != 0) Die("cannot close " + name);
+}
+
+// Gives the unnamed file `fd` the first free name of the sequence. The
+// link through /proc needs no privilege (linkat's AT_EMPTY_PATH does) and
+// fails with EEXIST on a taken name, as an exclusive create would.
+void GiveName(int inbox, int fd, uint64_t* sequence) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (;;) {
+    const std::string name = "msg_" + std::to_string((*sequence)++);
+    if (::linkat(AT_FDCWD, self.c_str(), inbox, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
+    if (errno != EEXIST) Die("cannot link " + name);
+  }
+}
+
+void Convert(int inbox, const char* path, uint64_t* sequence) {
+  const std::string text = ReadWhole(path);
+  Trace(text);
+  const int fd = ::openat(inbox, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd < 0) Die("cannot create an unnamed file in the inbox");
+  WriteAttributes(fd, text);
+  WriteText(fd, text);
+  GiveName(inbox, fd, sequence);
+  if (::close(fd) != 0) Die("cannot close a message");
 }
 
 }  // namespace
