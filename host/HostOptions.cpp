@@ -40,6 +40,17 @@ void SplitList(const std::string& text, char separator, std::vector<std::string>
   }
 }
 
+// The switches of how the sources are read; false for any other argument.
+bool TakeReadingOption(const std::string& option, ReadingOptions* reading) {
+  bool* flag = option == "--crlf"                          ? &reading->crlf
+               : option == "--mbox"                        ? &reading->mbox
+               : option == "-r" || option == "--recursive" ? &reading->recursive
+                                                           : nullptr;
+  if (flag == nullptr) return false;
+  *flag = true;
+  return true;
+}
+
 }  // namespace
 
 bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* error) {
@@ -62,6 +73,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
       options->nulSeparated = true;
       continue;
     }
+    if (TakeReadingOption(argument, &options->reading)) continue;
     bool matched = false;
     std::string value;
     if (!TakeValue(argument, "--boot", argc, argv, &i, &value, error, &matched)) return false;
@@ -116,7 +128,8 @@ file type text/x-email. The FILEs themselves are only read.
 It plays the file manager's part: it loads the add-on image, hands it the
 FILEs as the selection, in the order given, and the add-on writes its
 trace to standard output. What inbox-import itself says goes to standard
-error.
+error. A FILE "-" is one message read from standard input (with --mbox, an
+mbox).
 
 Options:
   --boot DIR         the folder that stands for the boot volume; the add-on's
@@ -128,6 +141,14 @@ Options:
   --files-from LIST  also convert the paths listed in LIST, one a line
                      ("-" reads standard input); may be given more than once.
   -0, --null         the lists of --files-from are NUL-separated.
+  --crlf             hand a file with line feeds but no carriage return over
+                     with CR LF line ends (the add-on reads a header value up
+                     to a carriage return); other files go as they are.
+  --mbox             every FILE is an mbox: its messages are converted one by
+                     one, each given CR LF line ends as with --crlf.
+  -r, --recursive    a folder stands for the regular files under it, in the
+                     byte order of their paths; names beginning with '.' and
+                     a maildir's tmp folder are left out.
   -h, --help         show this text and exit.
 
 Exit status: 0 when the add-on ran over the selection (the trace tells how

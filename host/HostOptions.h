@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "ReadingOptions.h"
+
 struct HostOptions {
   std::string bootFolder;              // empty: the default under the user's data folder
   std::string addonImage;              // empty: the image installed beside the host
   std::vector<std::string> listFiles;  // --files-from arguments, "-" for stdin
   bool nulSeparated = false;           // -0
   bool help = false;
+  ReadingOptions reading;          // --crlf, --mbox, -r
   std::vector<std::string> files;  // the selection, in the order given
 };
 

@@ -3,6 +3,7 @@
 // lets it convert.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -10,9 +11,11 @@
 #include "BootFolder.h"
 #include "BootVolume.h"
 #include "Entry.h"
+#include "Hints.h"
 #include "HostOptions.h"
 #include "LocalZone.h"
 #include "Message.h"
+#include "SelectionProducer.h"
 
 namespace {
 
@@ -59,13 +62,25 @@ int main(int argc, char** argv) {
 
   ReadLocalZoneOnce();
 
+  // The items are made as the add-on asks for them, in index order: each
+  // copy made for it is let go when the next is asked for.
+  StandardErrorNotices notices;
+  const bool listOnStandardInput =
+      std::find(options.listFiles.begin(), options.listFiles.end(), "-") != options.listFiles.end();
+  SelectionProducer producer(std::move(options.files), options.reading, listOnStandardInput,
+                             &notices);
+  int32 made = 0;
   BMessage selection(B_REFS_RECEIVED);
-  for (const std::string& file : options.files) {
-    const entry_ref ref(file.c_str());
-    selection.AddRef("refs", &ref);
-  }
+  selection.SetRefSource("refs", [&producer, &made](int32 index, entry_ref* ref) {
+    SelectionItem item;
+    if (index != made || !producer.Next(&item)) return B_BAD_INDEX;
+    ++made;
+    *ref = item.ref;
+    return B_OK;
+  });
   const entry_ref window(".");
   image.ProcessRefs()(window, &selection, nullptr);
   fflush(stdout);
+  PrintHints(producer.Hints(), stderr);
   return 0;
 }
