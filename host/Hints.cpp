@@ -15,7 +15,9 @@ void PrintHints(const HintCounts& counts, FILE* out) {
             static_cast<long long>(counts.lineFeedsOnly), Files(counts.lineFeedsOnly));
   if (counts.mboxLooks > 0)
     fprintf(out,
-            "inbox-import: %lld %s looked like an mbox (messages each after a \"From \" line) "
-            "and became one message each; --mbox converts the messages one by one\n",
-            static_cast<long long>(counts.mboxLooks), Files(counts.mboxLooks));
+            "inbox-import: %lld %s like an mbox (messages each after a \"From \" line) and "
+            "became one message%s; --mbox converts the messages one by one\n",
+            static_cast<long long>(counts.mboxLooks),
+            counts.mboxLooks == 1 ? "file looked" : "files looked",
+            counts.mboxLooks == 1 ? "" : " each");
 }
