@@ -38,7 +38,7 @@ status_t WriteAt(int fd, const char* bytes, size_t size, int64_t offset) {
 }  // namespace
 
 MessageCopy::MessageCopy(LineEnds rule, int64_t largestText)
-    : rule_(rule), largestText_(largestText), staging_(new char[kStagingSize]) {}
+    : rule_(rule), largestText_(largestText) {}
 
 status_t MessageCopy::Begin() {
   Release();
@@ -48,6 +48,8 @@ status_t MessageCopy::Begin() {
   // Checked once: /proc does not come or go while the program runs.
   static const status_t reachable = CheckReachable(fd.Get(), path);
   if (reachable != B_OK) return reachable;
+  // Made with the first copy: most files handed as they are need none.
+  if (staging_ == nullptr) staging_.reset(new char[kStagingSize]);
   fd_ = std::move(fd);
   path_ = std::move(path);
   converting_ = rule_ == LineEnds::kCrLfForLineFeedsOnly;

@@ -7,6 +7,15 @@
 
 #include <cerrno>
 
+namespace {
+
+// Whether standard input was open when the program started. Once it is
+// closed, any file the program opens may take its number, and would then
+// pass for it.
+const bool kStandardInputOpenAtStart = ::fcntl(STDIN_FILENO, F_GETFD) >= 0;
+
+}  // namespace
+
 status_t SourceReader::OpenFile(const std::string& path, std::unique_ptr<SourceReader>* reader) {
   struct stat before;
   if (::stat(path.c_str(), &before) != 0) return LastErrorStatus();
@@ -26,7 +35,7 @@ status_t SourceReader::OpenFile(const std::string& path, std::unique_ptr<SourceR
 }
 
 status_t SourceReader::OpenStandardInput(std::unique_ptr<SourceReader>* reader) {
-  if (::fcntl(STDIN_FILENO, F_GETFD) < 0) return B_NO_INIT;
+  if (!kStandardInputOpenAtStart || ::fcntl(STDIN_FILENO, F_GETFD) < 0) return B_NO_INIT;
   if (::isatty(STDIN_FILENO)) return B_BAD_TYPE;
   // A file given as standard input may have been read in part already.
   struct stat st;

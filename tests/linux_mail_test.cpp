@@ -375,6 +375,13 @@ TEST_F(LinuxMailTest, BadInputIsToldAndTheRestConverted) {
                                       "Bob _947671202", "Cut _0"}));
 }
 
+TEST_F(LinuxMailTest, HelpNamesTheWaysOfReading) {
+  const ProgramResult run = Host({"--help"}, Boot());
+  EXPECT_EQ(run.status, 0);
+  for (const char* mention : {"--crlf", "--mbox", "-r, --recursive", "\"-\"", "tmp"})
+    EXPECT_NE(run.out.find(mention), std::string::npos) << mention << "\n" << run.out;
+}
+
 // An mbox of `count` messages of about 1 KiB, and one of `largeBytes`
 // among them when that is not 0.
 std::string ManyMessages(int count, size_t largeBytes = 0) {
