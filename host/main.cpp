@@ -82,8 +82,12 @@ int main(int argc, char** argv) {
   if (selection == nullptr) return Fail(kRunFailed, error);
   if (selection->IsEmpty()) {
     if (!selection->Error().empty()) return Fail(kRunFailed, selection->Error());
-    fputs(HostUsage(), stderr);
-    return Fail(kUsageError, "no FILE given");
+    // FILEs that stand for nothing (empty folders with -r) make a run with
+    // nothing in it, reported as such; no FILE at all is a wrong command.
+    if (options.files.empty()) {
+      fputs(HostUsage(), stderr);
+      return Fail(kUsageError, "no FILE given");
+    }
   }
 
   const std::string boot = options.bootFolder.empty() ? DefaultBootFolder() : options.bootFolder;

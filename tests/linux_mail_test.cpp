@@ -85,6 +85,14 @@ TEST_F(LinuxMailTest, AMaildirIsWalkedWithRecursiveAndItsTmpLeftOut) {
                           "-r converts the files under it\n");
 }
 
+TEST_F(LinuxMailTest, AFolderWithNothingUnderItIsARunWithNothingInIt) {
+  ASSERT_EQ(::system(("mkdir -p '" + PathOf("Maildir/cur") + "'").c_str()), 0);
+  const ProgramResult run = Host({"-r", PathOf("Maildir")}, Boot());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, ReportHead(0, 0, Boot())) << "a FILE was given: no usage";
+  EXPECT_EQ(run.out, "Started\nFinished\n");
+}
+
 TEST_F(LinuxMailTest, AMessageOrAnMboxFromAPipe) {
   const std::string message = Source("message", kSecond);
   const std::string mbox = Source("mbox", kMbox);
