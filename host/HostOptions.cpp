@@ -15,10 +15,12 @@ enum LongOnly {
   kTrace,
   kProgress,
   kNoProgress,
+  kCrLf,
+  kMbox,
   kVersion,
 };
 
-const char kShortOptions[] = "0hq";
+const char kShortOptions[] = "0hqr";
 
 const struct option kLongOptions[] = {
     {"boot", required_argument, nullptr, kBoot},
@@ -29,6 +31,9 @@ const struct option kLongOptions[] = {
     {"trace", required_argument, nullptr, kTrace},
     {"progress", no_argument, nullptr, kProgress},
     {"no-progress", no_argument, nullptr, kNoProgress},
+    {"crlf", no_argument, nullptr, kCrLf},
+    {"mbox", no_argument, nullptr, kMbox},
+    {"recursive", no_argument, nullptr, 'r'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -68,6 +73,15 @@ bool TakeOption(int option, const char* value, HostOptions* options, CommandLine
       return true;
     case kNoProgress:
       options->progress = ProgressChoice::kNever;
+      return true;
+    case kCrLf:
+      options->reading.crlf = true;
+      return true;
+    case kMbox:
+      options->reading.mbox = true;
+      return true;
+    case 'r':
+      options->reading.recursive = true;
       return true;
     case 'h':
       *asked = CommandLine::kShowHelp;

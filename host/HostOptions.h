@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ReadingOptions.h"
+
 // Where the add-on's trace goes.
 enum class TraceTarget {
   kStandardOutput,  // the default
@@ -27,7 +29,9 @@ struct HostOptions {
   TraceTarget trace = TraceTarget::kStandardOutput;
   std::string traceFile;  // with TraceTarget::kFile
   ProgressChoice progress = ProgressChoice::kWhenTerminal;
-  std::vector<std::string> files;  // the FILE arguments, in the order given
+  ReadingOptions reading;          // --crlf, --mbox, -r
+  std::vector<std::string> files;  // the FILE arguments, in the order given ("-":
+                                   // standard input)
 };
 
 // What the command line asks for.

@@ -45,10 +45,12 @@ void RunAddon(const AddonImage& image, SelectionWalk& walk, OutcomeRecorder& rec
 }  // namespace
 
 int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput& trace,
-                     ProgressChoice progressChoice, const std::string& inboxFolder) {
+                     ProgressChoice progressChoice, const std::string& inboxFolder,
+                     const SourceTelling& telling) {
   ProgressLine progress(stderr, ProgressDrawing(progressChoice), selection.Total());
   if (progress.Shown() && trace.SharesTerminalWith(STDERR_FILENO))
     trace.BeforeTerminalWrite([&progress] { progress.Clear(); });
+  telling.notices.BeforeWrite([&progress] { progress.Clear(); });
   RunReport report(inboxFolder);
   OutcomeRecorder recorder(inboxFolder);
   SelectionWalk walk(selection, recorder, report, progress, trace);
@@ -58,8 +60,11 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
   trace.Finish();
   walk.Finish();  // a failure of the trace's last lines is said too
 
+  telling.notices.BeforeWrite(nullptr);  // the progress line goes with this frame
+
   progress.Finish(walk.Done(), walk.Bytes());
   report.Print(stderr);
+  PrintHints(telling.hints, stderr);
   if (!selection.Error().empty()) {
     fprintf(stderr, "inbox-import: %s; the rest of the selection was not converted\n",
             selection.Error().c_str());

@@ -6,16 +6,25 @@
 #include <string>
 
 #include "AddonImage.h"
+#include "Hints.h"
 #include "HostOptions.h"
 #include "Selection.h"
+#include "SourceNotices.h"
 #include "TraceOutput.h"
 
+// What the host read of the sources itself tells, besides the items.
+struct SourceTelling {
+  StandardErrorNotices& notices;  // remarks, said as they come
+  const HintCounts& hints;        // counted as the items are made
+};
+
 // Lets the add-on convert the selection into `inboxFolder` (its Linux
-// path, for the report) and writes the report on standard error. Returns
-// the exit status: kAllConverted, kSomeNotConverted, or kRunFailed when
-// the selection could not be read to its end (said after the report).
+// path, for the report) and writes the report on standard error, then
+// the hints, once each. Returns the exit status: kAllConverted,
+// kSomeNotConverted, or kRunFailed when the selection could not be read
+// to its end (said last).
 [[nodiscard]] int ConvertSelection(const AddonImage& image, Selection& selection,
                                    TraceOutput& trace, ProgressChoice progress,
-                                   const std::string& inboxFolder);
+                                   const std::string& inboxFolder, const SourceTelling& telling);
 
 #endif  // HOST_HOST_RUN_H

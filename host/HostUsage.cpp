@@ -9,9 +9,11 @@ file type text/x-email. The FILEs themselves are only read.
 
 It plays the file manager's part: it loads the add-on image, hands it the
 FILEs as the selection, in the order given, and the add-on writes its
-trace to standard output. What inbox-import itself says goes to standard
-error: at the end, how many FILEs were converted, and for each one that
-was not, why.
+trace to standard output. A FILE "-" is one message read from standard
+input (with --mbox, an mbox). What inbox-import itself says goes to
+standard error: at the end, how many messages were converted, and for
+each one that was not, why; then a hint for each option that would have
+served the files it met better.
 
 Options:
   --boot DIR         the folder that stands for the boot volume; the add-on's
@@ -24,6 +26,14 @@ Options:
                      line ("-" reads standard input, a pipe too); may be
                      given more than once.
   -0, --null         the lists of --files-from are NUL-separated.
+  --crlf             hand a file with line feeds but no carriage return over
+                     with CR LF line ends (the add-on reads a header value up
+                     to a carriage return); other files go as they are.
+  --mbox             every FILE is an mbox: its messages are converted one by
+                     one, each given CR LF line ends as with --crlf.
+  -r, --recursive    a folder stands for the regular files under it, in the
+                     byte order of their paths; names beginning with '.' and
+                     a maildir's tmp folder are left out.
   -q, --quiet        write no trace.
   --trace FILE       write the trace to FILE instead of standard output.
   --progress         draw the progress line on standard error even when it
@@ -34,11 +44,12 @@ Options:
   --version          show the version and exit.
 
 Exit status:
-  0  every FILE was converted
+  0  every FILE was converted (with --mbox, every message in each)
   1  the run could not be made: the add-on image not loadable, the inbox
      not creatable or writable, a list unreadable or not a list of paths,
      the trace file not writable
   2  a wrong command line: an unknown option, a missing value, no FILE
-  3  some FILEs were not converted (the report on standard error names them)
+  3  some FILEs were not converted, or some messages of an mbox (the
+     report on standard error names them)
 )";
 }

@@ -38,6 +38,10 @@ std::string ProgressText(const ProgressState& state) {
   std::string text = GroupedNumber(state.done);
   if (state.total) text += " of " + GroupedNumber(*state.total);
   text += " files";
+  if (state.share && !state.finished) {
+    const double share = *state.share < 0 ? 0 : *state.share > 1 ? 1 : *state.share;
+    text += "  " + std::to_string(static_cast<int>(share * 100)) + "% of the mbox";
+  }
   const double seconds = state.seconds > 0 ? state.seconds : 0;
   const double perSecond = seconds > 0 ? state.done / seconds : 0;
   const double mebibytesPerSecond = seconds > 0 ? state.bytes / seconds / (1 << 20) : 0;
@@ -74,6 +78,7 @@ void ProgressLine::Draw(int64_t done, int64_t bytes, bool finished) {
   state.done = done;
   state.total = total_;
   state.bytes = bytes;
+  state.share = share_;
   state.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
   state.finished = finished;
   std::string text = ProgressText(state);

@@ -2,6 +2,12 @@
 // ten times a second, that the report follows at the end:
 //
 //   1,234 of 5,000 files  812 msg/s  3.1 MiB/s  0:05 left
+//
+// Items are messages: in an mbox, whose messages are not counted before
+// they are read, the line shows the share of the mbox read instead of a
+// total:
+//
+//   1,234 files  37% of the mbox  812 msg/s  3.1 MiB/s
 #ifndef HOST_PROGRESS_LINE_H
 #define HOST_PROGRESS_LINE_H
 
@@ -18,6 +24,9 @@ struct ProgressState {
   int64_t bytes = 0;             // bytes of the items finished
   double seconds = 0;            // since the run began
   bool finished = false;         // the last state: the time taken, not the time left
+  // The share of the mbox being read, from 0 to 1; nullopt when no mbox
+  // of a known size is.
+  std::optional<double> share;
 };
 
 // The text of the line, without any control characters.
@@ -41,6 +50,8 @@ class ProgressLine {
   // Costs one reading of the clock; the line is drawn again only when a
   // tenth of a second has passed since it last was.
   void Update(int64_t done, int64_t bytes);
+  // The share of the mbox being read (0 to 1), or nullopt when none is.
+  void SetShare(std::optional<double> share) { share_ = share; }
   // The number of items in all, once a selection read as a stream ended.
   void SetTotal(int64_t total) { total_ = total; }
   // Takes the line away before other words are written to the same
@@ -57,6 +68,7 @@ class ProgressLine {
   FILE* stream_;
   Drawing drawing_;
   std::optional<int64_t> total_;
+  std::optional<double> share_;
   Clock::time_point start_;
   Clock::time_point nextDrawing_;
   bool drawn_ = false;      // a state is on the line now

@@ -13,11 +13,22 @@
 
 // One entry of the selection.
 struct SelectionItem {
-  entry_ref ref;      // what the add-on is handed
+  entry_ref ref;      // what the add-on is handed: the file, or a copy made
+                      // for it ("/proc/self/fd/N")
   std::string label;  // how the report names it: the path as the user gave
                       // it, or a part of a file ("PATH, message N")
-  int64_t size = -1;  // its bytes, for the progress line; -1 for a whole
-                      // file, whose size is heard when the add-on opens it
+  int64_t size = -1;  // its bytes, for the progress line; -1 when not known
+                      // yet: it is heard when the add-on opens the file
+  // A message of an mbox: its number in it, counting from 1, and how much
+  // of the mbox had been read once it was cut, of the mbox's whole size
+  // (-1 when not known, as for standard input). 0 for a whole file.
+  int64_t messageNumber = 0;
+  int64_t sourceRead = 0;
+  int64_t sourceSize = -1;
+  // Not "": the host itself refused the item, for this reason, and it is
+  // not handed to the add-on (not an mbox, an empty message, NUL bytes,
+  // standard input closed, ...). The report names it as not converted.
+  std::string refusal;
 };
 
 // Where items come from (the FILE arguments, a list of paths, ...): each

@@ -18,12 +18,13 @@ status_t SelectionWalk::Item(int32 index, entry_ref* ref) {
   if (ended_ || index != currentIndex_ + 1) return B_BAD_INDEX;
   CloseItem();
   SayTraceFailure();
-  progress_.Update(done_, bytes_);
-  if (!selection_.Next(&current_)) {
+  if (!NextToHand()) {
     ended_ = true;
+    progress_.SetShare(std::nullopt);
     progress_.SetTotal(done_);
     return B_BAD_INDEX;
   }
+  progress_.Update(done_, bytes_);
   currentIndex_ = index;
   open_ = true;
   recorder_.BeginItem();
@@ -49,6 +50,22 @@ void SelectionWalk::CloseItem() {
   // storage classes found it when the add-on opened it.
   const int64_t size = current_.size >= 0 ? current_.size : outcome.sourceBytes;
   if (size > 0) bytes_ += size;
+}
+
+bool SelectionWalk::NextToHand() {
+  while (selection_.Next(&current_)) {
+    // The share of an mbox read, as far as the item just made.
+    if (current_.messageNumber > 0 && current_.sourceSize > 0)
+      progress_.SetShare(static_cast<double>(current_.sourceRead) / current_.sourceSize);
+    else
+      progress_.SetShare(std::nullopt);
+    if (current_.refusal.empty()) return true;
+    // Refused by the host itself: never handed to the add-on, and a
+    // failure of the run like any other.
+    report_.NotConverted(current_.label, current_.refusal);
+    ++done_;
+  }
+  return false;
 }
 
 void SelectionWalk::SayTraceFailure() {

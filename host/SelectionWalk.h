@@ -2,7 +2,8 @@
 // for item after item (BMessage::FindRef, in index order); each time, the
 // walk closes the item before (its outcome goes to the report, its bytes
 // to the progress line), makes the next one, and tells the recorder that
-// what it hears from now on belongs to that one.
+// what it hears from now on belongs to that one. Items the host refused
+// itself go to the report as they come, without reaching the add-on.
 #ifndef HOST_SELECTION_WALK_H
 #define HOST_SELECTION_WALK_H
 
@@ -35,6 +36,9 @@ class SelectionWalk {
 
  private:
   void CloseItem();
+  // Makes the next item the add-on is to be handed into `current_`,
+  // reporting the refused ones on the way; false at the end.
+  [[nodiscard]] bool NextToHand();
   // Says once, on standard error, that the trace cannot be written.
   void SayTraceFailure();
 

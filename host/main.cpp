@@ -1,6 +1,7 @@
 // inbox-import: the command a user runs. It plays the file manager's part
 // for the inbox-import add-on: loads the image, hands it the selection,
 // lets it convert, and reports how each file fared.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -13,7 +14,9 @@
 #include "HostOptions.h"
 #include "HostRun.h"
 #include "LocalZone.h"
+#include "MailSources.h"
 #include "Selection.h"
+#include "SourceContext.h"
 #include "TraceOutput.h"
 
 namespace {
@@ -30,17 +33,25 @@ void KeepRunningWhenOutputIsRefused() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-// The FILE arguments first, then the lists, in the order given.
-std::unique_ptr<Selection> OpenSelection(const HostOptions& options, std::string* error) {
+// The FILE arguments first, then the lists, in the order given, each
+// path read as mail the way the options ask, sharing `context`.
+std::unique_ptr<Selection> OpenSelection(const HostOptions& options, SourceContext* context,
+                                         std::string* error) {
   auto selection = std::make_unique<Selection>();
-  selection->Add(PathArguments(options.files));
+  selection->Add(std::make_unique<MailSources>(PathArguments(options.files), context));
   for (const std::string& list : options.listFiles) {
     std::unique_ptr<ItemSource> listed =
         ListedPaths(list, options.nulSeparated ? '\0' : '\n', error);
     if (listed == nullptr) return nullptr;
-    selection->Add(std::move(listed));
+    selection->Add(std::make_unique<MailSources>(std::move(listed), context));
   }
   return selection;
+}
+
+// A list read from standard input takes it: a FILE "-" then finds it read.
+bool ListOnStandardInput(const HostOptions& options) {
+  return std::find(options.listFiles.begin(), options.listFiles.end(), "-") !=
+         options.listFiles.end();
 }
 
 }  // namespace
@@ -61,13 +72,22 @@ int main(int argc, char** argv) {
     case CommandLine::kConvert:
       break;
   }
+  StandardErrorNotices notices;
+  SourceContext context;
+  context.options = options.reading;
+  context.notices = &notices;
+  context.standardInputTaken = ListOnStandardInput(options);
   std::string error;
-  std::unique_ptr<Selection> selection = OpenSelection(options, &error);
+  std::unique_ptr<Selection> selection = OpenSelection(options, &context, &error);
   if (selection == nullptr) return Fail(kRunFailed, error);
   if (selection->IsEmpty()) {
     if (!selection->Error().empty()) return Fail(kRunFailed, selection->Error());
-    fputs(HostUsage(), stderr);
-    return Fail(kUsageError, "no FILE given");
+    // FILEs that stand for nothing (empty folders with -r) make a run with
+    // nothing in it, reported as such; no FILE at all is a wrong command.
+    if (options.files.empty()) {
+      fputs(HostUsage(), stderr);
+      return Fail(kUsageError, "no FILE given");
+    }
   }
 
   const std::string boot = options.bootFolder.empty() ? DefaultBootFolder() : options.bootFolder;
@@ -83,5 +103,5 @@ int main(int argc, char** argv) {
 
   ReadLocalZoneOnce();
   return ConvertSelection(*image, *selection, *trace, options.progress,
-                          BootVolume() + "/home/mail/in");
+                          BootVolume() + "/home/mail/in", {notices, context.hints});
 }

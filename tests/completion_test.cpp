@@ -81,9 +81,9 @@ printf '%s\n' "${COMPREPLY[@]}"
 };
 
 const std::set<std::string> kEveryOption = {
-    "--boot",        "--addon", "--files-from", "-0",        "--null",  "-r",      "--recursive",
-    "--crlf",        "--mbox",  "--sync",       "-q",        "--quiet", "--trace", "--progress",
-    "--no-progress", "-h",      "--help",       "--version", "--"};
+    "--boot",      "--addon",       "--files-from", "-0",     "--null",    "-r",
+    "--recursive", "--crlf",        "--mbox",       "-q",     "--quiet",   "--trace",
+    "--progress",  "--no-progress", "-h",           "--help", "--version", "--"};
 
 TEST_F(CompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
   const std::set<std::string> everything = {"mail", "lunch.eml", "-x.eml"};
@@ -112,10 +112,11 @@ TEST_F(CompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
   for (const auto& c : cases) EXPECT_EQ(Complete(c.line), c.offered) << c.line;
 }
 
-TEST_F(CompletionTest, OffersEveryOptionTheHostsHelpNames) {
+TEST_F(CompletionTest, OffersTheOptionsTheHostsHelpNamesAndNoOther) {
   const ProgramResult help = RunProgram({HOST_PROGRAM, "--help"});
   ASSERT_EQ(help.status, 0) << help.err;
   const std::set<std::string> offered = Complete("inbox-import -");
+  std::set<std::string> named;
   for (const std::string& line : LinesOf(help.out)) {
     // An option's own line: "  -0, --null   ...", "  --boot DIR ...".
     const size_t start = line.find_first_not_of(' ');
@@ -124,10 +125,14 @@ TEST_F(CompletionTest, OffersEveryOptionTheHostsHelpNames) {
       const size_t end = line.find_first_of(" ,=", at);
       const std::string option = line.substr(at, end - at);
       EXPECT_EQ(offered.count(option), 1u) << option << " in: " << line;
+      named.insert(option);
       if (end == std::string::npos || line.compare(end, 2, ", ") != 0) break;
       at = end + 2;
     }
   }
+  // And nothing the host does not take.
+  named.insert("--");
+  EXPECT_EQ(offered, named);
 }
 
 }  // namespace

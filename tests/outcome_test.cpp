@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "MailSources.h"
 #include "Message.h"
 #include "OutcomeRecorder.h"
 #include "ProgressLine.h"
@@ -159,6 +160,66 @@ TEST_F(SelectionWalkTest, EachItemsOutcomeGoesToTheReportAndItsBytesToTheProgres
                                            ": a folder\n");
   EXPECT_EQ(InboxNames(), (std::vector<std::string>{"First _0", "Last _0"}));
   EXPECT_EQ(traceText.rfind("Started\n", 0), 0u) << "the trace is the converter's own";
+}
+
+// An mbox's messages are items of their own, each made when the add-on
+// asks; what the host refuses itself is reported in its place and never
+// reaches the add-on.
+TEST_F(SelectionWalkTest, MessagesOfAnMboxAndRefusedItemsAreReportedInTheirPlace) {
+  const std::string mbox = WriteFile(
+      "inbox", "From a\n" + MessageFrom("Ann") + "\nFrom b\n\nFrom c\n" + MessageFrom("Cy"));
+  const std::string text = WriteFile("text.eml", MessageFrom("Text"));
+  SourceContext context;
+  context.options.mbox = true;
+  StandardErrorNotices notices;
+  context.notices = &notices;
+  Selection selection;
+  selection.Add(std::make_unique<MailSources>(PathArguments({mbox, text}), &context));
+  EXPECT_EQ(selection.Total(), std::nullopt) << "an mbox's messages are not counted ahead";
+  ProgressLine progress(stderr, ProgressLine::Drawing::kNone, selection.Total());
+  RunReport report(Inbox());
+  OutcomeRecorder recorder(Inbox());
+  std::string error;
+  std::unique_ptr<TraceOutput> trace = TraceOutput::Open(TraceTarget::kNowhere, "", &error);
+  ASSERT_NE(trace, nullptr) << error;
+  SelectionWalk walk(selection, recorder, report, progress, *trace);
+
+  BMessage message(B_REFS_RECEIVED);
+  std::vector<std::string> handed;
+  ASSERT_EQ(message.SetRefSource("refs",
+                                 [&walk, &handed](int32 index, entry_ref* ref) {
+                                   const status_t status = walk.Item(index, ref);
+                                   if (status == B_OK) handed.push_back(ref->path.String());
+                                   return status;
+                                 }),
+            B_OK);
+  StdoutCapture capture;
+  SetRunWatcher(&recorder);
+  {
+    MailConverter converter;
+    converter.RefsReceived(&message);
+  }
+  SetRunWatcher(nullptr);
+  walk.Finish();
+  capture.Finish();
+
+  ASSERT_EQ(handed.size(), 2u) << "the two messages, and nothing refused";
+  for (const std::string& path : handed) EXPECT_EQ(path.rfind("/proc/self/fd/", 0), 0u) << path;
+  EXPECT_EQ(report.ConvertedCount(), 2);
+  EXPECT_EQ(report.Total(), 4);
+  EXPECT_EQ(walk.Done(), 4);
+  FILE* printed = tmpfile();
+  ASSERT_NE(printed, nullptr);
+  report.Print(printed);
+  rewind(printed);
+  char lines[2048] = {};
+  const size_t length = fread(lines, 1, sizeof(lines) - 1, printed);
+  fclose(printed);
+  EXPECT_EQ(std::string(lines, length),
+            "inbox-import: 2 of 4 converted into " + Inbox() + "\ninbox-import: " + mbox +
+                ", message 2: empty message; nothing to convert\ninbox-import: " + text +
+                ": not an mbox: it does not begin with a \"From \" line\n");
+  EXPECT_EQ(InboxNames(), (std::vector<std::string>{"Ann _0", "Cy _0"}));
 }
 
 TEST_F(SelectionWalkTest, AnIndexOutOfOrderEndsTheWalk) {

@@ -46,8 +46,14 @@ TEST(ProgressTextTest, FilesRatesAndTime) {
       {{10, 10, 0, 0, true}, "10 of 10 files  0 msg/s  0.0 MiB/s  0:00 in all"},
       {{5000, 5000, 100 << 20, 62.4, true},
        "5,000 of 5,000 files  80 msg/s  1.6 MiB/s  1:02 in all"},
+      // The messages of an mbox: no total, the share of the mbox read.
+      {{1234, std::nullopt, 3 << 20, 1.5, false, 0.375},
+       "1,234 files  37% of the mbox  823 msg/s  2.0 MiB/s"},
+      {{7, std::nullopt, 0, 0, false, 1.0}, "7 files  100% of the mbox  0 msg/s  0.0 MiB/s"},
+      {{7, std::nullopt, 0, 0, false, 1.5}, "7 files  100% of the mbox  0 msg/s  0.0 MiB/s"},
+      {{7, 7, 0, 0, true, 1.0}, "7 of 7 files  0 msg/s  0.0 MiB/s  0:00 in all"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ProgressText(c.state), c.text);
+  for (const auto& c : cases) EXPECT_EQ(ProgressText(c.state), c.text) << c.text;
 }
 
 std::string Contents(FILE* stream) {

@@ -33,6 +33,10 @@ std::string LargeMessage(const std::string& sender, size_t bytes) {
   return Message(sender, body);
 }
 
+const std::string kFolderHint =
+    "inbox-import: 1 folder was named, which the add-on cannot convert; -r converts the files "
+    "under it\n";
+
 bool Executable(const char* path) { return ::access(path, X_OK) == 0; }
 
 #ifdef __SANITIZE_ADDRESS__
@@ -217,7 +221,10 @@ TEST_F(ReportCasesTest, EachKindOfFailureHasItsLine) {
     ASSERT_FALSE(item.empty()) << "the item could not be made";
     const ProgramResult run = RunHost(prefix, boot, {good, item});
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_EQ(run.err, CountLine(1, 2, boot) + "inbox-import: " + item + ": " + c.reason + "\n");
+    // After the report, a folder gets the hint of -r.
+    const std::string hint = std::string(c.kind) == "a folder" ? kFolderHint : "";
+    EXPECT_EQ(run.err,
+              CountLine(1, 2, boot) + "inbox-import: " + item + ": " + c.reason + "\n" + hint);
     tmpfs_.reset();
   }
 }
@@ -273,7 +280,8 @@ TEST_F(ReportTest, LinesFollowTheSelectionAndNameFilesAsGiven) {
   EXPECT_EQ(run.err, CountLine(2, 5, Boot()) +
                          "inbox-import: no\\nsuch.eml: not found\n"
                          "inbox-import: sub: a folder\n"
-                         "inbox-import: gone.eml: not found\n");
+                         "inbox-import: gone.eml: not found\n" +
+                         kFolderHint);
   EXPECT_EQ(InboxNames(), (std::vector<std::string>{"Good _0", "Good _1"}));
 }
 

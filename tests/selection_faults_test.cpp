@@ -129,7 +129,9 @@ TEST_F(SelectionFaultsTest, EntriesThatAreNoReadableFileAreReportedAndPassedOver
   ASSERT_EQ(result.status, 3) << "124 means it blocked\n" << result.err << result.out;
   EXPECT_EQ(result.err, "inbox-import: " + std::to_string(odd.size() + 1) + " of " +
                             std::to_string(2 * odd.size() + 1) + " converted into " + Inbox() +
-                            "\n" + report);
+                            "\n" + report +
+                            "inbox-import: 1 folder was named, which the add-on cannot convert; "
+                            "-r converts the files under it\n");
   EXPECT_EQ(WalkOf(result.out), walk) << result.out;
   EXPECT_EQ(CountOf(result.out, "MAIL:status: written\n"), odd.size() + 1) << result.out;
   EXPECT_EQ(result.out.substr(result.out.rfind('\n', result.out.size() - 2) + 1), "Finished\n");

@@ -1,0 +1,197 @@
+#include "FileItems.h"
+
+#include "SourceLook.h"
+
+const char kStandardInputLabel[] = "standard input";
+
+namespace {
+
+std::string ReadFailure(status_t status) {
+  return std::string("read failed: ") + StatusText(status);
+}
+
+std::string CopyFailure(status_t status) {
+  return std::string("no copy for the add-on could be made: ") + StatusText(status);
+}
+
+void CountHints(const SourceLook& look, const ReadingOptions& options, HintCounts* hints) {
+  if (!options.crlf && look.LineFeedsOnly()) ++hints->lineFeedsOnly;
+  if (!options.mbox && look.LooksLikeMbox()) ++hints->mboxLooks;
+}
+
+void FillFromCopy(const MessageCopy& copy, const std::string& label, int64_t sourceRead,
+                  int64_t sourceSize, SelectionItem* item) {
+  *item = SelectionItem();
+  item->ref = entry_ref(copy.Path().c_str());
+  item->label = label;
+  item->size = copy.Size();
+  item->sourceRead = sourceRead;
+  item->sourceSize = sourceSize;
+}
+
+void FillAsItIs(const std::string& path, int64_t size, SelectionItem* item) {
+  *item = SelectionItem();
+  item->ref = entry_ref(path.c_str());
+  item->label = path;
+  item->size = size;
+  item->sourceRead = size < 0 ? 0 : size;
+  item->sourceSize = size;
+}
+
+}  // namespace
+
+std::string TooLargeReason(const SourceContext& context, const char* when) {
+  return std::string("too large") + when + ": over the size limit of " +
+         std::to_string(context.largestText) + " bytes of text";
+}
+
+std::unique_ptr<SourceReader> TakeStandardInput(SourceContext* context, std::string* refusal) {
+  std::unique_ptr<SourceReader> reader;
+  if (context->standardInputTaken) {
+    *refusal = "already read; it holds nothing more";
+    return nullptr;
+  }
+  context->standardInputTaken = true;
+  switch (SourceReader::OpenStandardInput(&reader)) {
+    case B_OK:
+      return reader;
+    case B_BAD_TYPE:
+      *refusal = "is a terminal; pipe the mail in, or name its file";
+      return nullptr;
+    default:
+      *refusal = "is closed; nothing to read";
+      return nullptr;
+  }
+}
+
+bool AsItIs::Next(SelectionItem* item) {
+  if (given_) return false;
+  given_ = true;
+  FillAsItIs(path_, size_, item);
+  return true;
+}
+
+FileItems::FileItems(std::string path, SourceContext* context)
+    : path_(std::move(path)),
+      context_(context),
+      copy_(LineEnds::kCrLfForLineFeedsOnly, context->largestText) {}
+
+bool FileItems::Next(SelectionItem* item) {
+  copy_.Release();
+  if (given_) return false;
+  given_ = true;
+  std::unique_ptr<SourceReader> reader;
+  const status_t status = SourceReader::OpenFile(path_, &reader);
+  if (status == B_IS_A_DIRECTORY) ++context_->hints.folders;
+  if (status != B_OK) {
+    HandAsItIs(item, -1);
+    return true;
+  }
+  if (reader->Size() == 0) {
+    context_->notices->Remark(path_, "empty file");
+    HandAsItIs(item, 0);
+    return true;
+  }
+  if (context_->options.crlf) {
+    CopyWithCrLf(*reader, item);
+    return true;
+  }
+  Look(*reader);
+  HandAsItIs(item, reader->Size());
+  return true;
+}
+
+void FileItems::HandAsItIs(SelectionItem* item, int64_t size) const {
+  FillAsItIs(path_, size, item);
+}
+
+void FileItems::Look(SourceReader& reader) {
+  SourceLook look;
+  std::vector<char>& buffer = context_->buffer;
+  // A file that cannot be read to its end gets no hint; the add-on reads
+  // it for itself.
+  for (ssize_t got; !look.Decided() && (got = reader.Read(buffer.data(), buffer.size())) > 0;)
+    look.Feed(buffer.data(), static_cast<size_t>(got));
+  CountHints(look, context_->options, &context_->hints);
+}
+
+void FileItems::CopyWithCrLf(SourceReader& reader, SelectionItem* item) {
+  if (const status_t status = copy_.Begin(); status != B_OK)
+    return RefuseItem(path_, CopyFailure(status), item);
+  SourceLook look;
+  std::vector<char>& buffer = context_->buffer;
+  int64_t read = 0;
+  while (!(copy_.HasCarriageReturn() && look.Decided())) {
+    const ssize_t got = reader.Read(buffer.data(), buffer.size());
+    if (got < 0) {
+      copy_.Release();
+      return RefuseItem(path_, ReadFailure(static_cast<status_t>(got)), item);
+    }
+    if (got == 0) break;
+    read += got;
+    look.Feed(buffer.data(), static_cast<size_t>(got));
+    copy_.Append(buffer.data(), static_cast<size_t>(got));
+  }
+  CountHints(look, context_->options, &context_->hints);
+  if (copy_.HasCarriageReturn() || !copy_.HasLineFeed()) {
+    copy_.Release();
+    return HandAsItIs(item, reader.Size());
+  }
+  if (const status_t status = copy_.Finish(); status != B_OK) {
+    copy_.Release();
+    return RefuseItem(path_,
+                      status == B_FILE_TOO_LARGE
+                          ? TooLargeReason(*context_, " once given CR LF line ends")
+                          : CopyFailure(status),
+                      item);
+  }
+  FillFromCopy(copy_, path_, read, reader.Size(), item);
+}
+
+StandardInputMessage::StandardInputMessage(SourceContext* context)
+    : context_(context),
+      copy_(context->options.crlf ? LineEnds::kCrLfForLineFeedsOnly : LineEnds::kAsTheyAre,
+            context->largestText) {}
+
+bool StandardInputMessage::Next(SelectionItem* item) {
+  copy_.Release();
+  if (given_) return false;
+  given_ = true;
+  std::string refusal;
+  std::unique_ptr<SourceReader> reader = TakeStandardInput(context_, &refusal);
+  if (reader == nullptr)
+    RefuseItem(kStandardInputLabel, refusal, item);
+  else
+    Copy(*reader, item);
+  return true;
+}
+
+void StandardInputMessage::Copy(SourceReader& reader, SelectionItem* item) {
+  if (const status_t status = copy_.Begin(); status != B_OK)
+    return RefuseItem(kStandardInputLabel, CopyFailure(status), item);
+  SourceLook look;
+  std::vector<char>& buffer = context_->buffer;
+  int64_t read = 0;
+  for (;;) {
+    const ssize_t got = reader.Read(buffer.data(), buffer.size());
+    if (got < 0) {
+      copy_.Release();
+      return RefuseItem(kStandardInputLabel, ReadFailure(static_cast<status_t>(got)), item);
+    }
+    if (got == 0) break;
+    read += got;
+    if (!look.Decided()) look.Feed(buffer.data(), static_cast<size_t>(got));
+    copy_.Append(buffer.data(), static_cast<size_t>(got));
+  }
+  const status_t status = copy_.Finish();
+  if (status != B_OK || read == 0) {
+    copy_.Release();
+    return RefuseItem(kStandardInputLabel,
+                      status == B_FILE_TOO_LARGE ? TooLargeReason(*context_)
+                      : status != B_OK           ? CopyFailure(status)
+                                                 : "empty; nothing to convert",
+                      item);
+  }
+  CountHints(look, context_->options, &context_->hints);
+  FillFromCopy(copy_, kStandardInputLabel, read, read, item);
+}

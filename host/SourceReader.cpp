@@ -1,0 +1,62 @@
+#include "SourceReader.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// Whether standard input was open when the program started. Once it is
+// closed, any file the program opens may take its number, and would then
+// pass for it.
+const bool kStandardInputOpenAtStart = ::fcntl(STDIN_FILENO, F_GETFD) >= 0;
+
+}  // namespace
+
+status_t SourceReader::OpenFile(const std::string& path, std::unique_ptr<SourceReader>* reader) {
+  struct stat before;
+  if (::stat(path.c_str(), &before) != 0) return LastErrorStatus();
+  if (S_ISDIR(before.st_mode)) return B_IS_A_DIRECTORY;
+  if (!S_ISREG(before.st_mode)) return B_BAD_TYPE;
+  // O_NONBLOCK keeps the open from waiting should a pipe be put in the
+  // file's place after the check; a regular file ignores it.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.IsOpen()) return LastErrorStatus();
+  struct stat after;
+  if (::fstat(fd.Get(), &after) != 0) return LastErrorStatus();
+  if (!S_ISREG(after.st_mode) || after.st_ino != before.st_ino || after.st_dev != before.st_dev)
+    return B_BAD_TYPE;
+  const int raw = fd.Get();
+  reader->reset(new SourceReader(raw, std::move(fd), after.st_size));
+  return B_OK;
+}
+
+status_t SourceReader::OpenStandardInput(std::unique_ptr<SourceReader>* reader) {
+  if (!kStandardInputOpenAtStart || ::fcntl(STDIN_FILENO, F_GETFD) < 0) return B_NO_INIT;
+  if (::isatty(STDIN_FILENO)) return B_BAD_TYPE;
+  // A file given as standard input may have been read in part already.
+  struct stat st;
+  const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+  const int64_t size = ::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && at >= 0
+                           ? st.st_size - at
+                           : int64_t{-1};
+  reader->reset(new SourceReader(STDIN_FILENO, FileDescriptor(), size));
+  return B_OK;
+}
+
+ssize_t SourceReader::Read(char* buffer, size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer, size);
+    if (got >= 0) return got;
+    if (errno == EAGAIN) {
+      // Standard input may come set not to wait; waiting is what a
+      // reader of a pipe does.
+      struct pollfd ready = {fd_, POLLIN, 0};
+      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    if (errno != EINTR) return LastErrorStatus();
+  }
+}

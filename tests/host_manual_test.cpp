@@ -1,0 +1,54 @@
+// The host's man page against the program: the options it describes are
+// the ones --help names, no more and no fewer.
+#include <regex>
+#include <set>
+#include <string>
+
+#include "Installation.h"
+#include "TestSupport.h"
+
+namespace {
+
+// The options of --help: the first words of its option lines ("  -0,
+// --null   ...", "  --boot DIR  ...").
+std::set<std::string> OptionsOfHelp(const std::string& help) {
+  std::set<std::string> options;
+  for (const std::string& line : LinesOf(help)) {
+    const size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || start == 0 || line[start] != '-') continue;
+    for (size_t at = start; at < line.size() && line[at] == '-';) {
+      const size_t end = line.find_first_of(" ,=", at);
+      options.insert(line.substr(at, end - at));
+      if (end == std::string::npos || line.compare(end, 2, ", ") != 0) break;
+      at = end + 2;
+    }
+  }
+  return options;
+}
+
+// The options the man page's OPTIONS section describes: the bold words of
+// its item lines ("*-0*, *--null*", "*--boot* _DIR_").
+std::set<std::string> OptionsOfManPage(const std::string& page) {
+  const size_t start = page.find("\n# OPTIONS\n");
+  const size_t end = page.find("\n# ", start + 1);
+  std::set<std::string> options;
+  if (start == std::string::npos) return options;
+  const std::regex bold(R"(\*(-[-0-9a-z]*)\*)");
+  for (const std::string& line : LinesOf(page.substr(start, end - start))) {
+    if (line.empty() || line[0] != '*') continue;  // descriptions are indented
+    for (std::sregex_iterator match(line.begin(), line.end(), bold), last; match != last; ++match)
+      options.insert((*match)[1]);
+  }
+  return options;
+}
+
+TEST(HostManualTest, TheManPageDescribesTheOptionsOfHelp) {
+  const ProgramResult help = RunProgram({HOST_PROGRAM, "--help"});
+  ASSERT_EQ(help.status, 0) << help.err;
+  const std::set<std::string> ofHelp = OptionsOfHelp(help.out);
+  ASSERT_GT(ofHelp.count("--mbox"), 0u) << help.out;
+  EXPECT_EQ(OptionsOfManPage(ReadFile(std::string(SOURCE_DIR) + "/man/inbox-import.1.scd")),
+            ofHelp);
+}
+
+}  // namespace
