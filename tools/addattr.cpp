@@ -1,6 +1,4 @@
 // addattr: gives files an attribute.
-#include <getopt.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,44 +28,14 @@ constexpr char kUsage[] =
     "Exit status: 0 when every FILE got the attribute, 1 when some did not,\n"
     "2 for a wrong command line or a VALUE that is not of TYPE.\n";
 
-struct AddOptions {
-  const AttributeType* type = TypeByKeyword("string");
-  bool help = false;
-  bool version = false;
-  int firstOperand = 0;  // index in argv of NAME
-};
-
-// Reads the options; false for a wrong one, said on standard error.
-bool ParseOptions(int argc, char** argv, AddOptions* options) {
-  static const option kLongOptions[] = {
-      {"type", required_argument, nullptr, 't'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
-  };
-  // "+": the options end at NAME, so that a negative VALUE is not one.
-  for (int c; (c = getopt_long(argc, argv, "+t:h", kLongOptions, nullptr)) != -1;) {
-    switch (c) {
-      case 't':
-        options->type = TypeByKeyword(optarg);
-        if (options->type == nullptr) {
-          fprintf(stderr, "%s: unknown type \"%s\" (one of %s)\n", kProgram, optarg,
-                  TypeKeywords(", ").c_str());
-          return false;
-        }
-        break;
-      case 'h':
-        options->help = true;
-        break;
-      case 'V':
-        options->version = true;
-        break;
-      default:
-        return false;
-    }
-  }
-  options->firstOperand = optind;
-  return true;
+// Takes -t/--type: false for a type the tools do not know, said on
+// standard error.
+bool TakeType(const char* keyword, const AttributeType** type) {
+  *type = TypeByKeyword(keyword);
+  if (*type != nullptr) return true;
+  fprintf(stderr, "%s: unknown type \"%s\" (one of %s)\n", kProgram, keyword,
+          TypeKeywords(", ").c_str());
+  return false;
 }
 
 // The bytes stored for `text` as a value of `type`; false when the text is
@@ -102,28 +70,23 @@ bool StoreAttribute(const char* path, const char* name, type_code code, const st
 }  // namespace
 
 int main(int argc, char** argv) {
-  argv[0] = const_cast<char*>(kProgram);  // getopt_long names the program by it
-  AddOptions options;
-  if (!ParseOptions(argc, argv, &options)) return ToolUsageError(kProgram, nullptr);
-  if (options.help) {
-    fputs(kUsage, stdout);
-    return kToolSucceeded;
-  }
-  if (options.version) {
-    PrintToolVersion(kProgram);
-    return kToolSucceeded;
-  }
-  const int first = options.firstOperand;
+  // "+": the options end at NAME, so that a negative VALUE is not one.
+  const ToolCommandLine commandLine = {
+      kProgram, kUsage, "+t:", {{"type", required_argument, nullptr, 't'}}};
+  const AttributeType* type = TypeByKeyword("string");
+  const ToolStart start = ReadToolOptions(
+      argc, argv, commandLine,
+      [&](int letter, const char* value) { return letter == 't' && TakeType(value, &type); });
+  if (start.finished) return start.exitStatus;
+  const int first = start.firstOperand;
   if (argc - first < 3) return ToolUsageError(kProgram, "NAME, VALUE and a FILE are needed");
   const char* name = argv[first];
   std::string bytes;
-  if (!EncodeValue(*options.type, argv[first + 1], &bytes)) {
-    fprintf(stderr, "%s: cannot store \"%s\" as %s\n", kProgram, argv[first + 1],
-            options.type->keyword);
+  if (!EncodeValue(*type, argv[first + 1], &bytes)) {
+    fprintf(stderr, "%s: cannot store \"%s\" as %s\n", kProgram, argv[first + 1], type->keyword);
     return kToolUsageError;
   }
-  bool allStored = true;
-  for (int i = first + 2; i < argc; ++i)
-    allStored = StoreAttribute(argv[i], name, options.type->code, bytes) && allStored;
-  return allStored ? kToolSucceeded : kToolFileFailed;
+  return ForEachFile(argc, argv, first + 2, [&](const char* path) {
+    return StoreAttribute(path, name, type->code, bytes);
+  });
 }

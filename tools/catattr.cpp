@@ -1,6 +1,4 @@
 // catattr: prints one attribute of files, decoded.
-#include <getopt.h>
-
 #include <cstdio>
 #include <string>
 
@@ -25,40 +23,6 @@ constexpr char kUsage[] =
     "Exit status: 0 when the attribute of every FILE was printed, 1 when a\n"
     "FILE or its attribute is missing or unreadable, 2 for a wrong command\n"
     "line.\n";
-
-struct CatOptions {
-  bool raw = false;
-  bool help = false;
-  bool version = false;
-  int firstOperand = 0;  // index in argv of NAME
-};
-
-// Reads the options; false (getopt_long has said why) for a wrong one.
-bool ParseOptions(int argc, char** argv, CatOptions* options) {
-  static const option kLongOptions[] = {
-      {"raw", no_argument, nullptr, 'r'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
-  };
-  for (int c; (c = getopt_long(argc, argv, "rh", kLongOptions, nullptr)) != -1;) {
-    switch (c) {
-      case 'r':
-        options->raw = true;
-        break;
-      case 'h':
-        options->help = true;
-        break;
-      case 'V':
-        options->version = true;
-        break;
-      default:
-        return false;
-    }
-  }
-  options->firstOperand = optind;
-  return true;
-}
 
 bool PrintAttribute(const char* name, const char* path, bool raw) {
   const entry_ref ref(path);
@@ -88,22 +52,17 @@ bool PrintAttribute(const char* name, const char* path, bool raw) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  argv[0] = const_cast<char*>(kProgram);  // getopt_long names the program by it
-  CatOptions options;
-  if (!ParseOptions(argc, argv, &options)) return ToolUsageError(kProgram, nullptr);
-  if (options.help) {
-    fputs(kUsage, stdout);
-    return kToolSucceeded;
-  }
-  if (options.version) {
-    PrintToolVersion(kProgram);
-    return kToolSucceeded;
-  }
-  const int first = options.firstOperand;
+  const ToolCommandLine commandLine = {kProgram, kUsage, "r", {{"raw", no_argument, nullptr, 'r'}}};
+  bool raw = false;
+  const ToolStart start = ReadToolOptions(argc, argv, commandLine, [&](int, const char*) {
+    raw = true;  // -r, the only option of its own
+    return true;
+  });
+  if (start.finished) return start.exitStatus;
+  const int first = start.firstOperand;
   if (first >= argc) return ToolUsageError(kProgram, "no NAME and FILE given");
   if (first + 1 >= argc) return ToolUsageError(kProgram, "no FILE given");
-  bool allPrinted = true;
-  for (int i = first + 1; i < argc; ++i)
-    allPrinted = PrintAttribute(argv[first], argv[i], options.raw) && allPrinted;
-  return allPrinted ? kToolSucceeded : kToolFileFailed;
+  const char* name = argv[first];
+  return ForEachFile(argc, argv, first + 1,
+                     [&](const char* path) { return PrintAttribute(name, path, raw); });
 }

@@ -1,6 +1,4 @@
 // listattr: lists the attributes of files, with -l their values too.
-#include <getopt.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -25,40 +23,6 @@ constexpr char kUsage[] =
     "\n"
     "Exit status: 0 when every FILE was listed, 1 when some could not be,\n"
     "2 for a wrong command line.\n";
-
-struct ListOptions {
-  bool withValues = false;
-  bool help = false;
-  bool version = false;
-  int firstFile = 0;  // index in argv
-};
-
-// Reads the options; false (getopt_long has said why) for a wrong one.
-bool ParseOptions(int argc, char** argv, ListOptions* options) {
-  static const option kLongOptions[] = {
-      {"long", no_argument, nullptr, 'l'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
-  };
-  for (int c; (c = getopt_long(argc, argv, "lh", kLongOptions, nullptr)) != -1;) {
-    switch (c) {
-      case 'l':
-        options->withValues = true;
-        break;
-      case 'h':
-        options->help = true;
-        break;
-      case 'V':
-        options->version = true;
-        break;
-      default:
-        return false;
-    }
-  }
-  options->firstFile = optind;
-  return true;
-}
 
 bool ListFile(const char* path, bool withValues) {
   const entry_ref ref(path);
@@ -96,20 +60,15 @@ bool ListFile(const char* path, bool withValues) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  argv[0] = const_cast<char*>(kProgram);  // getopt_long names the program by it
-  ListOptions options;
-  if (!ParseOptions(argc, argv, &options)) return ToolUsageError(kProgram, nullptr);
-  if (options.help) {
-    fputs(kUsage, stdout);
-    return kToolSucceeded;
-  }
-  if (options.version) {
-    PrintToolVersion(kProgram);
-    return kToolSucceeded;
-  }
-  if (options.firstFile >= argc) return ToolUsageError(kProgram, "no FILE given");
-  bool allListed = true;
-  for (int i = options.firstFile; i < argc; ++i)
-    allListed = ListFile(argv[i], options.withValues) && allListed;
-  return allListed ? kToolSucceeded : kToolFileFailed;
+  const ToolCommandLine commandLine = {
+      kProgram, kUsage, "l", {{"long", no_argument, nullptr, 'l'}}};
+  bool withValues = false;
+  const ToolStart start = ReadToolOptions(argc, argv, commandLine, [&](int, const char*) {
+    withValues = true;  // -l, the only option of its own
+    return true;
+  });
+  if (start.finished) return start.exitStatus;
+  if (start.firstOperand >= argc) return ToolUsageError(kProgram, "no FILE given");
+  return ForEachFile(argc, argv, start.firstOperand,
+                     [&](const char* path) { return ListFile(path, withValues); });
 }
