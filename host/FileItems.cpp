@@ -19,6 +19,29 @@ void CountHints(const SourceLook& look, const ReadingOptions& options, HintCount
   if (!options.mbox && look.LooksLikeMbox()) ++hints->mboxLooks;
 }
 
+// How far ReadIntoCopy reads.
+enum class ReadUntil {
+  kTheEnd,
+  kNothingMoreToLearn,  // the copy has met a carriage return and the look is decided
+};
+
+// Reads the source into `copy`, showing it to `look` too, until `until`
+// (or the source's end); adds the bytes read to `*read`. Returns B_OK, or
+// the status of a read that failed.
+status_t ReadIntoCopy(SourceReader& reader, ReadUntil until, std::vector<char>& buffer,
+                      SourceLook* look, MessageCopy* copy, int64_t* read) {
+  for (;;) {
+    if (until == ReadUntil::kNothingMoreToLearn && copy->HasCarriageReturn() && look->Decided())
+      return B_OK;
+    const ssize_t got = reader.Read(buffer.data(), buffer.size());
+    if (got < 0) return static_cast<status_t>(got);
+    if (got == 0) return B_OK;
+    *read += got;
+    if (!look->Decided()) look->Feed(buffer.data(), static_cast<size_t>(got));
+    copy->Append(buffer.data(), static_cast<size_t>(got));
+  }
+}
+
 void FillFromCopy(const MessageCopy& copy, const std::string& label, int64_t sourceRead,
                   int64_t sourceSize, SelectionItem* item) {
   *item = SelectionItem();
@@ -119,18 +142,12 @@ void FileItems::CopyWithCrLf(SourceReader& reader, SelectionItem* item) {
   if (const status_t status = copy_.Begin(); status != B_OK)
     return RefuseItem(path_, CopyFailure(status), item);
   SourceLook look;
-  std::vector<char>& buffer = context_->buffer;
   int64_t read = 0;
-  while (!(copy_.HasCarriageReturn() && look.Decided())) {
-    const ssize_t got = reader.Read(buffer.data(), buffer.size());
-    if (got < 0) {
-      copy_.Release();
-      return RefuseItem(path_, ReadFailure(static_cast<status_t>(got)), item);
-    }
-    if (got == 0) break;
-    read += got;
-    look.Feed(buffer.data(), static_cast<size_t>(got));
-    copy_.Append(buffer.data(), static_cast<size_t>(got));
+  if (const status_t status = ReadIntoCopy(reader, ReadUntil::kNothingMoreToLearn, context_->buffer,
+                                           &look, &copy_, &read);
+      status != B_OK) {
+    copy_.Release();
+    return RefuseItem(path_, ReadFailure(status), item);
   }
   CountHints(look, context_->options, &context_->hints);
   if (copy_.HasCarriageReturn() || !copy_.HasLineFeed()) {
@@ -170,18 +187,12 @@ void StandardInputMessage::Copy(SourceReader& reader, SelectionItem* item) {
   if (const status_t status = copy_.Begin(); status != B_OK)
     return RefuseItem(kStandardInputLabel, CopyFailure(status), item);
   SourceLook look;
-  std::vector<char>& buffer = context_->buffer;
   int64_t read = 0;
-  for (;;) {
-    const ssize_t got = reader.Read(buffer.data(), buffer.size());
-    if (got < 0) {
-      copy_.Release();
-      return RefuseItem(kStandardInputLabel, ReadFailure(static_cast<status_t>(got)), item);
-    }
-    if (got == 0) break;
-    read += got;
-    if (!look.Decided()) look.Feed(buffer.data(), static_cast<size_t>(got));
-    copy_.Append(buffer.data(), static_cast<size_t>(got));
+  if (const status_t status =
+          ReadIntoCopy(reader, ReadUntil::kTheEnd, context_->buffer, &look, &copy_, &read);
+      status != B_OK) {
+    copy_.Release();
+    return RefuseItem(kStandardInputLabel, ReadFailure(status), item);
   }
   const status_t status = copy_.Finish();
   if (status != B_OK || read == 0) {
