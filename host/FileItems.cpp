@@ -10,10 +10,6 @@ std::string ReadFailure(status_t status) {
   return std::string("read failed: ") + StatusText(status);
 }
 
-std::string CopyFailure(status_t status) {
-  return std::string("no copy for the add-on could be made: ") + StatusText(status);
-}
-
 void CountHints(const SourceLook& look, const ReadingOptions& options, HintCounts* hints) {
   if (!options.crlf && look.LineFeedsOnly()) ++hints->lineFeedsOnly;
   if (!options.mbox && look.LooksLikeMbox()) ++hints->mboxLooks;
@@ -66,6 +62,10 @@ void FillAsItIs(const std::string& path, int64_t size, SelectionItem* item) {
 std::string TooLargeReason(const SourceContext& context, const char* when) {
   return std::string("too large") + when + ": over the size limit of " +
          std::to_string(context.largestText) + " bytes of text";
+}
+
+std::string CopyFailure(status_t status) {
+  return std::string("no copy for the add-on could be made: ") + StatusText(status);
 }
 
 std::unique_ptr<SourceReader> TakeStandardInput(SourceContext* context, std::string* refusal) {

@@ -75,4 +75,8 @@ std::unique_ptr<SourceReader> TakeStandardInput(SourceContext* context, std::str
 // CR LF line ends").
 std::string TooLargeReason(const SourceContext& context, const char* when = "");
 
+// The words for a memory file for the add-on that could not be made or
+// filled, with the cause.
+std::string CopyFailure(status_t status);
+
 #endif  // HOST_FILE_ITEMS_H

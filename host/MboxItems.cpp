@@ -3,14 +3,6 @@
 #include "FileItems.h"
 #include "OutcomeRecorder.h"
 
-namespace {
-
-std::string CopyFailure(status_t status) {
-  return std::string("no copy for the add-on could be made: ") + StatusText(status);
-}
-
-}  // namespace
-
 MboxItems::MboxItems(std::unique_ptr<SourceReader> reader, std::string label,
                      SourceContext* context)
     : reader_(std::move(reader)),
