@@ -106,6 +106,59 @@ std::string MessageFrom(const std::string& sender) {
   return "From: " + sender + " <" + sender + ">\r\nSubject: hi\r\n\r\nHello.\r\n";
 }
 
+// The host's walk over a selection, as a run makes it: it reports to its
+// own report and recorder, draws no progress and writes the trace it is
+// given.
+struct HostWalk {
+  HostWalk(Selection& selection, const std::string& inbox, TraceOutput& trace)
+      : progress(stderr, ProgressLine::Drawing::kNone, selection.Total()),
+        report(inbox),
+        recorder(inbox),
+        walk(selection, recorder, report, progress, trace) {}
+
+  ProgressLine progress;
+  RunReport report;
+  OutcomeRecorder recorder;
+  SelectionWalk walk;
+};
+
+// A trace that goes nowhere; null (and a failure) when it cannot be had.
+std::unique_ptr<TraceOutput> NoTrace() {
+  std::string error;
+  std::unique_ptr<TraceOutput> trace = TraceOutput::Open(TraceTarget::kNowhere, "", &error);
+  EXPECT_NE(trace, nullptr) << error;
+  return trace;
+}
+
+// Hands the walk's items to the converter in this process, as the add-on
+// is handed a selection, with the recorder hearing what the storage classes
+// tell; `source` answers the converter for the walk. Leaves what the
+// converter printed in `*traceText`.
+void ConvertThroughWalk(HostWalk& host, const BMessage::RefSource& source, std::string* traceText) {
+  BMessage message(B_REFS_RECEIVED);
+  ASSERT_EQ(message.SetRefSource("refs", source), B_OK);
+  StdoutCapture capture;
+  SetRunWatcher(&host.recorder);
+  {
+    MailConverter converter;
+    converter.RefsReceived(&message);
+  }
+  SetRunWatcher(nullptr);
+  host.walk.Finish();
+  *traceText = capture.Finish();
+}
+
+// What the report prints, in `*text`.
+void PrintReport(const RunReport& report, std::string* text) {
+  FILE* printed = tmpfile();
+  ASSERT_NE(printed, nullptr);
+  report.Print(printed);
+  rewind(printed);
+  char block[1024];
+  for (size_t got; (got = fread(block, 1, sizeof(block), printed)) > 0;) text->append(block, got);
+  fclose(printed);
+}
+
 class SelectionWalkTest : public TempFolderTest {};
 
 // The walk the host makes, with the converter itself in this process.
@@ -115,49 +168,31 @@ TEST_F(SelectionWalkTest, EachItemsOutcomeGoesToTheReportAndItsBytesToTheProgres
   ASSERT_EQ(::mkdir(PathOf("folder").c_str(), 0755), 0);
   Selection selection;
   selection.Add(PathArguments({first, PathOf("missing.eml"), PathOf("folder"), last}));
-  ProgressLine progress(stderr, ProgressLine::Drawing::kNone, selection.Total());
-  RunReport report(Inbox());
-  OutcomeRecorder recorder(Inbox());
-  std::string error;
-  std::unique_ptr<TraceOutput> trace = TraceOutput::Open(TraceTarget::kNowhere, "", &error);
-  ASSERT_NE(trace, nullptr) << error;
-  SelectionWalk walk(selection, recorder, report, progress, *trace);
+  std::unique_ptr<TraceOutput> trace = NoTrace();
+  ASSERT_NE(trace, nullptr);
+  HostWalk host(selection, Inbox(), *trace);
 
-  BMessage message(B_REFS_RECEIVED);
   std::vector<int32> asked;
-  ASSERT_EQ(message.SetRefSource("refs",
-                                 [&walk, &asked](int32 index, entry_ref* ref) {
-                                   asked.push_back(index);
-                                   return walk.Item(index, ref);
-                                 }),
-            B_OK);
-  StdoutCapture capture;
-  SetRunWatcher(&recorder);
-  {
-    MailConverter converter;
-    converter.RefsReceived(&message);
-  }
-  SetRunWatcher(nullptr);
-  walk.Finish();
-  const std::string traceText = capture.Finish();
+  std::string traceText;
+  ASSERT_NO_FATAL_FAILURE(ConvertThroughWalk(
+      host,
+      [&host, &asked](int32 index, entry_ref* ref) {
+        asked.push_back(index);
+        return host.walk.Item(index, ref);
+      },
+      &traceText));
 
   EXPECT_EQ(asked, (std::vector<int32>{0, 1, 2, 3, 4}));
-  EXPECT_EQ(report.ConvertedCount(), 2);
-  EXPECT_EQ(report.Total(), 4);
-  EXPECT_EQ(walk.Done(), 4);
-  EXPECT_EQ(walk.Bytes(),
+  EXPECT_EQ(host.report.ConvertedCount(), 2);
+  EXPECT_EQ(host.report.Total(), 4);
+  EXPECT_EQ(host.walk.Done(), 4);
+  EXPECT_EQ(host.walk.Bytes(),
             static_cast<int64_t>(MessageFrom("First").size() + MessageFrom("Last").size()));
-  FILE* printed = tmpfile();
-  ASSERT_NE(printed, nullptr);
-  report.Print(printed);
-  rewind(printed);
-  char text[1024] = {};
-  const size_t length = fread(text, 1, sizeof(text) - 1, printed);
-  fclose(printed);
-  EXPECT_EQ(std::string(text, length), "inbox-import: 2 of 4 converted into " + Inbox() +
-                                           "\ninbox-import: " + PathOf("missing.eml") +
-                                           ": not found\ninbox-import: " + PathOf("folder") +
-                                           ": a folder\n");
+  std::string printed;
+  ASSERT_NO_FATAL_FAILURE(PrintReport(host.report, &printed));
+  EXPECT_EQ(printed, "inbox-import: 2 of 4 converted into " + Inbox() +
+                         "\ninbox-import: " + PathOf("missing.eml") +
+                         ": not found\ninbox-import: " + PathOf("folder") + ": a folder\n");
   EXPECT_EQ(InboxNames(), (std::vector<std::string>{"First _0", "Last _0"}));
   EXPECT_EQ(traceText.rfind("Started\n", 0), 0u) << "the trace is the converter's own";
 }
@@ -176,62 +211,41 @@ TEST_F(SelectionWalkTest, MessagesOfAnMboxAndRefusedItemsAreReportedInTheirPlace
   Selection selection;
   selection.Add(std::make_unique<MailSources>(PathArguments({mbox, text}), &context));
   EXPECT_EQ(selection.Total(), std::nullopt) << "an mbox's messages are not counted ahead";
-  ProgressLine progress(stderr, ProgressLine::Drawing::kNone, selection.Total());
-  RunReport report(Inbox());
-  OutcomeRecorder recorder(Inbox());
-  std::string error;
-  std::unique_ptr<TraceOutput> trace = TraceOutput::Open(TraceTarget::kNowhere, "", &error);
-  ASSERT_NE(trace, nullptr) << error;
-  SelectionWalk walk(selection, recorder, report, progress, *trace);
+  std::unique_ptr<TraceOutput> trace = NoTrace();
+  ASSERT_NE(trace, nullptr);
+  HostWalk host(selection, Inbox(), *trace);
 
-  BMessage message(B_REFS_RECEIVED);
   std::vector<std::string> handed;
-  ASSERT_EQ(message.SetRefSource("refs",
-                                 [&walk, &handed](int32 index, entry_ref* ref) {
-                                   const status_t status = walk.Item(index, ref);
-                                   if (status == B_OK) handed.push_back(ref->path.String());
-                                   return status;
-                                 }),
-            B_OK);
-  StdoutCapture capture;
-  SetRunWatcher(&recorder);
-  {
-    MailConverter converter;
-    converter.RefsReceived(&message);
-  }
-  SetRunWatcher(nullptr);
-  walk.Finish();
-  capture.Finish();
+  std::string traceText;
+  ASSERT_NO_FATAL_FAILURE(ConvertThroughWalk(
+      host,
+      [&host, &handed](int32 index, entry_ref* ref) {
+        const status_t status = host.walk.Item(index, ref);
+        if (status == B_OK) handed.push_back(ref->path.String());
+        return status;
+      },
+      &traceText));
 
   ASSERT_EQ(handed.size(), 2u) << "the two messages, and nothing refused";
   for (const std::string& path : handed) EXPECT_EQ(path.rfind("/proc/self/fd/", 0), 0u) << path;
-  EXPECT_EQ(report.ConvertedCount(), 2);
-  EXPECT_EQ(report.Total(), 4);
-  EXPECT_EQ(walk.Done(), 4);
-  FILE* printed = tmpfile();
-  ASSERT_NE(printed, nullptr);
-  report.Print(printed);
-  rewind(printed);
-  char lines[2048] = {};
-  const size_t length = fread(lines, 1, sizeof(lines) - 1, printed);
-  fclose(printed);
-  EXPECT_EQ(std::string(lines, length),
-            "inbox-import: 2 of 4 converted into " + Inbox() + "\ninbox-import: " + mbox +
-                ", message 2: empty message; nothing to convert\ninbox-import: " + text +
-                ": not an mbox: it does not begin with a \"From \" line\n");
+  EXPECT_EQ(host.report.ConvertedCount(), 2);
+  EXPECT_EQ(host.report.Total(), 4);
+  EXPECT_EQ(host.walk.Done(), 4);
+  std::string printed;
+  ASSERT_NO_FATAL_FAILURE(PrintReport(host.report, &printed));
+  EXPECT_EQ(printed, "inbox-import: 2 of 4 converted into " + Inbox() + "\ninbox-import: " + mbox +
+                         ", message 2: empty message; nothing to convert\ninbox-import: " + text +
+                         ": not an mbox: it does not begin with a \"From \" line\n");
   EXPECT_EQ(InboxNames(), (std::vector<std::string>{"Ann _0", "Cy _0"}));
 }
 
 TEST_F(SelectionWalkTest, AnIndexOutOfOrderEndsTheWalk) {
   Selection selection;
   selection.Add(PathArguments({PathOf("a"), PathOf("b")}));
-  ProgressLine progress(stderr, ProgressLine::Drawing::kNone, selection.Total());
-  RunReport report(Inbox());
-  OutcomeRecorder recorder(Inbox());
-  std::string error;
-  std::unique_ptr<TraceOutput> trace = TraceOutput::Open(TraceTarget::kNowhere, "", &error);
+  std::unique_ptr<TraceOutput> trace = NoTrace();
   ASSERT_NE(trace, nullptr);
-  SelectionWalk walk(selection, recorder, report, progress, *trace);
+  HostWalk host(selection, Inbox(), *trace);
+  SelectionWalk& walk = host.walk;
   entry_ref ref;
   EXPECT_EQ(walk.Item(1, &ref), B_BAD_INDEX) << "a streamed selection has no item 1 before 0";
   ASSERT_EQ(walk.Item(0, &ref), B_OK);
@@ -243,7 +257,7 @@ TEST_F(SelectionWalkTest, AnIndexOutOfOrderEndsTheWalk) {
   EXPECT_EQ(walk.Item(2, &ref), B_BAD_INDEX);
   EXPECT_EQ(walk.Item(3, &ref), B_BAD_INDEX);
   walk.Finish();
-  EXPECT_EQ(report.Total(), 2);
+  EXPECT_EQ(host.report.Total(), 2);
 }
 
 }  // namespace
