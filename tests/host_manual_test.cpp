@@ -1,6 +1,5 @@
 // The host's man page against the program: the options it describes are
 // the ones --help names, no more and no fewer.
-#include <regex>
 #include <set>
 #include <string>
 
@@ -26,6 +25,22 @@ std::set<std::string> OptionsOfHelp(const std::string& help) {
   return options;
 }
 
+bool IsOptionCharacter(char c) {
+  return c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+}
+
+// Adds the options set in bold in `line` ("*--boot*", "*-0*") to `options`.
+void AddBoldOptions(const std::string& line, std::set<std::string>* options) {
+  for (size_t at = line.find('*'); at != std::string::npos; at = line.find('*', at + 1)) {
+    if (at + 1 >= line.size() || line[at + 1] != '-') continue;
+    size_t end = at + 1;
+    while (end < line.size() && IsOptionCharacter(line[end])) ++end;
+    if (end == line.size() || line[end] != '*') continue;
+    options->insert(line.substr(at + 1, end - at - 1));
+    at = end;  // the closing star opens no other word
+  }
+}
+
 // The options the man page's OPTIONS section describes: the bold words of
 // its item lines ("*-0*, *--null*", "*--boot* _DIR_").
 std::set<std::string> OptionsOfManPage(const std::string& page) {
@@ -33,11 +48,9 @@ std::set<std::string> OptionsOfManPage(const std::string& page) {
   const size_t end = page.find("\n# ", start + 1);
   std::set<std::string> options;
   if (start == std::string::npos) return options;
-  const std::regex bold(R"(\*(-[-0-9a-z]*)\*)");
   for (const std::string& line : LinesOf(page.substr(start, end - start))) {
     if (line.empty() || line[0] != '*') continue;  // descriptions are indented
-    for (std::sregex_iterator match(line.begin(), line.end(), bold), last; match != last; ++match)
-      options.insert((*match)[1]);
+    AddBoldOptions(line, &options);
   }
   return options;
 }
