@@ -62,6 +62,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* 
       options->nulSeparated = true;
       continue;
     }
+    if (argument == "--sync") {
+      options->sync = true;
+      continue;
+    }
     bool matched = false;
     std::string value;
     if (!TakeValue(argument, "--boot", argc, argv, &i, &value, error, &matched)) return false;
@@ -128,6 +132,10 @@ Options:
   --files-from LIST  also convert the paths listed in LIST, one a line
                      ("-" reads standard input); may be given more than once.
   -0, --null         the lists of --files-from are NUL-separated.
+  --sync             flush each message, with its attributes, to the disk
+                     before it appears in the inbox, and the inbox before
+                     the run ends, so that a power cut loses no message
+                     the run converted. Slower.
   -h, --help         show this text and exit.
 
 Exit status: 0 when the add-on ran over the selection (the trace tells how

@@ -10,6 +10,7 @@ struct HostOptions {
   std::string addonImage;              // empty: the image installed beside the host
   std::vector<std::string> listFiles;  // --files-from arguments, "-" for stdin
   bool nulSeparated = false;           // -0
+  bool sync = false;                   // --sync: each message on the disk before it is named
   bool help = false;
   std::vector<std::string> files;  // the selection, in the order given
 };

@@ -9,6 +9,7 @@
 #include "AddonImage.h"
 #include "BootFolder.h"
 #include "BootVolume.h"
+#include "Delivery.h"
 #include "Entry.h"
 #include "HostOptions.h"
 #include "LocalZone.h"
@@ -64,8 +65,16 @@ int main(int argc, char** argv) {
     const entry_ref ref(file.c_str());
     selection.AddRef("refs", &ref);
   }
+  SetSyncDelivery(options.sync);
   const entry_ref window(".");
   image.ProcessRefs()(window, &selection, nullptr);
   fflush(stdout);
+  // The messages' names on the disk too, before the run reports.
+  if (options.sync) {
+    const status_t synced = SyncDeliveredFolders();
+    if (synced != B_OK)
+      return Fail(kRunFailed,
+                  std::string("cannot flush the inbox to the disk: ") + StatusText(synced));
+  }
   return 0;
 }

@@ -74,12 +74,13 @@ bool IsRegularFile(const std::string& path) {
 }
 
 // What creating an inbox file for `name` and `when` gave, its mail
-// attributes written.
+// attributes written and the file published.
 struct CreatedFile {
   bool created = false;
   std::string name;
   int32 when = 0;
   bool writable = false;
+  bool published = false;
 };
 
 CreatedFile MakeInboxFile(const char* name, int32 when) {
@@ -97,8 +98,8 @@ CreatedFile MakeInboxFile(const char* name, int32 when) {
   result.name = entry.Name();
   result.when = fields.when;
   result.writable = file.IsWritable();
-  BNode node(&entry);
-  probe.WriteMailAttributes(node, fields);
+  probe.WriteMailAttributes(file, fields);
+  result.published = probe.PublishInboxFile(fields, inbox, entry, file);
   return result;
 }
 
@@ -317,6 +318,7 @@ TEST_F(InboxFileTest, CreationRefusesAnEntryThatExistsAndCountsOn) {
   EXPECT_EQ(created.name, "Ann _6");
   EXPECT_EQ(created.when, 6);
   EXPECT_TRUE(created.writable);
+  EXPECT_TRUE(created.published);
   EXPECT_EQ(SnapshotOf(taken), before);
 }
 
@@ -344,6 +346,7 @@ TEST_F(InboxFileTest, TimeCountedOnPastTheLargest32BitValueWrapsToTheSmallest) {
   EXPECT_TRUE(created.created);
   EXPECT_EQ(created.name, "Late _-2147483648");
   EXPECT_EQ(created.when, INT32_MIN);
+  EXPECT_TRUE(created.published);
   EXPECT_EQ(StoredAttribute(Inbox() + "/Late _-2147483648", "MAIL:when"),
             StoredValue("TIME", std::string("\x00\x00\x00\x80", 4)));
 }

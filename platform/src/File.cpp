@@ -3,13 +3,17 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstring>
 
+#include "DeliveredFolders.h"
+#include "Delivery.h"
 #include "Entry.h"
 #include "FileSystem.h"
 #include "NodeAttributeStore.h"
 #include "NodeOpen.h"
 #include "RunWatcher.h"
 #include "StorageInternals.h"
+#include "UnnamedFile.h"
 
 namespace {
 
@@ -54,7 +58,22 @@ void TellWatcher(const BEntry& entry, uint32 openMode, status_t status) {
     watcher->NewFileFailed(NewFileStep::kCreate, status);
 }
 
+// Telling the run's watcher that a step of making a new file failed.
+void TellFailed(NewFileStep step, status_t status) {
+  if (RunWatcher* watcher = CurrentRunWatcher()) watcher->NewFileFailed(step, status);
+}
+
+// One entry name directly in the folder.
+bool IsEntryName(const char* name) {
+  return name != nullptr && *name != '\0' && std::strchr(name, '/') == nullptr &&
+         std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
 }  // namespace
+
+BFile::BFile() = default;
+
+BFile::~BFile() = default;
 
 BFile::BFile(const BEntry* entry, uint32 openMode) { SetTo(entry, openMode); }
 
@@ -66,6 +85,9 @@ status_t BFile::SetTo(const entry_ref* ref, uint32 openMode) {
 }
 
 status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
+  // An unnamed file goes before its descriptor does: a hidden name is
+  // removed while its lock is still held.
+  unnamed_.reset();
   Unset();
   openMode_ = openMode;
   sizeWhenOpened_.reset();
@@ -83,6 +105,8 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
   if (OnlyReads(openMode)) {
     status =
         OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kFollow, &fd, &size);
+  } else if ((openMode & B_CREATE_FILE) && (openMode & B_CREATE_UNNAMED)) {
+    status = CreateUnnamed(*entry, access, &fd);
   } else {
     if (openMode & B_CREATE_FILE) {
       status = CreateNew(folder, name.c_str(), access, &fd);
@@ -106,6 +130,55 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
   // is read as this one's, and a value stored there later fails rather
   // than join them.
   if (created) (void)Attributes().Forget();
+  if (unnamed_) Attributes().Sidecar().MakeUnnamed();
+  return B_OK;
+}
+
+status_t BFile::CreateUnnamed(const BEntry& entry, int access, FileDescriptor* fd) {
+  const status_t status = StorageInternals::OpenFolder(entry);
+  if (status != B_OK) return status;
+  const NodePlace place = StorageInternals::PlaceOf(entry);
+  return UnnamedFile::Create(place.folder, place.folderPath, access & ~(O_TRUNC | O_APPEND), fd,
+                             &unnamed_);
+}
+
+status_t BFile::Flush() {
+  status_t status = CurrentFileSystem().Sync(StorageInternals::Fd(*this));
+  if (status == B_OK) status = Attributes().Sidecar().SyncValues();
+  return status;
+}
+
+status_t BFile::Publish(const char* name) {
+  if (InitCheck() != B_OK) return InitCheck();
+  if (!unnamed_ || unnamed_->HasName()) return B_NOT_ALLOWED;
+  if (!IsEntryName(name)) return B_BAD_VALUE;
+  if (SyncDelivery()) {
+    const status_t status = Flush();
+    if (status != B_OK) {
+      TellFailed(NewFileStep::kWrite, status);
+      return status;
+    }
+  }
+  SidecarStore& sidecar = Attributes().Sidecar();
+  // The attributes kept beside the file take their place first: the file
+  // is whole the moment it has its name.
+  status_t status = sidecar.Claim(name);
+  if (status == B_OK) status = unnamed_->GiveName(StorageInternals::Fd(*this), name);
+  if (status == B_FILE_EXISTS) return status;
+  if (status != B_OK) {
+    TellFailed(NewFileStep::kCreate, status);
+    return status;
+  }
+  sidecar.Named();
+  if (RunWatcher* watcher = CurrentRunWatcher())
+    watcher->FilePublished(unnamed_->PathOf(name).c_str());
+  // The name is made durable with the others before the run reports; a
+  // folder that cannot be kept open for that is flushed now. The file has
+  // its name either way, so only the watcher hears should both fail.
+  if (SyncDelivery() && NoteDeliveredFolder(unnamed_->FolderFd()) != B_OK) {
+    status = SyncFolder(unnamed_->FolderFd());
+    if (status != B_OK) TellFailed(NewFileStep::kWrite, status);
+  }
   return B_OK;
 }
 
@@ -136,8 +209,7 @@ ssize_t BFile::Write(const void* buffer, size_t size) {
   const status_t status =
       CurrentFileSystem().Write(StorageInternals::Fd(*this), buffer, size, &written);
   if (status != B_OK) {
-    if (RunWatcher* watcher = CurrentRunWatcher())
-      watcher->NewFileFailed(NewFileStep::kWrite, status);
+    TellFailed(NewFileStep::kWrite, status);
     if (written == 0) return status;
   }
   return static_cast<ssize_t>(written);

@@ -38,9 +38,12 @@ class FileSystem {
   [[nodiscard]] virtual status_t StatAt(int folder, const char* name, bool followLinks,
                                         struct stat* status) = 0;
   [[nodiscard]] virtual status_t Stat(int fd, struct stat* status) = 0;
-  // What statx(2) tells of the open node for `mask`; fields the file
-  // system does not keep are left out of `identity->stx_mask`.
-  [[nodiscard]] virtual status_t Identify(int fd, unsigned mask, struct statx* identity) = 0;
+  // What statx(2) tells for `mask` of the entry `name` itself (a
+  // symbolic link is not followed), or with an empty name of the open node
+  // `folder`; fields the file system does not keep are left out of
+  // `identity->stx_mask`.
+  [[nodiscard]] virtual status_t Identify(int folder, const char* name, unsigned mask,
+                                          struct statx* identity) = 0;
   [[nodiscard]] virtual status_t MakeFolder(int folder, const char* name, mode_t mode) = 0;
   // Removes the entry; with `flags` AT_REMOVEDIR an empty folder.
   [[nodiscard]] virtual status_t Remove(int folder, const char* name, int flags) = 0;

@@ -53,8 +53,10 @@ class PosixFileSystem final : public FileSystem {
 
   status_t Stat(int fd, struct stat* status) override { return Result(::fstat(fd, status)); }
 
-  status_t Identify(int fd, unsigned mask, struct statx* identity) override {
-    return Result(::statx(fd, "", AT_EMPTY_PATH, mask, identity));
+  status_t Identify(int folder, const char* name, unsigned mask, struct statx* identity) override {
+    const bool itself = name == nullptr || *name == '\0';
+    return Result(::statx(folder, itself ? "" : name, itself ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW,
+                          mask, identity));
   }
 
   status_t MakeFolder(int folder, const char* name, mode_t mode) override {

@@ -63,18 +63,21 @@ status_t FaultyFileSystem::TakeAt(Call call, const std::string& path, const std:
 }
 
 status_t FaultyFileSystem::Take(Call call, int folder, const char* name) {
+  ++calls_[static_cast<size_t>(call)];
   if (faults_.empty()) return B_OK;
   const std::string path = PathIn(folder, name);
   return TakeAt(call, path, LeafOf(path));
 }
 
 status_t FaultyFileSystem::TakeOnNode(Call call, int fd) {
+  ++calls_[static_cast<size_t>(call)];
   if (faults_.empty()) return B_OK;
   const std::string path = PathOfDescriptor(fd);
   return TakeAt(call, path, LeafOf(path));
 }
 
 status_t FaultyFileSystem::TakeOnAttribute(Call call, int fd, const char* name) {
+  ++calls_[static_cast<size_t>(call)];
   if (faults_.empty()) return B_OK;
   const std::string full = name;
   const std::string prefix = "user.";
@@ -99,9 +102,10 @@ status_t FaultyFileSystem::Stat(int fd, struct stat* status) {
   return fault != B_OK ? fault : next_->Stat(fd, status);
 }
 
-status_t FaultyFileSystem::Identify(int fd, unsigned mask, struct statx* identity) {
-  const status_t fault = TakeOnNode(Call::kStat, fd);
-  return fault != B_OK ? fault : next_->Identify(fd, mask, identity);
+status_t FaultyFileSystem::Identify(int folder, const char* name, unsigned mask,
+                                    struct statx* identity) {
+  const status_t fault = Take(Call::kStat, folder, name);
+  return fault != B_OK ? fault : next_->Identify(folder, name, mask, identity);
 }
 
 status_t FaultyFileSystem::MakeFolder(int folder, const char* name, mode_t mode) {

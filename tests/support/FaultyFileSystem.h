@@ -28,6 +28,7 @@ enum class Call {
   kGetAttribute,
   kListAttributes,
   kRemoveAttribute,
+  kCallKinds,
 };
 
 // Where a call acts: anywhere, in the sidecar (the folder that holds the
@@ -51,12 +52,14 @@ class FaultyFileSystem final : public FileSystem {
   // The next read outside the sidecar delivers at most `bytes` bytes, as if
   // the file had shrunk to that size since it was measured.
   void ShortenNextRead(size_t bytes) { shortRead_ = bytes; }
+  // How many calls of `call` the storage classes made through this so far.
+  int CallsOf(Call call) const { return calls_[static_cast<size_t>(call)]; }
 
   status_t Open(int folder, const char* name, int flags, mode_t mode,
                 FileDescriptor* file) override;
   status_t StatAt(int folder, const char* name, bool followLinks, struct stat* status) override;
   status_t Stat(int fd, struct stat* status) override;
-  status_t Identify(int fd, unsigned mask, struct statx* identity) override;
+  status_t Identify(int folder, const char* name, unsigned mask, struct statx* identity) override;
   status_t MakeFolder(int folder, const char* name, mode_t mode) override;
   status_t Remove(int folder, const char* name, int flags) override;
   status_t Rename(int fromFolder, const char* from, int toFolder, const char* to,
@@ -94,6 +97,7 @@ class FaultyFileSystem final : public FileSystem {
   FileSystem* next_;
   std::vector<Fault> faults_;
   std::optional<size_t> shortRead_;
+  int calls_[static_cast<size_t>(Call::kCallKinds)] = {};
 };
 
 #endif  // TESTS_FAULTY_FILE_SYSTEM_H

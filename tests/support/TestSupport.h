@@ -59,6 +59,7 @@ class ConverterProbe : public MailConverter {
   using MailConverter::FinishInboxFile;
   using MailConverter::GetDateValue;
   using MailConverter::LoadMessageText;
+  using MailConverter::PublishInboxFile;
   using MailConverter::WriteMailAttributes;
 };
 
