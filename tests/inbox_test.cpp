@@ -361,4 +361,42 @@ TEST_F(InboxFileTest, MissingInboxFolderTakesNoFileAndPrintsNoLine) {
   EXPECT_TRUE(Entries(Boot() + "/home/mail").empty());
 }
 
+TEST_F(InboxFileTest, NamesFoundTakenInARunAreNotAskedForAgain) {
+  // Every message of one sender without a date shares a name and a time:
+  // each finds all the names before it taken.
+  constexpr int kMessages = 200;
+  const std::string path = WriteFile("note.eml", Message("Ann <a@x>"));
+  std::vector<std::string> selection(kMessages, path);
+  FaultyFileSystem counted;
+  ConvertFiles(selection);
+  std::vector<std::string> expected;
+  for (int i = 0; i < kMessages; ++i) expected.push_back("Ann _" + std::to_string(i));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(InboxNames(), expected);
+  EXPECT_EQ(StoredAttribute(Inbox() + "/Ann _199", "MAIL:when"), Time(199));
+  // A handful of looks at the file system for each message; asking again
+  // for every name taken before would take some 20,000.
+  EXPECT_LT(counted.CallsOf(Call::kStat), 10 * kMessages);
+}
+
+TEST_F(InboxFileTest, NameFreedDuringARunIsNotTakenAgainOnceKnownTaken) {
+  const std::string path = WriteFile("note.eml", Message("Ann <a@x>"));
+  // The third message is handed over only once the first one's file is
+  // deleted by someone else; the run found that name taken for the second.
+  BMessage selection(B_REFS_RECEIVED);
+  const std::string inbox = Inbox();
+  selection.SetRefSource("refs", [&](int32 index, entry_ref* ref) {
+    if (index >= 3) return B_BAD_INDEX;
+    if (index == 2) ::unlink((inbox + "/Ann _0").c_str());
+    *ref = entry_ref(path.c_str());
+    return B_OK;
+  });
+  {
+    StdoutCapture capture;
+    MailConverter converter;
+    converter.RefsReceived(&selection);
+  }
+  EXPECT_EQ(InboxNames(), (std::vector<std::string>{"Ann _1", "Ann _2"}));
+}
+
 }  // namespace

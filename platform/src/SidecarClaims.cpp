@@ -102,8 +102,8 @@ status_t ClearStaleSidecar(int folderFd, int rootFd, const std::string& name) {
   return status == B_ENTRY_NOT_FOUND ? B_OK : status;
 }
 
-status_t MakePendingFolder(int rootFd, const std::string& owner, FileDescriptor* folder,
-                           std::string* name) {
+status_t MakePendingFolder(int rootFd, const std::string& owner, Flush flush,
+                           FileDescriptor* folder, std::string* name) {
   FileSystem& fileSystem = CurrentFileSystem();
   if (owner.empty()) return B_NO_INIT;
   for (int tries = 0; tries < kLockTries; ++tries) {
@@ -116,7 +116,7 @@ status_t MakePendingFolder(int rootFd, const std::string& owner, FileDescriptor*
     status = LockSidecarFolder(rootFd, candidate, Create::kNo, LockMode::kExclusiveOrFail, &made);
     if (status == B_ENTRY_NOT_FOUND || status == B_WOULD_BLOCK) continue;
     if (status != B_OK) return status;
-    status = ReplaceFileAt(made.Get(), kOwnerMarkName, owner.data(), owner.size());
+    status = ReplaceFileAt(made.Get(), kOwnerMarkName, owner.data(), owner.size(), flush);
     if (status != B_OK) {
       // Nothing of it may stay: it is this call's own, held locked.
       (void)EmptyFolder(made.Get());

@@ -40,8 +40,8 @@
 
 // Makes the folder of a file being made without a name: a new folder in
 // the root under a name no file gets (`*name`), held locked in `*folder`
-// and marked with `owner`.
-[[nodiscard]] status_t MakePendingFolder(int rootFd, const std::string& owner,
+// and marked with `owner`, the mark flushed to the device with kYes.
+[[nodiscard]] status_t MakePendingFolder(int rootFd, const std::string& owner, Flush flush,
                                          FileDescriptor* folder, std::string* name);
 
 // Whether the folder is marked with `owner`.

@@ -96,7 +96,8 @@ status_t SidecarStore::MakeHeldFolder() {
   // not stale: the name will be passed over when this file is named.
   status = ClearStaleSidecar(place_.FolderFd(), root_.Get(), place_.leaf);
   if (status != B_OK && status != B_WOULD_BLOCK && status != B_FILE_EXISTS) return status;
-  return MakePendingFolder(root_.Get(), Owner(), &held_, &heldName_);
+  return MakePendingFolder(root_.Get(), Owner(), SyncDelivery() ? Flush::kYes : Flush::kNo, &held_,
+                           &heldName_);
 }
 
 status_t SidecarStore::OpenFolderForWriting(FileDescriptor* lock, int* folder) {

@@ -46,9 +46,11 @@ class FaultyFileSystem final : public FileSystem {
   // The next `count` calls of `call` at `where` fail with `error`, every
   // one while `count` is negative. With `name`, only calls on an entry of
   // that name count, or for the attribute calls, on the attribute of that
-  // name ("MAIL:to", without "user."). Faults set earlier go first.
+  // name ("MAIL:to", without "user."). With `flags`, only opens, renames
+  // and links given all of those flags (O_TMPFILE, RENAME_NOREPLACE) count.
+  // Faults set earlier go first.
   void Fail(Call call, int error, int count = 1, Where where = Where::kAnywhere,
-            const std::string& name = "");
+            const std::string& name = "", unsigned flags = 0);
   // The next read outside the sidecar delivers at most `bytes` bytes, as if
   // the file had shrunk to that size since it was measured.
   void ShortenNextRead(size_t bytes) { shortRead_ = bytes; }
@@ -83,16 +85,17 @@ class FaultyFileSystem final : public FileSystem {
     int remaining;  // negative: every call
     Where where;
     std::string name;
+    unsigned flags;
   };
 
   // The status a call on the entry `name` in `folder` must fail with now,
   // or B_OK to pass it on.
-  status_t Take(Call call, int folder, const char* name);
+  status_t Take(Call call, int folder, const char* name, unsigned flags = 0);
   // The same for a call on the open node `fd`.
   status_t TakeOnNode(Call call, int fd);
   // The same for a call on the attribute `name` of the open node `fd`.
   status_t TakeOnAttribute(Call call, int fd, const char* name);
-  status_t TakeAt(Call call, const std::string& path, const std::string& name);
+  status_t TakeAt(Call call, const std::string& path, const std::string& name, unsigned flags = 0);
 
   FileSystem* next_;
   std::vector<Fault> faults_;
