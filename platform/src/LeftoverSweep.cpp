@@ -58,7 +58,9 @@ void ClearLeftoversOnce(int folderFd, const std::string& folderPath) {
   FileDescriptor root;
   if (OpenSidecarRoot(folderFd, Create::kNo, &root) != B_OK) return;
   if (fileSystem.ListFolder(root.Get(), &names) != B_OK) return;
-  // Each folder is cleared only when it is stale; one held, or marked for
-  // the file of its name, stays.
-  for (const std::string& name : names) (void)ClearStaleSidecar(folderFd, root.Get(), name);
+  // Each folder is cleared only when a file that never got its name left
+  // it; one held, marked for the file of its name, or left by a file
+  // deleted or renamed since, stays.
+  for (const std::string& name : names)
+    (void)ClearStaleSidecar(folderFd, root.Get(), name, Stale::kNeverNamed);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <random>
 
 #include "SidecarLayout.h"
@@ -79,7 +80,7 @@ status_t LockSidecarFolder(int rootFd, const std::string& name, Create create, L
   return B_WOULD_BLOCK;
 }
 
-status_t ClearStaleSidecar(int folderFd, int rootFd, const std::string& name) {
+status_t ClearStaleSidecar(int folderFd, int rootFd, const std::string& name, Stale which) {
   FileSystem& fileSystem = CurrentFileSystem();
   FileDescriptor folder;
   status_t status =
@@ -95,6 +96,10 @@ status_t ClearStaleSidecar(int folderFd, int rootFd, const std::string& name) {
   std::string mark;
   if (ReadFileAt(folder.Get(), kOwnerMarkName, &mark) == B_OK && !mark.empty() &&
       mark == SidecarOwnerOf(folderFd, name.c_str()))
+    return B_FILE_EXISTS;
+  struct stat st;
+  if (which == Stale::kNeverNamed && name.compare(0, std::strlen(kUnnamedPrefix), kUnnamedPrefix) != 0 &&
+      fileSystem.StatAt(folder.Get(), kPendingMarkName, false, &st) != B_OK)
     return B_FILE_EXISTS;
   status = EmptyFolder(folder.Get());
   if (status != B_OK) return status;
@@ -116,7 +121,9 @@ status_t MakePendingFolder(int rootFd, const std::string& owner, Flush flush,
     status = LockSidecarFolder(rootFd, candidate, Create::kNo, LockMode::kExclusiveOrFail, &made);
     if (status == B_ENTRY_NOT_FOUND || status == B_WOULD_BLOCK) continue;
     if (status != B_OK) return status;
-    status = ReplaceFileAt(made.Get(), kOwnerMarkName, owner.data(), owner.size(), flush);
+    status = ReplaceFileAt(made.Get(), kPendingMarkName, "", 0, flush);
+    if (status == B_OK)
+      status = ReplaceFileAt(made.Get(), kOwnerMarkName, owner.data(), owner.size(), flush);
     if (status != B_OK) {
       // Nothing of it may stay: it is this call's own, held locked.
       (void)EmptyFolder(made.Get());

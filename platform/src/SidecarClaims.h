@@ -8,10 +8,12 @@
 // keeps its values in a folder of its own under a name no file gets, held
 // locked from its making until the file has its name: the folder is then
 // renamed to the file's name, which fails rather than replace anything,
-// just before the file is linked. A folder nobody holds, marked for no
-// file that has its name now, is stale: left by a deleted file, or by a
-// program stopped before its file got a name. Reading needs no lock, as a
-// reader only believes a folder marked with its own file's identity.
+// just before the file is linked, and it bears a pending mark until the
+// link is made. A folder nobody holds, marked for no file that has its
+// name now, is stale: left by a deleted or renamed file, or by a program
+// stopped before its file got a name (then it still bears the pending
+// mark). Reading needs no lock, as a reader only believes a folder marked
+// with its own file's identity.
 #ifndef PLATFORM_SIDECAR_CLAIMS_H
 #define PLATFORM_SIDECAR_CLAIMS_H
 
@@ -31,16 +33,24 @@
 [[nodiscard]] status_t LockSidecarFolder(int rootFd, const std::string& name, Create create,
                                          LockMode mode, FileDescriptor* folder);
 
+// Which stale folders ClearStaleSidecar clears: any, for a file about to
+// take the name, or only those of files that never got a name, for a sweep
+// that must not destroy what a renamed file left and might find again.
+enum class Stale { kAny, kNeverNamed };
+
 // Clears what stands in the sidecar's place for the name `name` in the
 // folder, unless it is held or belongs to the file that has that name now.
 // B_OK when nothing stands there any more; B_WOULD_BLOCK when it is held;
-// B_FILE_EXISTS when it is marked for the file of that name; otherwise why
+// B_FILE_EXISTS when it is marked for the file of that name (or, with
+// kNeverNamed, is no folder of a file that never got a name); otherwise why
 // it could not be cleared, with what could be removed gone.
-[[nodiscard]] status_t ClearStaleSidecar(int folderFd, int rootFd, const std::string& name);
+[[nodiscard]] status_t ClearStaleSidecar(int folderFd, int rootFd, const std::string& name,
+                                         Stale which = Stale::kAny);
 
 // Makes the folder of a file being made without a name: a new folder in
-// the root under a name no file gets (`*name`), held locked in `*folder`
-// and marked with `owner`, the mark flushed to the device with kYes.
+// the root under a name no file gets (`*name`), held locked in `*folder`,
+// bearing the pending mark and marked with `owner`, the marks flushed to
+// the device with kYes.
 [[nodiscard]] status_t MakePendingFolder(int rootFd, const std::string& owner, Flush flush,
                                          FileDescriptor* folder, std::string* name);
 

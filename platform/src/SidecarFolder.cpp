@@ -30,6 +30,7 @@ status_t Close(FileDescriptor* file) {
 }  // namespace
 
 const char kOwnerMarkName[] = "%owner";
+const char kPendingMarkName[] = "%pending";
 
 status_t OpenFolderAt(int parentFd, const char* name, Create create, FileDescriptor* folder) {
   FileSystem& fileSystem = CurrentFileSystem();
@@ -98,5 +99,5 @@ status_t EmptyFolder(int folderFd) {
 
 bool IsHousekeepingName(const std::string& fileName) {
   return fileName.compare(0, sizeof(kTemporaryPrefix) - 1, kTemporaryPrefix) == 0 ||
-         fileName == kOwnerMarkName;
+         fileName == kOwnerMarkName || fileName == kPendingMarkName;
 }

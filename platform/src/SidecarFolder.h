@@ -32,8 +32,10 @@ enum class Flush { kNo, kYes };
 [[nodiscard]] status_t EmptyFolder(int folderFd);
 
 // Whether `fileName` is a file the sidecar writes for itself, not an
-// attribute: a file being written, or the owner mark.
+// attribute: a file being written, the owner mark, or the mark of a folder
+// whose file has no name yet.
 bool IsHousekeepingName(const std::string& fileName);
 extern const char kOwnerMarkName[];
+extern const char kPendingMarkName[];
 
 #endif  // PLATFORM_SIDECAR_FOLDER_H

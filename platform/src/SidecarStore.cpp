@@ -234,6 +234,9 @@ status_t SidecarStore::Claim(const std::string& name) {
 void SidecarStore::Named() {
   unnamed_ = false;
   mayHold_ = held_.IsOpen();
+  // Should the pending mark stay, the folder is still the file's: a sweep
+  // finds it marked for the file of its name.
+  if (held_.IsOpen()) (void)CurrentFileSystem().Remove(held_.Get(), kPendingMarkName, 0);
   // Marked for the file, which has the name now: nobody takes the folder
   // for stale any more, and the lock can go.
   held_.Reset();
