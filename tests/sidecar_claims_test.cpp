@@ -120,6 +120,30 @@ TEST_F(SidecarClaimsTest, StaleSidecarThatCannotBeClearedFailsTheValueAndIsNever
   EXPECT_EQ(file.ReadAttrValue("MAIL:cc", &type, &old), B_ENTRY_NOT_FOUND);
 }
 
+TEST_F(SidecarClaimsTest, ValueForAFileWhoseSidecarPlaceIsHeldFailsRatherThanWaitForEver) {
+  const std::string plain = WriteFile("boot/home/mail/in/plain", "plain");
+  // A file being made holds the sidecar place of the name, taken by a
+  // plain file, until it moves on: here, in this very process.
+  std::unique_ptr<BFile> held = MakeFile("plain", "text", 'a');
+  ASSERT_EQ(held->Publish("plain"), B_FILE_EXISTS);
+  {
+    BEntry entry(plain.c_str());
+    BNode node(&entry);
+    const std::string value = Big('p');
+    EXPECT_EQ(node.WriteAttr("MAIL:to", B_STRING_TYPE, 0, value.data(), value.size()),
+              B_WOULD_BLOCK);
+  }
+  ASSERT_EQ(held->Publish("moved"), B_OK);
+  BEntry entry(plain.c_str());
+  BNode node(&entry);
+  const std::string value = Big('p');
+  EXPECT_EQ(node.WriteAttr("MAIL:to", B_STRING_TYPE, 0, value.data(), value.size()),
+            static_cast<ssize_t>(value.size()))
+      << "free once the file being made has moved on";
+  EXPECT_TRUE(AttributesOf(plain)["MAIL:to"] == Big('p'));
+  EXPECT_TRUE(AttributesOf(Here("moved"))["MAIL:to"] == Big('a'));
+}
+
 // Runs `work` in a child process that then ends at once, destructors and
 // all left undone, as a killed program ends; with `hold`, the child waits
 // first until the returned descriptor is closed. Returns the child's id.

@@ -24,7 +24,7 @@ std::vector<DeliveredFolder>& Delivered() {
   return folders;
 }
 
-status_t OpenForFlushing(int folderFd, FileDescriptor* fd) {
+[[nodiscard]] status_t OpenForFlushing(int folderFd, FileDescriptor* fd) {
   return CurrentFileSystem().Open(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, fd);
 }
 

@@ -43,7 +43,7 @@ bool OnlyReads(uint32 openMode) {
 // Creates the file when no entry of the name exists. O_EXCL makes the
 // check for a free name and the creation one step; it also refuses a
 // symbolic link, dangling or not. B_FILE_EXISTS when the name is taken.
-status_t CreateNew(int folder, const char* name, int access, FileDescriptor* fd) {
+[[nodiscard]] status_t CreateNew(int folder, const char* name, int access, FileDescriptor* fd) {
   return CurrentFileSystem().Open(
       folder, name, (access & ~O_TRUNC) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666, fd);
 }

@@ -22,9 +22,6 @@
 #include "FileDescriptor.h"
 #include "SupportDefs.h"
 
-// What Lock() does with the advisory lock of an open file or folder.
-enum class LockMode { kExclusiveOrFail, kExclusiveWait, kRelease };
-
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -71,7 +68,10 @@ class FileSystem {
   // Flushes the node's contents and metadata (for a folder, its entries)
   // to the device.
   [[nodiscard]] virtual status_t Sync(int fd) = 0;
-  [[nodiscard]] virtual status_t Lock(int fd, LockMode mode) = 0;
+  // Takes the exclusive advisory lock (flock) of the open node, without
+  // waiting: B_WOULD_BLOCK while another holds it. It goes with the
+  // descriptor.
+  [[nodiscard]] virtual status_t Lock(int fd) = 0;
 
   // Extended attributes of the open node, under their full names
   // ("user.MAIL:from"). GetAttribute fails with B_ENTRY_NO_ATTR for an

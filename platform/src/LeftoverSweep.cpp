@@ -38,7 +38,7 @@ void ClearHiddenFile(int folderFd, const std::string& name) {
   struct stat held;
   struct stat named;
   if (fileSystem.Stat(file.Get(), &held) != B_OK || !S_ISREG(held.st_mode)) return;
-  if (fileSystem.Lock(file.Get(), LockMode::kExclusiveOrFail) != B_OK) return;
+  if (fileSystem.Lock(file.Get()) != B_OK) return;
   if (fileSystem.StatAt(folderFd, name.c_str(), false, &named) != B_OK ||
       named.st_ino != held.st_ino || named.st_dev != held.st_dev)
     return;

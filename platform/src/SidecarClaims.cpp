@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "SidecarLayout.h"
 
@@ -15,6 +17,24 @@ namespace {
 // How often a folder that moved between opening and locking is tried again
 // before the name is given up as busy.
 constexpr int kLockTries = 8;
+// Waiting for a held folder: pauses doubling from the first to the last,
+// some two seconds in all. The wait is bounded, so that a writer never
+// waits for ever on a holder that is stuck, or on a file being made in its
+// own process, which cannot let go while the writer waits.
+constexpr auto kFirstPause = std::chrono::milliseconds(1);
+constexpr auto kLastPause = std::chrono::milliseconds(512);
+
+// Takes the lock of the open folder, waiting as `wait` allows.
+[[nodiscard]] status_t LockFolder(int fd, Wait wait) {
+  FileSystem& fileSystem = CurrentFileSystem();
+  status_t status = fileSystem.Lock(fd);
+  for (auto pause = kFirstPause;
+       status == B_WOULD_BLOCK && wait == Wait::kBriefly && pause <= kLastPause; pause *= 2) {
+    std::this_thread::sleep_for(pause);
+    status = fileSystem.Lock(fd);
+  }
+  return status;
+}
 
 bool IsNoFolder(status_t status) { return status == B_NOT_A_DIRECTORY || status == B_LINK_LIMIT; }
 
@@ -61,14 +81,13 @@ status_t OpenSidecarRoot(int folderFd, Create create, FileDescriptor* root) {
   return OpenFolderAt(folderFd, kSidecarFolderName, create, root);
 }
 
-status_t LockSidecarFolder(int rootFd, const std::string& name, Create create, LockMode mode,
+status_t LockSidecarFolder(int rootFd, const std::string& name, Create create, Wait wait,
                            FileDescriptor* folder) {
-  FileSystem& fileSystem = CurrentFileSystem();
   for (int tries = 0; tries < kLockTries; ++tries) {
     FileDescriptor opened;
     status_t status = OpenFolderAt(rootFd, name.c_str(), create, &opened);
     if (status != B_OK) return status;
-    status = fileSystem.Lock(opened.Get(), mode);
+    status = LockFolder(opened.Get(), wait);
     if (status != B_OK) return status;
     // Removed or replaced while it was waited for: the name is looked up
     // again.
@@ -83,8 +102,7 @@ status_t LockSidecarFolder(int rootFd, const std::string& name, Create create, L
 status_t ClearStaleSidecar(int folderFd, int rootFd, const std::string& name, Stale which) {
   FileSystem& fileSystem = CurrentFileSystem();
   FileDescriptor folder;
-  status_t status =
-      LockSidecarFolder(rootFd, name, Create::kNo, LockMode::kExclusiveOrFail, &folder);
+  status_t status = LockSidecarFolder(rootFd, name, Create::kNo, Wait::kNo, &folder);
   if (status == B_ENTRY_NOT_FOUND) return B_OK;
   // Something other than a folder stands in the place: it is removed
   // itself, never followed.
@@ -98,7 +116,8 @@ status_t ClearStaleSidecar(int folderFd, int rootFd, const std::string& name, St
       mark == SidecarOwnerOf(folderFd, name.c_str()))
     return B_FILE_EXISTS;
   struct stat st;
-  if (which == Stale::kNeverNamed && name.compare(0, std::strlen(kUnnamedPrefix), kUnnamedPrefix) != 0 &&
+  if (which == Stale::kNeverNamed &&
+      name.compare(0, std::strlen(kUnnamedPrefix), kUnnamedPrefix) != 0 &&
       fileSystem.StatAt(folder.Get(), kPendingMarkName, false, &st) != B_OK)
     return B_FILE_EXISTS;
   status = EmptyFolder(folder.Get());
@@ -118,7 +137,7 @@ status_t MakePendingFolder(int rootFd, const std::string& owner, Flush flush,
     if (status != B_OK) return status;
     FileDescriptor made;
     // Cleared as a leftover between its making and its locking: made anew.
-    status = LockSidecarFolder(rootFd, candidate, Create::kNo, LockMode::kExclusiveOrFail, &made);
+    status = LockSidecarFolder(rootFd, candidate, Create::kNo, Wait::kNo, &made);
     if (status == B_ENTRY_NOT_FOUND || status == B_WOULD_BLOCK) continue;
     if (status != B_OK) return status;
     status = ReplaceFileAt(made.Get(), kPendingMarkName, "", 0, flush);

@@ -27,11 +27,16 @@
 // Opens the folder's sidecar root (".attributes"), making it with kYes.
 [[nodiscard]] status_t OpenSidecarRoot(int folderFd, Create create, FileDescriptor* root);
 
+// How long LockSidecarFolder waits for a folder another holds: not at all,
+// or the short while a file being made holds the place of a name (a
+// second or two, in case the holder is stuck).
+enum class Wait { kNo, kBriefly };
+
 // Opens the sidecar folder `name` in the root, making it with kYes, and
-// takes its lock: with kExclusiveWait once whoever holds it lets go, with
-// kExclusiveOrFail at once or B_WOULD_BLOCK. The lock goes with `*folder`.
+// takes its lock; B_WOULD_BLOCK when another holds it longer than `wait`.
+// The lock goes with `*folder`.
 [[nodiscard]] status_t LockSidecarFolder(int rootFd, const std::string& name, Create create,
-                                         LockMode mode, FileDescriptor* folder);
+                                         Wait wait, FileDescriptor* folder);
 
 // Which stale folders ClearStaleSidecar clears: any, for a file about to
 // take the name, or only those of files that never got a name, for a sweep

@@ -23,7 +23,7 @@ std::string TemporaryName() {
 
 // Closes the descriptor, reporting what a failed close says of the writes
 // before it.
-status_t Close(FileDescriptor* file) {
+[[nodiscard]] status_t Close(FileDescriptor* file) {
   return ::close(file->Release()) == 0 ? B_OK : LastErrorStatus();
 }
 

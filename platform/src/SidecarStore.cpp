@@ -30,7 +30,8 @@ bool IsNoFolder(status_t status) { return status == B_NOT_A_DIRECTORY || status 
 // cannot refuse to replace in the rename itself: `to` is made first, as an
 // empty folder that the rename may replace. B_FILE_EXISTS when `to` is
 // taken, or was filled in between.
-status_t MoveFolderWithoutReplacing(int rootFd, const std::string& from, const std::string& to) {
+[[nodiscard]] status_t MoveFolderWithoutReplacing(int rootFd, const std::string& from,
+                                                  const std::string& to) {
   FileSystem& fileSystem = CurrentFileSystem();
   status_t status = fileSystem.MakeFolder(rootFd, to.c_str(), 0777);
   if (status != B_OK) return status;
@@ -115,8 +116,7 @@ status_t SidecarStore::OpenFolderForWriting(FileDescriptor* lock, int* folder) {
   FileDescriptor root;
   status = OpenSidecarRoot(place_.FolderFd(), Create::kYes, &root);
   if (status == B_OK)
-    status =
-        LockSidecarFolder(root.Get(), place_.leaf, Create::kYes, LockMode::kExclusiveWait, lock);
+    status = LockSidecarFolder(root.Get(), place_.leaf, Create::kYes, Wait::kBriefly, lock);
   if (status != B_OK) return status;
   *folder = lock->Get();
   if (MarkedFor(*folder, Owner())) return B_OK;

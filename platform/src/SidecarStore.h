@@ -41,14 +41,14 @@ class SidecarStore final : public AttributeStore {
   // value also clears a stale folder in the place of the name it is to
   // get: one that cannot be cleared fails the write, as its values could
   // otherwise join this file's when it gets the name.
-  status_t Write(const char* name, const char* stored, size_t size) override;
-  status_t Read(const char* name, std::string* stored) override;
-  status_t Remove(const char* name) override;
-  status_t List(std::vector<std::string>* names) override;
+  [[nodiscard]] status_t Write(const char* name, const char* stored, size_t size) override;
+  [[nodiscard]] status_t Read(const char* name, std::string* stored) override;
+  [[nodiscard]] status_t Remove(const char* name) override;
+  [[nodiscard]] status_t List(std::vector<std::string>* names) override;
   // Removes what the sidecar keeps in the place of the file's name, unless
   // it is held by a file being made or marked for the file that has the
   // name now; for a file without a name, its own folder.
-  status_t Forget() override;
+  [[nodiscard]] status_t Forget() override;
 
   // Whether the sidecar may hold attributes of the file: false when
   // nothing stands in its place. Asked of the file system once; writes and

@@ -44,7 +44,8 @@ bool SameNode(const struct stat& a, const struct stat& b) {
 
 // Makes the file under a new hidden name, locked, so that a sweep of
 // another program never takes it for a leftover.
-status_t CreateHidden(int folderFd, int access, FileDescriptor* file, std::string* name) {
+[[nodiscard]] status_t CreateHidden(int folderFd, int access, FileDescriptor* file,
+                                    std::string* name) {
   FileSystem& fileSystem = CurrentFileSystem();
   for (int tries = 0; tries < kCreateTries; ++tries) {
     const std::string candidate = UnnamedName(".");
@@ -57,8 +58,7 @@ status_t CreateHidden(int folderFd, int access, FileDescriptor* file, std::strin
     // Cleared as a leftover between its making and its locking: made anew.
     struct stat held;
     struct stat named;
-    if (fileSystem.Lock(made.Get(), LockMode::kExclusiveOrFail) != B_OK ||
-        fileSystem.Stat(made.Get(), &held) != B_OK ||
+    if (fileSystem.Lock(made.Get()) != B_OK || fileSystem.Stat(made.Get(), &held) != B_OK ||
         fileSystem.StatAt(folderFd, candidate.c_str(), false, &named) != B_OK ||
         !SameNode(held, named))
       continue;

@@ -165,9 +165,9 @@ status_t FaultyFileSystem::Sync(int fd) {
   return fault != B_OK ? fault : next_->Sync(fd);
 }
 
-status_t FaultyFileSystem::Lock(int fd, LockMode mode) {
+status_t FaultyFileSystem::Lock(int fd) {
   const status_t fault = TakeOnNode(Call::kLock, fd);
-  return fault != B_OK ? fault : next_->Lock(fd, mode);
+  return fault != B_OK ? fault : next_->Lock(fd);
 }
 
 status_t FaultyFileSystem::SetAttribute(int fd, const char* name, const void* value, size_t size) {
