@@ -139,6 +139,7 @@ Options:
   -h, --help         show this text and exit.
 
 Exit status: 0 when the add-on ran over the selection (the trace tells how
-each file fared), 1 when it could not be run, 2 for a wrong command line.
+each file fared), 1 when it could not be run (or with --sync the inbox could
+not be flushed), 2 for a wrong command line.
 )";
 }

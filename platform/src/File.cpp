@@ -63,6 +63,33 @@ void TellFailed(NewFileStep step, status_t status) {
   if (RunWatcher* watcher = CurrentRunWatcher()) watcher->NewFileFailed(step, status);
 }
 
+// Opens the file `name` in the folder as the mode says, creating it with
+// B_CREATE_FILE; `*created` tells whether it was made now, `*size` the size
+// the opening saw (-1 when none).
+status_t OpenNamed(int folder, const std::string& name, uint32 openMode, FileDescriptor* fd,
+                   bool* created, off_t* size) {
+  const int access = AccessFlags(openMode);
+  if (OnlyReads(openMode))
+    return OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kFollow, fd,
+                            size);
+  if (openMode & B_CREATE_FILE) {
+    const status_t status = CreateNew(folder, name.c_str(), access, fd);
+    *created = status == B_OK;
+    if (status != B_FILE_EXISTS || (openMode & B_FAIL_IF_EXISTS)) return status;
+  }
+  return OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kRefuse, fd, size);
+}
+
+// With sync on, the folder in which a file got its name is flushed with
+// the others before the run reports; one that cannot be kept open for that
+// is flushed now. The file has its name either way, so only the watcher
+// hears should both fail.
+void NoteDelivered(int folderFd) {
+  if (!SyncDelivery() || NoteDeliveredFolder(folderFd) == B_OK) return;
+  const status_t status = SyncFolder(folderFd);
+  if (status != B_OK) TellFailed(NewFileStep::kWrite, status);
+}
+
 // One entry name directly in the folder.
 bool IsEntryName(const char* name) {
   return name != nullptr && *name != '\0' && std::strchr(name, '/') == nullptr &&
@@ -95,28 +122,14 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
     SetStatus(B_NO_INIT);
     return B_NO_INIT;
   }
-  const int folder = StorageInternals::AtFd(*entry);
-  const std::string name = StorageInternals::AtName(*entry);
-  const int access = AccessFlags(openMode);
   FileDescriptor fd;
   bool created = false;
-  status_t status = B_OK;
   off_t size = -1;
-  if (OnlyReads(openMode)) {
-    status =
-        OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kFollow, &fd, &size);
-  } else if ((openMode & B_CREATE_FILE) && (openMode & B_CREATE_UNNAMED)) {
-    status = CreateUnnamed(*entry, access, &fd);
-  } else {
-    if (openMode & B_CREATE_FILE) {
-      status = CreateNew(folder, name.c_str(), access, &fd);
-      created = status == B_OK;
-      if (status == B_FILE_EXISTS && !(openMode & B_FAIL_IF_EXISTS)) status = B_OK;
-    }
-    if (!fd.IsOpen() && status == B_OK)
-      status = OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kRefuse, &fd,
-                                &size);
-  }
+  const status_t status =
+      (openMode & B_CREATE_FILE) && (openMode & B_CREATE_UNNAMED)
+          ? CreateUnnamed(*entry, AccessFlags(openMode), &fd)
+          : OpenNamed(StorageInternals::AtFd(*entry), StorageInternals::AtName(*entry), openMode,
+                      &fd, &created, &size);
   TellWatcher(*entry, openMode, status);
   if (status != B_OK) {
     SetStatus(status);
@@ -135,6 +148,8 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
 }
 
 status_t BFile::CreateUnnamed(const BEntry& entry, int access, FileDescriptor* fd) {
+  // Only a file that is written to can be worth a name.
+  if ((access & O_ACCMODE) == O_RDONLY) return B_BAD_VALUE;
   const status_t status = StorageInternals::OpenFolder(entry);
   if (status != B_OK) return status;
   const NodePlace place = StorageInternals::PlaceOf(entry);
@@ -172,13 +187,7 @@ status_t BFile::Publish(const char* name) {
   sidecar.Named();
   if (RunWatcher* watcher = CurrentRunWatcher())
     watcher->FilePublished(unnamed_->PathOf(name).c_str());
-  // The name is made durable with the others before the run reports; a
-  // folder that cannot be kept open for that is flushed now. The file has
-  // its name either way, so only the watcher hears should both fail.
-  if (SyncDelivery() && NoteDeliveredFolder(unnamed_->FolderFd()) != B_OK) {
-    status = SyncFolder(unnamed_->FolderFd());
-    if (status != B_OK) TellFailed(NewFileStep::kWrite, status);
-  }
+  NoteDelivered(unnamed_->FolderFd());
   return B_OK;
 }
 
