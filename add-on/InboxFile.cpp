@@ -1,6 +1,7 @@
-// The inbox file: a free name in the inbox folder, the file created on
-// it, and at the end its type and text.
+// The inbox file: a free name in the inbox folder, the file made without a
+// name, at the end its type and text, and last its name.
 #include <cstdio>
+#include <cstring>
 
 #include "Directory.h"
 #include "Entry.h"
@@ -8,37 +9,48 @@
 #include "InboxFileName.h"
 #include "MailConverter.h"
 #include "NodeInfo.h"
+#include "TakenNames.h"
+#include "TypeConstants.h"
 
 namespace {
 
 const char kInboxFolder[] = "/boot/home/mail/in";
 const char kMailType[] = "text/x-email";
 
-// The next second, wrapping past the largest 32-bit time to the smallest
-// as 32-bit machine arithmetic does.
-int32 NextSecond(int32 when) { return when == INT32_MAX ? INT32_MIN : when + 1; }
+// Sets the entry to the first name "<name>_<when>" that is free, counting
+// `when` on while names are taken. Names the walk knows taken are passed
+// over without a look, and those it finds taken become known.
+void FindFreeName(MailFields& fields, BDirectory& inbox, BEntry& entry) {
+  TakenNames* known = TakenNames::Current();
+  for (;;) {
+    if (known != nullptr) fields.when = known->FirstNotKnownTaken(fields.name, fields.when);
+    const BString fileName = InboxFileName(fields.name, fields.when);
+    entry.SetTo(&inbox, fileName.String(), false);
+    if (!entry.Exists()) return;
+    if (known != nullptr) known->MarkTaken(fields.name, fields.when);
+    fields.when = NextSecond(fields.when);
+  }
+}
+
+// "MAIL:when" again, for a file whose name, and so whose time, changed
+// after its attributes were written; as its first writing, untraced.
+bool RewriteTime(BNode& node, int32 when) {
+  char bytes[sizeof(when)];
+  std::memcpy(bytes, &when, sizeof(when));
+  return node.WriteAttr("MAIL:when", B_TIME_TYPE, 0, bytes, sizeof(bytes)) ==
+         static_cast<ssize_t>(sizeof(bytes));
+}
 
 }  // namespace
 
 bool MailConverter::CreateInboxFile(MailFields& fields, BDirectory& inbox, BEntry& entry,
                                     BFile& file) {
   inbox.SetTo(kInboxFolder);
-  for (;;) {
-    const BString fileName = InboxFileName(fields.name, fields.when);
-    entry.SetTo(&inbox, fileName.String(), false);
-    if (entry.Exists()) {
-      fields.when = NextSecond(fields.when);
-      continue;
-    }
-    // Created only when no entry of the name exists, so a name another
-    // process took since the check is passed over like any taken name.
-    file.SetTo(&entry, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-    if (file.InitCheck() == B_FILE_EXISTS) {
-      fields.when = NextSecond(fields.when);
-      continue;
-    }
-    break;
-  }
+  FindFreeName(fields, inbox, entry);
+  // Made without a name, so that no stop of the run can leave a part of a
+  // message under a message name: the file gets the entry's name, or the
+  // next free one, once it is whole (PublishInboxFile).
+  file.SetTo(&entry, B_READ_WRITE | B_CREATE_FILE | B_CREATE_UNNAMED);
   if (file.InitCheck() != B_OK) return false;
   if (!file.IsWritable()) {
     printf("Could not open file\n");
@@ -53,4 +65,23 @@ bool MailConverter::FinishInboxFile(BNode& node, BFile& file, const MailFields& 
   const ssize_t written =
       file.Write(fields.body.String(), static_cast<size_t>(fields.body.Length()));
   return typed && written == fields.body.Length();
+}
+
+bool MailConverter::PublishInboxFile(MailFields& fields, BDirectory& inbox, BEntry& entry,
+                                     BFile& file) {
+  TakenNames* known = TakenNames::Current();
+  for (;;) {
+    const status_t status = file.Publish(entry.Name());
+    if (status == B_OK) {
+      if (known != nullptr) known->MarkTakenByThisRun(fields.name, fields.when);
+      return true;
+    }
+    if (status != B_FILE_EXISTS) return false;
+    // Taken since it was found free, by another program: passed over as
+    // any taken name, with the time that goes with the next one.
+    if (known != nullptr) known->MarkTaken(fields.name, fields.when);
+    fields.when = NextSecond(fields.when);
+    FindFreeName(fields, inbox, entry);
+    if (!RewriteTime(file, fields.when)) return false;
+  }
 }

@@ -10,7 +10,7 @@
 #include "File.h"
 #include "Message.h"
 #include "Node.h"
-#include "UnfinishedInboxFile.h"
+#include "TakenNames.h"
 
 MailConverter::MailConverter() { printf("Started\n"); }
 
@@ -18,6 +18,9 @@ MailConverter::~MailConverter() { printf("Finished\n"); }
 
 void MailConverter::RefsReceived(const BMessage* message) {
   if (message == nullptr) return;
+  // What the walk learns of taken inbox names serves every conversion of
+  // it, and goes with it.
+  TakenNames takenNames;
   entry_ref ref;
   BEntry entry;
   for (int32 index = 0; message->FindRef("refs", index, &ref) == B_OK; ++index) {
@@ -44,15 +47,13 @@ void MailConverter::ParseEmail(const BEntry& entry) {
   BEntry inboxEntry;
   BFile inboxFile;
   if (!CreateInboxFile(fields, inbox, inboxEntry, inboxFile)) return;
-  UnfinishedInboxFile unfinished(inboxEntry);
-  // The attributes go through the descriptor that created the file: it
-  // is the new file's node, and opening the name again would cost calls
-  // and could reach a file put in its place meanwhile.
+  // The attributes go through the descriptor that made the file: it is the
+  // new file's node, which has no name yet.
   BNode& node = inboxFile;
-  // A message that lacks an attribute or part of its text is removed, so
-  // that no truncated message is left looking whole.
-  if (WriteMailAttributes(node, fields) && FinishInboxFile(node, inboxFile, fields))
-    unfinished.Complete();
-  else
+  // A message that lacks an attribute or part of its text never gets a
+  // name: the file goes with inboxFile, so that no truncated message is
+  // ever seen looking whole.
+  if (!WriteMailAttributes(node, fields) || !FinishInboxFile(node, inboxFile, fields) ||
+      !PublishInboxFile(fields, inbox, inboxEntry, inboxFile))
     printf("Could not write file\n");
 }

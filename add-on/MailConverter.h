@@ -57,9 +57,10 @@ class MailConverter {
   // Computes the display name, status, reply address, attachment flag and
   // the two lengths.
   void DeriveFields(MailFields& fields);
-  // Creates the inbox file under the first free name "<name>_<when>",
-  // advancing `fields.when` while names are taken. False when no file
-  // could be created or it is not writable.
+  // Finds the first free name "<name>_<when>" for the inbox file,
+  // advancing `fields.when` while names are taken, and makes the file,
+  // without a name until PublishInboxFile. False when no file could be
+  // made or it is not writable.
   bool CreateInboxFile(MailFields& fields, BDirectory& inbox, BEntry& entry, BFile& file);
   // Writes the mail attributes, in the order of the writes
   // (MailFieldTable.h). Every one is attempted; false when one could not
@@ -71,6 +72,10 @@ class MailConverter {
   // Sets the type "text/x-email" and writes the text. False when either
   // could not be stored whole.
   bool FinishInboxFile(BNode& node, BFile& file, const MailFields& fields);
+  // Gives the whole file the entry's name, or when another program took
+  // that name meanwhile the next free one, `fields.when` and "MAIL:when"
+  // counting on with it. False when it could be given no name.
+  bool PublishInboxFile(MailFields& fields, BDirectory& inbox, BEntry& entry, BFile& file);
 };
 
 #endif  // ADDON_MAIL_CONVERTER_H

@@ -17,6 +17,7 @@ enum LongOnly {
   kNoProgress,
   kCrLf,
   kMbox,
+  kSync,
   kVersion,
 };
 
@@ -34,6 +35,7 @@ const struct option kLongOptions[] = {
     {"crlf", no_argument, nullptr, kCrLf},
     {"mbox", no_argument, nullptr, kMbox},
     {"recursive", no_argument, nullptr, 'r'},
+    {"sync", no_argument, nullptr, kSync},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -82,6 +84,9 @@ bool TakeOption(int option, const char* value, HostOptions* options, CommandLine
       return true;
     case 'r':
       options->reading.recursive = true;
+      return true;
+    case kSync:
+      options->sync = true;
       return true;
     case 'h':
       *asked = CommandLine::kShowHelp;

@@ -29,6 +29,7 @@ struct HostOptions {
   TraceTarget trace = TraceTarget::kStandardOutput;
   std::string traceFile;  // with TraceTarget::kFile
   ProgressChoice progress = ProgressChoice::kWhenTerminal;
+  bool sync = false;               // --sync: each message on the disk before it is named
   ReadingOptions reading;          // --crlf, --mbox, -r
   std::vector<std::string> files;  // the FILE arguments, in the order given ("-":
                                    // standard input)

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "Delivery.h"
 #include "ExitStatus.h"
 #include "Message.h"
 #include "OutcomeRecorder.h"
@@ -61,10 +62,17 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
   walk.Finish();  // a failure of the trace's last lines is said too
 
   telling.notices.BeforeWrite(nullptr);  // the progress line goes with this frame
+  // With --sync the names of the messages are on the disk too before the
+  // run reports them converted.
+  const status_t synced = SyncDeliveredFolders();
 
   progress.Finish(walk.Done(), walk.Bytes());
   report.Print(stderr);
   PrintHints(telling.hints, stderr);
+  if (synced != B_OK) {
+    fprintf(stderr, "inbox-import: cannot flush the inbox to the disk: %s\n", StatusText(synced));
+    return kRunFailed;
+  }
   if (!selection.Error().empty()) {
     fprintf(stderr, "inbox-import: %s; the rest of the selection was not converted\n",
             selection.Error().c_str());

@@ -34,6 +34,10 @@ Options:
   -r, --recursive    a folder stands for the regular files under it, in the
                      byte order of their paths; names beginning with '.' and
                      a maildir's tmp folder are left out.
+  --sync             flush each message, with its attributes, to the disk
+                     before it appears in the inbox, and the inbox before
+                     the run reports, so that a power cut loses no message
+                     the run converted. Slower.
   -q, --quiet        write no trace.
   --trace FILE       write the trace to FILE instead of standard output.
   --progress         draw the progress line on standard error even when it
@@ -47,7 +51,7 @@ Exit status:
   0  every FILE was converted (with --mbox, every message in each)
   1  the run could not be made: the add-on image not loadable, the inbox
      not creatable or writable, a list unreadable or not a list of paths,
-     the trace file not writable
+     the trace file not writable, with --sync the inbox not flushed
   2  a wrong command line: an unknown option, a missing value, no FILE
   3  some FILEs were not converted, or some messages of an mbox (the
      report on standard error names them)

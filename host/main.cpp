@@ -10,6 +10,7 @@
 #include "AddonImage.h"
 #include "BootFolder.h"
 #include "BootVolume.h"
+#include "Delivery.h"
 #include "ExitStatus.h"
 #include "HostOptions.h"
 #include "HostRun.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
   if (trace == nullptr) return Fail(kRunFailed, error);
 
   ReadLocalZoneOnce();
+  SetSyncDelivery(options.sync);
   return ConvertSelection(*image, *selection, *trace, options.progress,
                           BootVolume() + "/home/mail/in", {notices, context.hints});
 }

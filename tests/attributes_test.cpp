@@ -224,6 +224,14 @@ TEST_F(AttributesTest, MovingBetweenPlacesLeavesNoOldCopy) {
   ASSERT_EQ(Read(path, "MAIL:to", &type, &back), B_OK);
   EXPECT_EQ(back, small);
   EXPECT_EQ(Names(path), std::vector<std::string>{"MAIL:to"});
+
+  // An old copy that cannot be removed fails the write: it would be read
+  // in place of the new value.
+  FaultyFileSystem faults;
+  faults.Fail(Call::kRemoveAttribute, EIO);
+  EXPECT_LT(Write(path, "MAIL:to", B_STRING_TYPE, big), 0);
+  faults.Fail(Call::kRemove, EIO, 1, Where::kSidecar, "MAIL:to");
+  EXPECT_LT(Write(path, "MAIL:to", B_STRING_TYPE, small), 0);
 }
 
 TEST_F(AttributesTest, StaleSidecarIsNotInheritedByANewFileOfTheSameName) {

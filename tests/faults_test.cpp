@@ -4,6 +4,9 @@
 // the attributes of messages go. No fault may leave a truncated message,
 // write through a link, or change a source file.
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -457,6 +460,67 @@ TEST_F(FaultsTest, LinkInPlaceOfTheSidecarIsNeverWrittenThrough) {
     EXPECT_EQ(ReadFile(smallFile), MessageFrom("Small"));
     EXPECT_EQ(LayerAttributes(smallFile).count("MAIL:status"), 1u);
   }
+}
+
+// Makes a file immutable (chattr +i) or not for the scope: not even root
+// may then remove it. Needs root and a file system that keeps the flag;
+// Done() tells whether it worked.
+class ScopedImmutable {
+ public:
+  explicit ScopedImmutable(const std::string& path) : path_(path) { done_ = Set(true); }
+  ~ScopedImmutable() {
+    if (done_) Set(false);
+  }
+  bool Done() const { return done_; }
+
+ private:
+  bool Set(bool immutable) const {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+      flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+  }
+
+  std::string path_;
+  bool done_ = false;
+};
+
+TEST_F(FaultsTest, StaleSidecarThatCannotBeEmptiedIsNeverLentToANewFile) {
+  // A To list the sidecar must take, so that the message has a sidecar.
+  const std::string to = ToListNeedingSidecar(Inbox());
+  const std::string message = Source("long.txt", MessageFrom("Ann", to, "Cc: " + to + "\r\n"));
+  const std::string name = InboxNameOf("Ann");
+  const std::string trace = ConvertFiles({message});
+  ASSERT_EQ(trace.find("Could not"), std::string::npos) << Tail(trace);
+  const std::string stale = Inbox() + "/" + SidecarPathOf(name, "MAIL:cc");
+  ASSERT_TRUE(PathExists(stale));
+  // Deleted as a user would, leaving the sidecar beside it; a file in the
+  // sidecar folder can no longer be removed.
+  ASSERT_EQ(::unlink((Inbox() + "/" + name).c_str()), 0);
+  const ScopedImmutable pinned(stale);
+  if (!pinned.Done())
+    GTEST_SKIP() << "making a file immutable needs root and a file system "
+                    "that keeps the flag (chattr +i)";
+
+  // Every value that would go to the sidecar fails, and the message with
+  // them.
+  const std::string again = ConvertFiles({message});
+  EXPECT_EQ(AttributeLines(again),
+            "MAIL:name: written\nMAIL:subject: written\nMAIL:to: failed\nMAIL:cc: failed\n"
+            "MAIL:from: written\nMAIL:reply: written\nMAIL:status: written\n"
+            "Could not write file\n");
+  EXPECT_TRUE(MessageNames(Inbox()).empty());
+  // What is left of the old file is marked for no new one, so no file
+  // that gets the name later is lent its attributes.
+  const std::string other = Source("other.txt", MessageFrom("Ann"));
+  EXPECT_EQ(ConvertFiles({other}).find("Could not"), std::string::npos);
+  EXPECT_EQ(LayerAttributes(Inbox() + "/" + name).count("MAIL:cc"), 0u);
 }
 
 }  // namespace

@@ -74,12 +74,13 @@ bool IsRegularFile(const std::string& path) {
 }
 
 // What creating an inbox file for `name` and `when` gave, its mail
-// attributes written.
+// attributes written and the file published.
 struct CreatedFile {
   bool created = false;
   std::string name;
   int32 when = 0;
   bool writable = false;
+  bool published = false;
 };
 
 CreatedFile MakeInboxFile(const char* name, int32 when) {
@@ -97,8 +98,8 @@ CreatedFile MakeInboxFile(const char* name, int32 when) {
   result.name = entry.Name();
   result.when = fields.when;
   result.writable = file.IsWritable();
-  BNode node(&entry);
-  probe.WriteMailAttributes(node, fields);
+  probe.WriteMailAttributes(file, fields);
+  result.published = probe.PublishInboxFile(fields, inbox, entry, file);
   return result;
 }
 
@@ -317,6 +318,7 @@ TEST_F(InboxFileTest, CreationRefusesAnEntryThatExistsAndCountsOn) {
   EXPECT_EQ(created.name, "Ann _6");
   EXPECT_EQ(created.when, 6);
   EXPECT_TRUE(created.writable);
+  EXPECT_TRUE(created.published);
   EXPECT_EQ(SnapshotOf(taken), before);
 }
 
@@ -344,6 +346,7 @@ TEST_F(InboxFileTest, TimeCountedOnPastTheLargest32BitValueWrapsToTheSmallest) {
   EXPECT_TRUE(created.created);
   EXPECT_EQ(created.name, "Late _-2147483648");
   EXPECT_EQ(created.when, INT32_MIN);
+  EXPECT_TRUE(created.published);
   EXPECT_EQ(StoredAttribute(Inbox() + "/Late _-2147483648", "MAIL:when"),
             StoredValue("TIME", std::string("\x00\x00\x00\x80", 4)));
 }
@@ -356,6 +359,44 @@ TEST_F(InboxFileTest, MissingInboxFolderTakesNoFileAndPrintsNoLine) {
   ASSERT_GE(trace.size(), end.size());
   EXPECT_EQ(trace.substr(trace.size() - end.size()), end) << trace;
   EXPECT_TRUE(Entries(Boot() + "/home/mail").empty());
+}
+
+TEST_F(InboxFileTest, NamesFoundTakenInARunAreNotAskedForAgain) {
+  // Every message of one sender without a date shares a name and a time:
+  // each finds all the names before it taken.
+  constexpr int kMessages = 200;
+  const std::string path = WriteFile("note.eml", Message("Ann <a@x>"));
+  std::vector<std::string> selection(kMessages, path);
+  FaultyFileSystem counted;
+  ConvertFiles(selection);
+  std::vector<std::string> expected;
+  for (int i = 0; i < kMessages; ++i) expected.push_back("Ann _" + std::to_string(i));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(InboxNames(), expected);
+  EXPECT_EQ(StoredAttribute(Inbox() + "/Ann _199", "MAIL:when"), Time(199));
+  // A handful of looks at the file system for each message; asking again
+  // for every name taken before would take some 20,000.
+  EXPECT_LT(counted.CallsOf(Call::kStat), 10 * kMessages);
+}
+
+TEST_F(InboxFileTest, NameFreedDuringARunIsNotTakenAgainOnceKnownTaken) {
+  const std::string path = WriteFile("note.eml", Message("Ann <a@x>"));
+  // The third message is handed over only once the first one's file is
+  // deleted by someone else; the run found that name taken for the second.
+  BMessage selection(B_REFS_RECEIVED);
+  const std::string inbox = Inbox();
+  selection.SetRefSource("refs", [&](int32 index, entry_ref* ref) {
+    if (index >= 3) return B_BAD_INDEX;
+    if (index == 2) ::unlink((inbox + "/Ann _0").c_str());
+    *ref = entry_ref(path.c_str());
+    return B_OK;
+  });
+  {
+    StdoutCapture capture;
+    MailConverter converter;
+    converter.RefsReceived(&selection);
+  }
+  EXPECT_EQ(InboxNames(), (std::vector<std::string>{"Ann _1", "Ann _2"}));
 }
 
 }  // namespace

@@ -18,6 +18,11 @@ constexpr uint32 B_CREATE_FILE = 0x0200;
 // Empty an existing file when it is opened.
 constexpr uint32 B_ERASE_FILE = 0x0400;
 constexpr uint32 B_OPEN_AT_END = 0x0800;
+// With B_CREATE_FILE: the file is made without a name in the entry's
+// folder, to be given one by BFile::Publish once it is whole; released
+// before, it leaves nothing behind. The entry's name is the one it is
+// meant to get.
+constexpr uint32 B_CREATE_UNNAMED = 0x1000;
 
 constexpr int32 B_FILE_NAME_LENGTH = 256;  // an entry name and its NUL
 constexpr int32 B_ATTR_NAME_LENGTH = 256;  // an attribute name and its NUL

@@ -33,6 +33,7 @@ constexpr status_t B_NAME_NOT_FOUND = -5;
 constexpr status_t B_BAD_TYPE = -6;
 constexpr status_t B_NO_MEMORY = kPosixErrorBase - 12;          // ENOMEM
 constexpr status_t B_NOT_ALLOWED = kPosixErrorBase - 1;         // EPERM
+constexpr status_t B_WOULD_BLOCK = kPosixErrorBase - 11;        // EAGAIN
 constexpr status_t B_ENTRY_NOT_FOUND = kPosixErrorBase - 2;     // ENOENT
 constexpr status_t B_PERMISSION_DENIED = kPosixErrorBase - 13;  // EACCES
 constexpr status_t B_FILE_EXISTS = kPosixErrorBase - 17;        // EEXIST

@@ -3,13 +3,17 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstring>
 
+#include "DeliveredFolders.h"
+#include "Delivery.h"
 #include "Entry.h"
 #include "FileSystem.h"
 #include "NodeAttributeStore.h"
 #include "NodeOpen.h"
 #include "RunWatcher.h"
 #include "StorageInternals.h"
+#include "UnnamedFile.h"
 
 namespace {
 
@@ -39,7 +43,7 @@ bool OnlyReads(uint32 openMode) {
 // Creates the file when no entry of the name exists. O_EXCL makes the
 // check for a free name and the creation one step; it also refuses a
 // symbolic link, dangling or not. B_FILE_EXISTS when the name is taken.
-status_t CreateNew(int folder, const char* name, int access, FileDescriptor* fd) {
+[[nodiscard]] status_t CreateNew(int folder, const char* name, int access, FileDescriptor* fd) {
   return CurrentFileSystem().Open(
       folder, name, (access & ~O_TRUNC) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666, fd);
 }
@@ -56,7 +60,49 @@ void TellWatcher(const BEntry* entry, uint32 openMode, status_t status, off_t si
     watcher->NewFileFailed(NewFileStep::kCreate, status);
 }
 
+// Telling the run's watcher that a step of making a new file failed.
+void TellFailed(NewFileStep step, status_t status) {
+  if (RunWatcher* watcher = CurrentRunWatcher()) watcher->NewFileFailed(step, status);
+}
+
+// Opens the file `name` in the folder as the mode says, creating it with
+// B_CREATE_FILE; `*created` tells whether it was made now, `*size` the size
+// the opening saw (-1 when none).
+status_t OpenNamed(int folder, const std::string& name, uint32 openMode, FileDescriptor* fd,
+                   bool* created, off_t* size) {
+  const int access = AccessFlags(openMode);
+  if (OnlyReads(openMode))
+    return OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kFollow, fd,
+                            size);
+  if (openMode & B_CREATE_FILE) {
+    const status_t status = CreateNew(folder, name.c_str(), access, fd);
+    *created = status == B_OK;
+    if (status != B_FILE_EXISTS || (openMode & B_FAIL_IF_EXISTS)) return status;
+  }
+  return OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kRefuse, fd, size);
+}
+
+// With sync on, the folder in which a file got its name is flushed with
+// the others before the run reports; one that cannot be kept open for that
+// is flushed now. The file has its name either way, so only the watcher
+// hears should both fail.
+void NoteDelivered(int folderFd) {
+  if (!SyncDelivery() || NoteDeliveredFolder(folderFd) == B_OK) return;
+  const status_t status = SyncFolder(folderFd);
+  if (status != B_OK) TellFailed(NewFileStep::kWrite, status);
+}
+
+// One entry name directly in the folder.
+bool IsEntryName(const char* name) {
+  return name != nullptr && *name != '\0' && std::strchr(name, '/') == nullptr &&
+         std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
 }  // namespace
+
+BFile::BFile() = default;
+
+BFile::~BFile() = default;
 
 BFile::BFile(const BEntry* entry, uint32 openMode) { SetTo(entry, openMode); }
 
@@ -68,6 +114,9 @@ status_t BFile::SetTo(const entry_ref* ref, uint32 openMode) {
 }
 
 status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
+  // An unnamed file goes before its descriptor does: a hidden name is
+  // removed while its lock is still held.
+  unnamed_.reset();
   Unset();
   openMode_ = openMode;
   sizeWhenOpened_.reset();
@@ -76,26 +125,14 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
     SetStatus(B_NO_INIT);
     return B_NO_INIT;
   }
-  const int folder = StorageInternals::AtFd(*entry);
-  const std::string name = StorageInternals::AtName(*entry);
-  const int access = AccessFlags(openMode);
   FileDescriptor fd;
   bool created = false;
-  status_t status = B_OK;
   off_t size = -1;
-  if (OnlyReads(openMode)) {
-    status =
-        OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kFollow, &fd, &size);
-  } else {
-    if (openMode & B_CREATE_FILE) {
-      status = CreateNew(folder, name.c_str(), access, &fd);
-      created = status == B_OK;
-      if (status == B_FILE_EXISTS && !(openMode & B_FAIL_IF_EXISTS)) status = B_OK;
-    }
-    if (!fd.IsOpen() && status == B_OK)
-      status = OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kRefuse, &fd,
-                                &size);
-  }
+  const status_t status =
+      (openMode & B_CREATE_FILE) && (openMode & B_CREATE_UNNAMED)
+          ? CreateUnnamed(*entry, AccessFlags(openMode), &fd)
+          : OpenNamed(StorageInternals::AtFd(*entry), StorageInternals::AtName(*entry), openMode,
+                      &fd, &created, &size);
   TellWatcher(entry, openMode, status, size);
   if (status != B_OK) {
     SetStatus(status);
@@ -109,6 +146,51 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
   // is read as this one's, and a value stored there later fails rather
   // than join them.
   if (created) (void)Attributes().Forget();
+  if (unnamed_) Attributes().Sidecar().MakeUnnamed();
+  return B_OK;
+}
+
+status_t BFile::CreateUnnamed(const BEntry& entry, int access, FileDescriptor* fd) {
+  // Only a file that is written to can be worth a name.
+  if ((access & O_ACCMODE) == O_RDONLY) return B_BAD_VALUE;
+  const status_t status = StorageInternals::OpenFolder(entry);
+  if (status != B_OK) return status;
+  const NodePlace place = StorageInternals::PlaceOf(entry);
+  return UnnamedFile::Create(place.folder, place.folderPath, access & ~(O_TRUNC | O_APPEND), fd,
+                             &unnamed_);
+}
+
+status_t BFile::Flush() {
+  status_t status = CurrentFileSystem().Sync(StorageInternals::Fd(*this));
+  if (status == B_OK) status = Attributes().Sidecar().SyncValues();
+  return status;
+}
+
+status_t BFile::Publish(const char* name) {
+  if (InitCheck() != B_OK) return InitCheck();
+  if (!unnamed_ || unnamed_->HasName()) return B_NOT_ALLOWED;
+  if (!IsEntryName(name)) return B_BAD_VALUE;
+  if (SyncDelivery()) {
+    const status_t status = Flush();
+    if (status != B_OK) {
+      TellFailed(NewFileStep::kWrite, status);
+      return status;
+    }
+  }
+  SidecarStore& sidecar = Attributes().Sidecar();
+  // The attributes kept beside the file take their place first: the file
+  // is whole the moment it has its name.
+  status_t status = sidecar.Claim(name);
+  if (status == B_OK) status = unnamed_->GiveName(StorageInternals::Fd(*this), name);
+  if (status == B_FILE_EXISTS) return status;
+  if (status != B_OK) {
+    TellFailed(NewFileStep::kCreate, status);
+    return status;
+  }
+  sidecar.Named();
+  if (RunWatcher* watcher = CurrentRunWatcher())
+    watcher->FilePublished(unnamed_->PathOf(name).c_str());
+  NoteDelivered(unnamed_->FolderFd());
   return B_OK;
 }
 
@@ -139,8 +221,7 @@ ssize_t BFile::Write(const void* buffer, size_t size) {
   const status_t status =
       CurrentFileSystem().Write(StorageInternals::Fd(*this), buffer, size, &written);
   if (status != B_OK) {
-    if (RunWatcher* watcher = CurrentRunWatcher())
-      watcher->NewFileFailed(NewFileStep::kWrite, status);
+    TellFailed(NewFileStep::kWrite, status);
     if (written == 0) return status;
   }
   return static_cast<ssize_t>(written);

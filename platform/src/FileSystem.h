@@ -22,9 +22,6 @@
 #include "FileDescriptor.h"
 #include "SupportDefs.h"
 
-// What Lock() does with the advisory lock of an open file or folder.
-enum class LockMode { kExclusiveOrFail, kExclusiveWait, kRelease };
-
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -38,9 +35,12 @@ class FileSystem {
   [[nodiscard]] virtual status_t StatAt(int folder, const char* name, bool followLinks,
                                         struct stat* status) = 0;
   [[nodiscard]] virtual status_t Stat(int fd, struct stat* status) = 0;
-  // What statx(2) tells of the open node for `mask`; fields the file
-  // system does not keep are left out of `identity->stx_mask`.
-  [[nodiscard]] virtual status_t Identify(int fd, unsigned mask, struct statx* identity) = 0;
+  // What statx(2) tells for `mask` of the entry `name` itself (a
+  // symbolic link is not followed), or with an empty name of the open node
+  // `folder`; fields the file system does not keep are left out of
+  // `identity->stx_mask`.
+  [[nodiscard]] virtual status_t Identify(int folder, const char* name, unsigned mask,
+                                          struct statx* identity) = 0;
   [[nodiscard]] virtual status_t MakeFolder(int folder, const char* name, mode_t mode) = 0;
   // Removes the entry; with `flags` AT_REMOVEDIR an empty folder.
   [[nodiscard]] virtual status_t Remove(int folder, const char* name, int flags) = 0;
@@ -68,7 +68,10 @@ class FileSystem {
   // Flushes the node's contents and metadata (for a folder, its entries)
   // to the device.
   [[nodiscard]] virtual status_t Sync(int fd) = 0;
-  [[nodiscard]] virtual status_t Lock(int fd, LockMode mode) = 0;
+  // Takes the exclusive advisory lock (flock) of the open node, without
+  // waiting: B_WOULD_BLOCK while another holds it. It goes with the
+  // descriptor.
+  [[nodiscard]] virtual status_t Lock(int fd) = 0;
 
   // Extended attributes of the open node, under their full names
   // ("user.MAIL:from"). GetAttribute fails with B_ENTRY_NO_ATTR for an

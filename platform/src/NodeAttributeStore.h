@@ -20,13 +20,13 @@ class NodeAttributeStore final : public AttributeStore {
   // A value kept in one place leaves no copy in the other: an extended
   // attribute shadows a sidecar copy when read, and a sidecar copy would
   // still be listed.
-  status_t Write(const char* name, const char* stored, size_t size) override;
+  [[nodiscard]] status_t Write(const char* name, const char* stored, size_t size) override;
   // Looks in the extended attributes first, then in the sidecar.
-  status_t Read(const char* name, std::string* stored) override;
-  status_t Remove(const char* name) override;
+  [[nodiscard]] status_t Read(const char* name, std::string* stored) override;
+  [[nodiscard]] status_t Remove(const char* name) override;
   // The extended attributes first, then those only in the sidecar.
-  status_t List(std::vector<std::string>* names) override;
-  status_t Forget() override;
+  [[nodiscard]] status_t List(std::vector<std::string>* names) override;
+  [[nodiscard]] status_t Forget() override;
 
   SidecarStore& Sidecar() { return sidecar_; }
 

@@ -17,12 +17,12 @@
 
 namespace {
 
-status_t Result(int callResult) { return callResult == 0 ? B_OK : LastErrorStatus(); }
+[[nodiscard]] status_t Result(int callResult) { return callResult == 0 ? B_OK : LastErrorStatus(); }
 
 // Fetches a value whose size is asked first and may grow before it is
 // fetched: `fetch(buffer, size)` answers as getxattr(2) does.
 template <typename Fetch>
-status_t FetchGrowing(std::string* value, Fetch fetch) {
+[[nodiscard]] status_t FetchGrowing(std::string* value, Fetch fetch) {
   for (;;) {
     const ssize_t size = fetch(nullptr, 0);
     if (size < 0) return LastErrorStatus();
@@ -53,8 +53,10 @@ class PosixFileSystem final : public FileSystem {
 
   status_t Stat(int fd, struct stat* status) override { return Result(::fstat(fd, status)); }
 
-  status_t Identify(int fd, unsigned mask, struct statx* identity) override {
-    return Result(::statx(fd, "", AT_EMPTY_PATH, mask, identity));
+  status_t Identify(int folder, const char* name, unsigned mask, struct statx* identity) override {
+    const bool itself = name == nullptr || *name == '\0';
+    return Result(::statx(folder, itself ? "" : name, itself ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW,
+                          mask, identity));
   }
 
   status_t MakeFolder(int folder, const char* name, mode_t mode) override {
@@ -113,12 +115,9 @@ class PosixFileSystem final : public FileSystem {
 
   status_t Sync(int fd) override { return Result(::fsync(fd)); }
 
-  status_t Lock(int fd, LockMode mode) override {
-    int operation = LOCK_UN;
-    if (mode == LockMode::kExclusiveOrFail) operation = LOCK_EX | LOCK_NB;
-    if (mode == LockMode::kExclusiveWait) operation = LOCK_EX;
+  status_t Lock(int fd) override {
     for (;;) {
-      if (::flock(fd, operation) == 0) return B_OK;
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return B_OK;
       if (errno != EINTR) return LastErrorStatus();
     }
   }

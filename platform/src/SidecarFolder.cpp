@@ -23,13 +23,14 @@ std::string TemporaryName() {
 
 // Closes the descriptor, reporting what a failed close says of the writes
 // before it.
-status_t Close(FileDescriptor* file) {
+[[nodiscard]] status_t Close(FileDescriptor* file) {
   return ::close(file->Release()) == 0 ? B_OK : LastErrorStatus();
 }
 
 }  // namespace
 
 const char kOwnerMarkName[] = "%owner";
+const char kPendingMarkName[] = "%pending";
 
 status_t OpenFolderAt(int parentFd, const char* name, Create create, FileDescriptor* folder) {
   FileSystem& fileSystem = CurrentFileSystem();
@@ -43,7 +44,8 @@ status_t OpenFolderAt(int parentFd, const char* name, Create create, FileDescrip
   return status;
 }
 
-status_t ReplaceFileAt(int folderFd, const std::string& name, const char* bytes, size_t size) {
+status_t ReplaceFileAt(int folderFd, const std::string& name, const char* bytes, size_t size,
+                       Flush flush) {
   FileSystem& fileSystem = CurrentFileSystem();
   const std::string temporary = TemporaryName();
   FileDescriptor file;
@@ -53,6 +55,7 @@ status_t ReplaceFileAt(int folderFd, const std::string& name, const char* bytes,
   if (status != B_OK) return status;
   size_t written = 0;
   status = fileSystem.Write(file.Get(), bytes, size, &written);
+  if (status == B_OK && flush == Flush::kYes) status = fileSystem.Sync(file.Get());
   if (status == B_OK) status = Close(&file);
   if (status == B_OK)
     status = fileSystem.Rename(folderFd, temporary.c_str(), folderFd, name.c_str(), 0);
@@ -96,5 +99,5 @@ status_t EmptyFolder(int folderFd) {
 
 bool IsHousekeepingName(const std::string& fileName) {
   return fileName.compare(0, sizeof(kTemporaryPrefix) - 1, kTemporaryPrefix) == 0 ||
-         fileName == kOwnerMarkName;
+         fileName == kOwnerMarkName || fileName == kPendingMarkName;
 }

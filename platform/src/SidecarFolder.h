@@ -10,6 +10,8 @@
 #include "SupportDefs.h"
 
 enum class Create { kNo, kYes };
+// Whether a file written is flushed to the device before it takes its name.
+enum class Flush { kNo, kYes };
 
 // Opens the folder `name` in `parentFd`, creating it first with kYes. A
 // symbolic link or another kind of node in its place gives B_LINK_LIMIT or
@@ -20,7 +22,7 @@ enum class Create { kNo, kYes };
 // Replaces the file `name` in the folder with the `size` bytes, atomically:
 // a reader sees the old contents or the new, never a part.
 [[nodiscard]] status_t ReplaceFileAt(int folderFd, const std::string& name, const char* bytes,
-                                     size_t size);
+                                     size_t size, Flush flush = Flush::kNo);
 
 // The whole contents of the regular file `name` in the folder.
 [[nodiscard]] status_t ReadFileAt(int folderFd, const std::string& name, std::string* bytes);
@@ -30,8 +32,10 @@ enum class Create { kNo, kYes };
 [[nodiscard]] status_t EmptyFolder(int folderFd);
 
 // Whether `fileName` is a file the sidecar writes for itself, not an
-// attribute: a file being written, or the owner mark.
+// attribute: a file being written, the owner mark, or the mark of a folder
+// whose file has no name yet.
 bool IsHousekeepingName(const std::string& fileName);
 extern const char kOwnerMarkName[];
+extern const char kPendingMarkName[];
 
 #endif  // PLATFORM_SIDECAR_FOLDER_H

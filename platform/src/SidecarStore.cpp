@@ -1,11 +1,16 @@
 #include "SidecarStore.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
+#include "DeliveredFolders.h"
+#include "Delivery.h"
 #include "FileSystem.h"
+#include "SidecarClaims.h"
 #include "SidecarFolder.h"
 #include "SidecarLayout.h"
 
@@ -21,32 +26,20 @@ int HexValue(char c) {
 // Something other than a folder in a place where a sidecar folder goes.
 bool IsNoFolder(status_t status) { return status == B_NOT_A_DIRECTORY || status == B_LINK_LIMIT; }
 
-status_t OpenFileFolder(int folderFd, const std::string& leaf, Create create,
-                        FileDescriptor* folder) {
-  FileDescriptor sidecar;
-  const status_t status = OpenFolderAt(folderFd, kSidecarFolderName, create, &sidecar);
+// Renames the folder `from` to `to` in the root where the file system
+// cannot refuse to replace in the rename itself: `to` is made first, as an
+// empty folder that the rename may replace. B_FILE_EXISTS when `to` is
+// taken, or was filled in between.
+[[nodiscard]] status_t MoveFolderWithoutReplacing(int rootFd, const std::string& from,
+                                                  const std::string& to) {
+  FileSystem& fileSystem = CurrentFileSystem();
+  status_t status = fileSystem.MakeFolder(rootFd, to.c_str(), 0777);
   if (status != B_OK) return status;
-  return OpenFolderAt(sidecar.Get(), leaf.c_str(), create, folder);
-}
-
-bool MarkedFor(int folderFd, const std::string& owner) {
-  std::string mark;
-  return ReadFileAt(folderFd, kOwnerMarkName, &mark) == B_OK && mark == owner;
+  status = fileSystem.Rename(rootFd, from.c_str(), rootFd, to.c_str(), 0);
+  return status == StatusFromErrno(ENOTEMPTY) ? B_FILE_EXISTS : status;
 }
 
 }  // namespace
-
-std::string SidecarOwnerOf(int nodeFd) {
-  struct statx identity;
-  if (CurrentFileSystem().Identify(nodeFd, STATX_INO | STATX_BTIME, &identity) != B_OK) return "";
-  std::string owner = std::to_string(identity.stx_dev_major) + ":" +
-                      std::to_string(identity.stx_dev_minor) + " " +
-                      std::to_string(identity.stx_ino);
-  if (identity.stx_mask & STATX_BTIME)
-    owner += " " + std::to_string(identity.stx_btime.tv_sec) + "." +
-             std::to_string(identity.stx_btime.tv_nsec);
-  return owner;
-}
 
 std::string DecodeSidecarName(const std::string& fileName) {
   if (fileName.empty() || fileName[0] == '.' || IsHousekeepingName(fileName)) return "";
@@ -66,40 +59,82 @@ std::string DecodeSidecarName(const std::string& fileName) {
   return decoded;
 }
 
+SidecarStore::~SidecarStore() {
+  // A file that never got its name leaves nothing; should its folder
+  // resist, the next run into the folder clears it.
+  if (unnamed_) (void)DropHeldFolder();
+}
+
 const std::string& SidecarStore::Owner() {
   if (owner_.empty() && nodeFd_ >= 0) owner_ = SidecarOwnerOf(nodeFd_);
   return owner_;
 }
 
 status_t SidecarStore::OpenOwnedFolder(FileDescriptor* folder) {
+  if (unnamed_) {
+    if (!held_.IsOpen()) return B_ENTRY_NOT_FOUND;
+    return CurrentFileSystem().Open(held_.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0,
+                                    folder);
+  }
   status_t status = place_.OpenFolder();
   if (status != B_OK) return status;
-  status = OpenFileFolder(place_.FolderFd(), place_.leaf, Create::kNo, folder);
+  FileDescriptor root;
+  status = OpenSidecarRoot(place_.FolderFd(), Create::kNo, &root);
+  if (status == B_OK) status = OpenFolderAt(root.Get(), place_.leaf.c_str(), Create::kNo, folder);
   if (IsNoFolder(status)) return B_ENTRY_NOT_FOUND;
   if (status != B_OK) return status;
   return MarkedFor(folder->Get(), Owner()) ? B_OK : B_ENTRY_NOT_FOUND;
 }
 
-status_t SidecarStore::OpenFolderForWriting(FileDescriptor* folder) {
+status_t SidecarStore::MakeHeldFolder() {
+  if (Owner().empty()) return B_NO_INIT;
+  status_t status = place_.OpenFolder();
+  if (status == B_OK) status = OpenSidecarRoot(place_.FolderFd(), Create::kYes, &root_);
+  if (status != B_OK) return status;
+  // What a deleted file left in the place of the name this file is to get
+  // must be gone before the file takes the name. A folder held by another
+  // file being made, or marked for a file that has the name by now, is
+  // not stale: the name will be passed over when this file is named.
+  status = ClearStaleSidecar(place_.FolderFd(), root_.Get(), place_.leaf);
+  if (status != B_OK && status != B_WOULD_BLOCK && status != B_FILE_EXISTS) return status;
+  return MakePendingFolder(root_.Get(), Owner(), SyncDelivery() ? Flush::kYes : Flush::kNo, &held_,
+                           &heldName_);
+}
+
+status_t SidecarStore::OpenFolderForWriting(FileDescriptor* lock, int* folder) {
+  if (unnamed_) {
+    if (!held_.IsOpen()) {
+      const status_t status = MakeHeldFolder();
+      if (status != B_OK) return status;
+    }
+    *folder = held_.Get();
+    return B_OK;
+  }
   if (Owner().empty()) return B_NO_INIT;
   status_t status = place_.OpenFolder();
   if (status != B_OK) return status;
-  status = OpenFileFolder(place_.FolderFd(), place_.leaf, Create::kYes, folder);
+  FileDescriptor root;
+  status = OpenSidecarRoot(place_.FolderFd(), Create::kYes, &root);
+  if (status == B_OK)
+    status = LockSidecarFolder(root.Get(), place_.leaf, Create::kYes, Wait::kBriefly, lock);
   if (status != B_OK) return status;
-  if (MarkedFor(folder->Get(), Owner())) return B_OK;
+  *folder = lock->Get();
+  if (MarkedFor(*folder, Owner())) return B_OK;
   // What another file left here must not become this one's: the folder is
   // marked for this file only once nothing of the other's is left.
-  status = EmptyFolder(folder->Get());
+  status = EmptyFolder(*folder);
   if (status != B_OK) return status;
-  return ReplaceFileAt(folder->Get(), kOwnerMarkName, Owner().data(), Owner().size());
+  return ReplaceFileAt(*folder, kOwnerMarkName, Owner().data(), Owner().size());
 }
 
 status_t SidecarStore::Write(const char* name, const char* stored, size_t size) {
-  FileDescriptor folder;
-  status_t status = OpenFolderForWriting(&folder);
+  FileDescriptor lock;
+  int folder = -1;
+  const status_t status = OpenFolderForWriting(&lock, &folder);
   if (status != B_OK) return status;
   mayHold_ = true;
-  return ReplaceFileAt(folder.Get(), SidecarFileName(name), stored, size);
+  const Flush flush = unnamed_ && SyncDelivery() ? Flush::kYes : Flush::kNo;
+  return ReplaceFileAt(folder, SidecarFileName(name), stored, size, flush);
 }
 
 status_t SidecarStore::Read(const char* name, std::string* stored) {
@@ -135,38 +170,27 @@ status_t SidecarStore::List(std::vector<std::string>* names) {
 }
 
 status_t SidecarStore::Forget() {
+  if (unnamed_) return DropHeldFolder();
   status_t status = place_.OpenFolder();
   if (status != B_OK) return status;
-  FileSystem& fileSystem = CurrentFileSystem();
-  FileDescriptor sidecar;
-  status = OpenFolderAt(place_.FolderFd(), kSidecarFolderName, Create::kNo, &sidecar);
-  // A link or a file in the sidecar folder's place holds nothing of ours:
+  FileDescriptor root;
+  status = OpenSidecarRoot(place_.FolderFd(), Create::kNo, &root);
+  // A link or a file in the sidecar root's place holds nothing of ours:
   // there is nothing to clear, and it is never followed.
   if (status == B_ENTRY_NOT_FOUND || IsNoFolder(status)) {
     mayHold_ = false;
     return B_OK;
   }
   if (status != B_OK) return status;
-  const char* leaf = place_.leaf.c_str();
-  FileDescriptor folder;
-  status = OpenFolderAt(sidecar.Get(), leaf, Create::kNo, &folder);
-  if (status == B_ENTRY_NOT_FOUND) {
-    mayHold_ = false;
-    return B_OK;
-  }
-  // Something other than a folder stands in the place: it is removed
-  // itself, never followed.
-  if (IsNoFolder(status)) status = fileSystem.Remove(sidecar.Get(), leaf, 0);
-  if (status == B_OK && folder.IsOpen()) status = EmptyFolder(folder.Get());
-  if (status == B_OK && folder.IsOpen()) {
-    status = fileSystem.Remove(sidecar.Get(), leaf, AT_REMOVEDIR);
-    if (status == B_ENTRY_NOT_FOUND) status = B_OK;
-  }
+  status = ClearStaleSidecar(place_.FolderFd(), root.Get(), place_.leaf);
   if (status == B_OK) mayHold_ = false;
-  return status;
+  // Held by a file being made, or marked for the file that has the name
+  // now: none of it is this file's to forget.
+  return status == B_WOULD_BLOCK || status == B_FILE_EXISTS ? B_OK : status;
 }
 
 bool SidecarStore::MayHold() {
+  if (unnamed_) return held_.IsOpen();
   if (!mayHold_) {
     struct stat st;
     mayHold_ = place_.OpenFolder() == B_OK &&
@@ -174,4 +198,69 @@ bool SidecarStore::MayHold() {
                                           false, &st) == B_OK;
   }
   return *mayHold_;
+}
+
+void SidecarStore::MakeUnnamed() {
+  unnamed_ = true;
+  mayHold_.reset();
+}
+
+status_t SidecarStore::Claim(const std::string& name) {
+  if (!unnamed_) return B_NOT_ALLOWED;
+  place_.leaf = name;
+  if (!held_.IsOpen() || heldName_ == name) return B_OK;
+  FileSystem& fileSystem = CurrentFileSystem();
+  for (int tries = 0; tries < 4; ++tries) {
+    status_t status = fileSystem.Rename(root_.Get(), heldName_.c_str(), root_.Get(), name.c_str(),
+                                        RENAME_NOREPLACE);
+    if (status == StatusFromErrno(EINVAL))
+      status = MoveFolderWithoutReplacing(root_.Get(), heldName_, name);
+    if (status == B_OK) {
+      heldName_ = name;
+      if (!SyncDelivery()) return B_OK;
+      // The folder's new name, and the root's own entry, last before the
+      // file's name.
+      status = fileSystem.Sync(root_.Get());
+      return status == B_OK ? SyncFolder(place_.FolderFd()) : status;
+    }
+    if (status != B_FILE_EXISTS) return status;
+    // Whatever cannot be cleared from the place makes the name one this
+    // file cannot take, as a file of that name would.
+    if (ClearStaleSidecar(place_.FolderFd(), root_.Get(), name) != B_OK) return B_FILE_EXISTS;
+  }
+  return B_FILE_EXISTS;
+}
+
+void SidecarStore::Named() {
+  unnamed_ = false;
+  mayHold_ = held_.IsOpen();
+  // Should the pending mark stay, the folder is still the file's: a sweep
+  // finds it marked for the file of its name.
+  if (held_.IsOpen()) (void)CurrentFileSystem().Remove(held_.Get(), kPendingMarkName, 0);
+  // Marked for the file, which has the name now: nobody takes the folder
+  // for stale any more, and the lock can go.
+  held_.Reset();
+  root_.Reset();
+  heldName_.clear();
+}
+
+status_t SidecarStore::SyncValues() {
+  return held_.IsOpen() ? CurrentFileSystem().Sync(held_.Get()) : B_OK;
+}
+
+status_t SidecarStore::DropHeldFolder() {
+  if (!held_.IsOpen()) return B_OK;
+  FileSystem& fileSystem = CurrentFileSystem();
+  status_t status = EmptyFolder(held_.Get());
+  struct stat named;
+  struct stat held;
+  // Removed by its name only while that name still leads to it; the lock
+  // kept everyone else from moving it.
+  if (status == B_OK && fileSystem.StatAt(root_.Get(), heldName_.c_str(), false, &named) == B_OK &&
+      fileSystem.Stat(held_.Get(), &held) == B_OK && named.st_ino == held.st_ino &&
+      named.st_dev == held.st_dev)
+    status = fileSystem.Remove(root_.Get(), heldName_.c_str(), AT_REMOVEDIR);
+  held_.Reset();
+  heldName_.clear();
+  return status;
 }

@@ -29,7 +29,7 @@ class XattrName {
   std::string long_;
 };
 
-status_t NotFoundIfAbsent(status_t status) {
+[[nodiscard]] status_t NotFoundIfAbsent(status_t status) {
   return status == B_ENTRY_NO_ATTR ? B_ENTRY_NOT_FOUND : status;
 }
 

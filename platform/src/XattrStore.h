@@ -14,13 +14,13 @@ class XattrStore final : public AttributeStore {
   // left for attributes), E2BIG, ERANGE or B_NOT_SUPPORTED tell that it
   // will not hold this value this way. Read fails with B_NOT_SUPPORTED,
   // B_NAME_TOO_LONG or ERANGE for a value it could never have held.
-  status_t Write(const char* name, const char* stored, size_t size) override;
-  status_t Read(const char* name, std::string* stored) override;
-  status_t Remove(const char* name) override;
+  [[nodiscard]] status_t Write(const char* name, const char* stored, size_t size) override;
+  [[nodiscard]] status_t Read(const char* name, std::string* stored) override;
+  [[nodiscard]] status_t Remove(const char* name) override;
   // A file system without extended attributes lists none.
-  status_t List(std::vector<std::string>* names) override;
+  [[nodiscard]] status_t List(std::vector<std::string>* names) override;
   // Extended attributes go with their node: nothing is kept by name.
-  status_t Forget() override { return B_OK; }
+  [[nodiscard]] status_t Forget() override { return B_OK; }
 
  private:
   int nodeFd_;

@@ -46,35 +46,41 @@ FaultyFileSystem::FaultyFileSystem() : next_(UseFileSystem(this)) {}
 
 FaultyFileSystem::~FaultyFileSystem() { UseFileSystem(next_); }
 
-void FaultyFileSystem::Fail(Call call, int error, int count, Where where, const std::string& name) {
-  faults_.push_back(Fault{call, error, count, where, name});
+void FaultyFileSystem::Fail(Call call, int error, int count, Where where, const std::string& name,
+                            unsigned flags) {
+  faults_.push_back(Fault{call, error, count, where, name, flags});
 }
 
-status_t FaultyFileSystem::TakeAt(Call call, const std::string& path, const std::string& name) {
+status_t FaultyFileSystem::TakeAt(Call call, const std::string& path, const std::string& name,
+                                  unsigned flags) {
   for (Fault& fault : faults_) {
     if (fault.call != call || fault.remaining == 0) continue;
     if (fault.where != Where::kAnywhere && InSidecar(path) != (fault.where == Where::kSidecar))
       continue;
     if (!fault.name.empty() && name != fault.name) continue;
+    if ((flags & fault.flags) != fault.flags) continue;
     if (fault.remaining > 0) --fault.remaining;
     return StatusFromErrno(fault.error);
   }
   return B_OK;
 }
 
-status_t FaultyFileSystem::Take(Call call, int folder, const char* name) {
+status_t FaultyFileSystem::Take(Call call, int folder, const char* name, unsigned flags) {
+  ++calls_[static_cast<size_t>(call)];
   if (faults_.empty()) return B_OK;
   const std::string path = PathIn(folder, name);
-  return TakeAt(call, path, LeafOf(path));
+  return TakeAt(call, path, LeafOf(path), flags);
 }
 
 status_t FaultyFileSystem::TakeOnNode(Call call, int fd) {
+  ++calls_[static_cast<size_t>(call)];
   if (faults_.empty()) return B_OK;
   const std::string path = PathOfDescriptor(fd);
   return TakeAt(call, path, LeafOf(path));
 }
 
 status_t FaultyFileSystem::TakeOnAttribute(Call call, int fd, const char* name) {
+  ++calls_[static_cast<size_t>(call)];
   if (faults_.empty()) return B_OK;
   const std::string full = name;
   const std::string prefix = "user.";
@@ -84,7 +90,7 @@ status_t FaultyFileSystem::TakeOnAttribute(Call call, int fd, const char* name) 
 
 status_t FaultyFileSystem::Open(int folder, const char* name, int flags, mode_t mode,
                                 FileDescriptor* file) {
-  const status_t fault = Take(Call::kOpen, folder, name);
+  const status_t fault = Take(Call::kOpen, folder, name, static_cast<unsigned>(flags));
   return fault != B_OK ? fault : next_->Open(folder, name, flags, mode, file);
 }
 
@@ -99,9 +105,10 @@ status_t FaultyFileSystem::Stat(int fd, struct stat* status) {
   return fault != B_OK ? fault : next_->Stat(fd, status);
 }
 
-status_t FaultyFileSystem::Identify(int fd, unsigned mask, struct statx* identity) {
-  const status_t fault = TakeOnNode(Call::kStat, fd);
-  return fault != B_OK ? fault : next_->Identify(fd, mask, identity);
+status_t FaultyFileSystem::Identify(int folder, const char* name, unsigned mask,
+                                    struct statx* identity) {
+  const status_t fault = Take(Call::kStat, folder, name);
+  return fault != B_OK ? fault : next_->Identify(folder, name, mask, identity);
 }
 
 status_t FaultyFileSystem::MakeFolder(int folder, const char* name, mode_t mode) {
@@ -116,13 +123,13 @@ status_t FaultyFileSystem::Remove(int folder, const char* name, int flags) {
 
 status_t FaultyFileSystem::Rename(int fromFolder, const char* from, int toFolder, const char* to,
                                   unsigned flags) {
-  const status_t fault = Take(Call::kRename, toFolder, to);
+  const status_t fault = Take(Call::kRename, toFolder, to, flags);
   return fault != B_OK ? fault : next_->Rename(fromFolder, from, toFolder, to, flags);
 }
 
 status_t FaultyFileSystem::Link(int fromFolder, const char* from, int toFolder, const char* to,
                                 int flags) {
-  const status_t fault = Take(Call::kLink, toFolder, to);
+  const status_t fault = Take(Call::kLink, toFolder, to, static_cast<unsigned>(flags));
   return fault != B_OK ? fault : next_->Link(fromFolder, from, toFolder, to, flags);
 }
 
@@ -158,9 +165,9 @@ status_t FaultyFileSystem::Sync(int fd) {
   return fault != B_OK ? fault : next_->Sync(fd);
 }
 
-status_t FaultyFileSystem::Lock(int fd, LockMode mode) {
+status_t FaultyFileSystem::Lock(int fd) {
   const status_t fault = TakeOnNode(Call::kLock, fd);
-  return fault != B_OK ? fault : next_->Lock(fd, mode);
+  return fault != B_OK ? fault : next_->Lock(fd);
 }
 
 status_t FaultyFileSystem::SetAttribute(int fd, const char* name, const void* value, size_t size) {

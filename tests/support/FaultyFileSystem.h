@@ -28,6 +28,7 @@ enum class Call {
   kGetAttribute,
   kListAttributes,
   kRemoveAttribute,
+  kCallKinds,
 };
 
 // Where a call acts: anywhere, in the sidecar (the folder that holds the
@@ -45,18 +46,22 @@ class FaultyFileSystem final : public FileSystem {
   // The next `count` calls of `call` at `where` fail with `error`, every
   // one while `count` is negative. With `name`, only calls on an entry of
   // that name count, or for the attribute calls, on the attribute of that
-  // name ("MAIL:to", without "user."). Faults set earlier go first.
+  // name ("MAIL:to", without "user."). With `flags`, only opens, renames
+  // and links given all of those flags (O_TMPFILE, RENAME_NOREPLACE) count.
+  // Faults set earlier go first.
   void Fail(Call call, int error, int count = 1, Where where = Where::kAnywhere,
-            const std::string& name = "");
+            const std::string& name = "", unsigned flags = 0);
   // The next read outside the sidecar delivers at most `bytes` bytes, as if
   // the file had shrunk to that size since it was measured.
   void ShortenNextRead(size_t bytes) { shortRead_ = bytes; }
+  // How many calls of `call` the storage classes made through this so far.
+  int CallsOf(Call call) const { return calls_[static_cast<size_t>(call)]; }
 
   status_t Open(int folder, const char* name, int flags, mode_t mode,
                 FileDescriptor* file) override;
   status_t StatAt(int folder, const char* name, bool followLinks, struct stat* status) override;
   status_t Stat(int fd, struct stat* status) override;
-  status_t Identify(int fd, unsigned mask, struct statx* identity) override;
+  status_t Identify(int folder, const char* name, unsigned mask, struct statx* identity) override;
   status_t MakeFolder(int folder, const char* name, mode_t mode) override;
   status_t Remove(int folder, const char* name, int flags) override;
   status_t Rename(int fromFolder, const char* from, int toFolder, const char* to,
@@ -67,7 +72,7 @@ class FaultyFileSystem final : public FileSystem {
   ssize_t Read(int fd, void* buffer, size_t size) override;
   status_t Write(int fd, const void* buffer, size_t size, size_t* written) override;
   status_t Sync(int fd) override;
-  status_t Lock(int fd, LockMode mode) override;
+  status_t Lock(int fd) override;
   status_t SetAttribute(int fd, const char* name, const void* value, size_t size) override;
   status_t GetAttribute(int fd, const char* name, std::string* value) override;
   status_t ListAttributes(int fd, std::string* names) override;
@@ -80,20 +85,22 @@ class FaultyFileSystem final : public FileSystem {
     int remaining;  // negative: every call
     Where where;
     std::string name;
+    unsigned flags;
   };
 
   // The status a call on the entry `name` in `folder` must fail with now,
   // or B_OK to pass it on.
-  status_t Take(Call call, int folder, const char* name);
+  status_t Take(Call call, int folder, const char* name, unsigned flags = 0);
   // The same for a call on the open node `fd`.
   status_t TakeOnNode(Call call, int fd);
   // The same for a call on the attribute `name` of the open node `fd`.
   status_t TakeOnAttribute(Call call, int fd, const char* name);
-  status_t TakeAt(Call call, const std::string& path, const std::string& name);
+  status_t TakeAt(Call call, const std::string& path, const std::string& name, unsigned flags = 0);
 
   FileSystem* next_;
   std::vector<Fault> faults_;
   std::optional<size_t> shortRead_;
+  int calls_[static_cast<size_t>(Call::kCallKinds)] = {};
 };
 
 #endif  // TESTS_FAULTY_FILE_SYSTEM_H

@@ -59,6 +59,7 @@ class ConverterProbe : public MailConverter {
   using MailConverter::FinishInboxFile;
   using MailConverter::GetDateValue;
   using MailConverter::LoadMessageText;
+  using MailConverter::PublishInboxFile;
   using MailConverter::WriteMailAttributes;
   // AddStrAttr with its StringAttr as the number behind it (0 written,
   // -1 empty, -2 not stored).
