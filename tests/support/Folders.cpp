@@ -30,7 +30,9 @@ std::vector<std::string> FolderEntries(const std::string& folder, HiddenEntries 
     while (struct dirent* item = ::readdir(listing)) {
       const std::string name = item->d_name;
       if (name == "." || name == "..") continue;
-      if (hidden == HiddenEntries::kListed || name[0] != '.') names.push_back(name);
+      const bool isHidden = name[0] == '.';
+      if (hidden == HiddenEntries::kListed || isHidden == (hidden == HiddenEntries::kOnly))
+        names.push_back(name);
     }
     ::closedir(listing);
   }

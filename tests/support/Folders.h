@@ -16,8 +16,9 @@ std::string InboxOf(const std::string& boot);
 // the boot volume is left as it was.
 ::testing::AssertionResult UseNewBootVolume(const std::string& boot);
 
-// Whether a folder's entries whose names start with '.' are listed.
-enum class HiddenEntries { kLeftOut, kListed };
+// Which of a folder's entries whose names start with '.' are listed: none,
+// all with the others, or those only.
+enum class HiddenEntries { kLeftOut, kListed, kOnly };
 
 // The names in the folder, sorted, "." and ".." never among them; empty
 // when the folder cannot be read.
