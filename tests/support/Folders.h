@@ -11,6 +11,10 @@
 // The inbox folder of the boot volume kept in the folder `boot`.
 std::string InboxOf(const std::string& boot);
 
+// Makes an empty inbox (home/mail/in) in the existing folder `boot`, for a
+// boot volume handed to a program. On failure names what could not be made.
+::testing::AssertionResult MakeInboxIn(const std::string& boot);
+
 // Makes the folder `boot` with an empty inbox in it (home/mail/in) and
 // makes it the boot volume. On failure names what could not be made, and
 // the boot volume is left as it was.
