@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeReading.h"
 #include "Entry.h"
 #include "FaultyFileSystem.h"
 #include "File.h"
@@ -38,23 +39,6 @@ class AttributesTest : public TempFolderTest {
     BNode node(&entry);
     EXPECT_EQ(node.InitCheck(), B_OK) << path;
     return node.WriteAttr(name, type, 0, bytes.data(), bytes.size());
-  }
-
-  status_t Read(const std::string& path, const char* name, type_code* type,
-                std::string* bytes) const {
-    BEntry entry(path.c_str());
-    BNode node(&entry);
-    EXPECT_EQ(node.InitCheck(), B_OK) << path;
-    return node.ReadAttrValue(name, type, bytes);
-  }
-
-  std::vector<std::string> Names(const std::string& path) const {
-    BEntry entry(path.c_str());
-    BNode node(&entry);
-    std::vector<std::string> names;
-    EXPECT_EQ(node.GetAttrNames(&names), B_OK) << path;
-    std::sort(names.begin(), names.end());
-    return names;
   }
 
   // Whether the file system here takes an extended attribute of `size`
@@ -157,11 +141,11 @@ TEST_F(AttributesTest, ValueBeyondExtendedAttributeRoomGoesToSidecarAndReadsBack
 
     type_code type = 0;
     std::string back;
-    ASSERT_EQ(Read(path, "MAIL:to", &type, &back), B_OK);
+    ASSERT_EQ(ReadLayerAttribute(path, "MAIL:to", &type, &back), B_OK);
     EXPECT_EQ(type, B_STRING_TYPE);
     EXPECT_EQ(back.size(), bytes.size());
     EXPECT_TRUE(back == bytes) << "the value read back differs";
-    EXPECT_EQ(Names(path), (std::vector<std::string>{"MAIL:subject", "MAIL:to"}));
+    EXPECT_EQ(LayerAttributeNames(path), (std::vector<std::string>{"MAIL:subject", "MAIL:to"}));
   }
 }
 
@@ -185,12 +169,12 @@ TEST_F(AttributesTest, AwkwardNamesArePercentEncodedInSidecarAndReadBackUnderThe
     EXPECT_EQ(ReadFile(SidecarOf("msg", c.stored)), StoredValue("CSTR", big + c.name)) << c.name;
     type_code type = 0;
     std::string back;
-    ASSERT_EQ(Read(path, c.name, &type, &back), B_OK) << c.name;
+    ASSERT_EQ(ReadLayerAttribute(path, c.name, &type, &back), B_OK) << c.name;
     EXPECT_TRUE(back == big + c.name) << c.name;
     expectedNames.push_back(c.name);
   }
   std::sort(expectedNames.begin(), expectedNames.end());
-  EXPECT_EQ(Names(path), expectedNames);
+  EXPECT_EQ(LayerAttributeNames(path), expectedNames);
   EXPECT_FALSE(PathExists(SidecarFolder("b"))) << "a '/' never reaches another folder";
 }
 
@@ -202,7 +186,7 @@ TEST_F(AttributesTest, NamesInBothPlacesAreListedOnce) {
   // the two places would leave it.
   ASSERT_TRUE(PathExists(SidecarFolder("msg")));
   WriteFile(SidecarPathOf("msg", "MAIL:from"), StoredValue("CSTR", std::string("A <a>", 6)));
-  EXPECT_EQ(Names(path), (std::vector<std::string>{"MAIL:from", "MAIL:to"}));
+  EXPECT_EQ(LayerAttributeNames(path), (std::vector<std::string>{"MAIL:from", "MAIL:to"}));
 }
 
 TEST_F(AttributesTest, MovingBetweenPlacesLeavesNoOldCopy) {
@@ -215,15 +199,15 @@ TEST_F(AttributesTest, MovingBetweenPlacesLeavesNoOldCopy) {
   ASSERT_EQ(Write(path, "MAIL:to", B_STRING_TYPE, small), 6);
   ASSERT_EQ(Write(path, "MAIL:to", B_STRING_TYPE, big), 100000);
   EXPECT_EQ(RawExtendedAttributes(path).count("MAIL:to"), 0u) << "the small copy must go";
-  ASSERT_EQ(Read(path, "MAIL:to", &type, &back), B_OK);
+  ASSERT_EQ(ReadLayerAttribute(path, "MAIL:to", &type, &back), B_OK);
   EXPECT_TRUE(back == big);
 
   ASSERT_EQ(Write(path, "MAIL:to", B_STRING_TYPE, small), 6);
   EXPECT_FALSE(PathExists(SidecarOf("msg", "MAIL:to"))) << "the large copy must go";
   EXPECT_EQ(RawExtendedAttributes(path).at("MAIL:to"), StoredValue("CSTR", small));
-  ASSERT_EQ(Read(path, "MAIL:to", &type, &back), B_OK);
+  ASSERT_EQ(ReadLayerAttribute(path, "MAIL:to", &type, &back), B_OK);
   EXPECT_EQ(back, small);
-  EXPECT_EQ(Names(path), std::vector<std::string>{"MAIL:to"});
+  EXPECT_EQ(LayerAttributeNames(path), std::vector<std::string>{"MAIL:to"});
 
   // An old copy that cannot be removed fails the write: it would be read
   // in place of the new value.
@@ -250,7 +234,7 @@ TEST_F(AttributesTest, StaleSidecarIsNotInheritedByANewFileOfTheSameName) {
   std::string back;
   EXPECT_EQ(file.ReadAttrValue("MAIL:to", &type, &back), B_ENTRY_NOT_FOUND);
   EXPECT_FALSE(PathExists(SidecarFolder("msg")));
-  EXPECT_TRUE(Names(path).empty()) << "nor seen by a later reader";
+  EXPECT_TRUE(LayerAttributeNames(path).empty()) << "nor seen by a later reader";
 }
 
 TEST_F(AttributesTest, StaleSidecarIsNotInheritedByAFileMovedIntoTheName) {
@@ -263,13 +247,13 @@ TEST_F(AttributesTest, StaleSidecarIsNotInheritedByAFileMovedIntoTheName) {
   ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
   ASSERT_TRUE(PathExists(SidecarOf("msg", "MAIL:to"))) << "the stale sidecar to test with";
 
-  EXPECT_TRUE(Names(path).empty());
+  EXPECT_TRUE(LayerAttributeNames(path).empty());
   type_code type = 0;
   std::string back;
-  EXPECT_EQ(Read(path, "MAIL:to", &type, &back), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(ReadLayerAttribute(path, "MAIL:to", &type, &back), B_ENTRY_NOT_FOUND);
   // Writing to the sidecar now makes it this file's, without the old values.
   ASSERT_EQ(Write(path, "MAIL:cc", B_STRING_TYPE, std::string(100000, 'c')), 100000);
-  EXPECT_EQ(Names(path), std::vector<std::string>{"MAIL:cc"});
+  EXPECT_EQ(LayerAttributeNames(path), std::vector<std::string>{"MAIL:cc"});
   EXPECT_FALSE(PathExists(SidecarOf("msg", "MAIL:to")));
 }
 
@@ -298,7 +282,7 @@ TEST_F(AttributesTest, RemovingTheEntryRemovesItsSidecarOnly) {
   EXPECT_FALSE(PathExists(path));
   EXPECT_FALSE(PathExists(SidecarFolder("msg")));
   EXPECT_TRUE(PathExists(SidecarOf("other", "MAIL:to")));
-  EXPECT_EQ(Names(other), (std::vector<std::string>{"MAIL:from", "MAIL:to"}));
+  EXPECT_EQ(LayerAttributeNames(other), (std::vector<std::string>{"MAIL:from", "MAIL:to"}));
 }
 
 TEST_F(AttributesTest, RemovingTheEntryNeverDeletesThroughALinkInTheSidecarsPlace) {
@@ -360,7 +344,7 @@ TEST_F(AttributesTest, LinkPlantedAsTheAttributesFileIsReplacedNotFollowed) {
   EXPECT_TRUE(SnapshotOf(victim) == before);
   type_code type = 0;
   std::string back;
-  ASSERT_EQ(Read(path, "MAIL:to", &type, &back), B_OK);
+  ASSERT_EQ(ReadLayerAttribute(path, "MAIL:to", &type, &back), B_OK);
   EXPECT_TRUE(back == big);
   struct stat st;
   ASSERT_EQ(::lstat(SidecarOf("msg", "MAIL:to").c_str(), &st), 0);
@@ -397,7 +381,7 @@ TEST_F(AttributesTest, RefusedExtendedAttributeGoesToSidecar) {
     EXPECT_EQ(ReadFile(SidecarOf(file, "MAIL:subject")), StoredValue("CSTR", value));
     type_code type = 0;
     std::string back;
-    ASSERT_EQ(Read(path, "MAIL:subject", &type, &back), B_OK);
+    ASSERT_EQ(ReadLayerAttribute(path, "MAIL:subject", &type, &back), B_OK);
     EXPECT_EQ(type, B_STRING_TYPE);
     EXPECT_EQ(back, value);
   }
@@ -415,9 +399,9 @@ TEST_F(AttributesTest, WriteFailsWhenNeitherPlaceTakesTheAttribute) {
   }
   type_code type = 0;
   std::string back;
-  ASSERT_EQ(Read(path, "MAIL:subject", &type, &back), B_OK);
+  ASSERT_EQ(ReadLayerAttribute(path, "MAIL:subject", &type, &back), B_OK);
   EXPECT_EQ(back, std::string("old", 4)) << "a failed write keeps the value before it";
-  EXPECT_EQ(Read(path, "MAIL:to", &type, &back), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(ReadLayerAttribute(path, "MAIL:to", &type, &back), B_ENTRY_NOT_FOUND);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // of it behind; runs into one inbox at once each deliver every message
 // once, failing ones beside a healthy one included; --sync changes nothing
 // that can be seen.
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "Entry.h"
-#include "Node.h"
+#include "AttributeReading.h"
+#include "Folders.h"
 #include "SidecarLayout.h"
 #include "TestSupport.h"
 
@@ -31,40 +30,6 @@ extern char** environ;
 namespace {
 
 using Attributes = std::map<std::string, std::string>;
-
-// The names in a folder, "." and ".." left out, sorted; with `hidden`
-// those starting with '.' only, without them the others only.
-std::vector<std::string> NamesIn(const std::string& folder, bool hidden) {
-  std::vector<std::string> names;
-  if (DIR* listing = ::opendir(folder.c_str())) {
-    while (struct dirent* item = ::readdir(listing)) {
-      const std::string name = item->d_name;
-      if (name == "." || name == "..") continue;
-      if ((name[0] == '.') == hidden) names.push_back(name);
-    }
-    ::closedir(listing);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// Every attribute of the file read through the layer, type code first.
-Attributes AttributesOf(const std::string& path) {
-  Attributes values;
-  const BEntry entry(path.c_str());
-  const BNode node(&entry);
-  std::vector<std::string> names;
-  if (node.GetAttrNames(&names) != B_OK) return {{"(cannot list)", path}};
-  for (const std::string& name : names) {
-    type_code type = 0;
-    std::string value;
-    if (node.ReadAttrValue(name.c_str(), &type, &value) != B_OK) continue;
-    std::string code;
-    for (int shift = 24; shift >= 0; shift -= 8) code += static_cast<char>((type >> shift) & 0xFF);
-    values[name] = code + value;
-  }
-  return values;
-}
 
 // What a whole message is: its text, its name before the time, and its
 // attributes but "MAIL:when", which follows the name.
@@ -90,7 +55,7 @@ int32_t TimeOf(const std::string& fileName) {
 // of its attributes, "MAIL:when" that of its name. Returns the texts.
 std::vector<std::string> ExpectWholeMessages(const std::string& inbox, const Reference& reference) {
   std::vector<std::string> texts;
-  for (const std::string& name : NamesIn(inbox, false)) {
+  for (const std::string& name : FolderEntries(inbox)) {
     const std::string path = inbox + "/" + name;
     struct stat st;
     EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) << name;
@@ -100,7 +65,7 @@ std::vector<std::string> ExpectWholeMessages(const std::string& inbox, const Ref
       ADD_FAILURE() << name << ": a text of " << text.size() << " bytes that no message has";
       continue;
     }
-    Attributes attributes = AttributesOf(path);
+    Attributes attributes = LayerAttributes(path);
     EXPECT_EQ(attributes["MAIL:when"], StoredValue("TIME", Int32Bytes(TimeOf(name)))) << name;
     attributes.erase("MAIL:when");
     EXPECT_EQ(NamePart(name), found->second.namePart) << name;
@@ -114,19 +79,15 @@ std::vector<std::string> ExpectWholeMessages(const std::string& inbox, const Ref
 // and that the sidecar holds a folder for each message that has values
 // there and for nothing else.
 void ExpectNothingLeftBehind(const std::string& inbox, const Reference& reference) {
-  const std::vector<std::string> hidden = NamesIn(inbox, true);
+  const std::vector<std::string> hidden = FolderEntries(inbox, HiddenEntries::kOnly);
   EXPECT_TRUE(hidden.empty() || hidden == std::vector<std::string>{kSidecarFolderName})
       << hidden.size() << " hidden entries, the first " << hidden.front();
   std::vector<std::string> withSidecar;
-  for (const std::string& name : NamesIn(inbox, false)) {
+  for (const std::string& name : FolderEntries(inbox)) {
     const auto found = reference.find(ReadFile(inbox + "/" + name));
     if (found != reference.end() && found->second.hasSidecar) withSidecar.push_back(name);
   }
-  std::vector<std::string> folders = NamesIn(inbox + "/" + kSidecarFolderName, false);
-  const std::vector<std::string> hiddenFolders = NamesIn(inbox + "/" + kSidecarFolderName, true);
-  folders.insert(folders.end(), hiddenFolders.begin(), hiddenFolders.end());
-  std::sort(folders.begin(), folders.end());
-  EXPECT_EQ(folders, withSidecar);
+  EXPECT_EQ(FolderEntries(inbox + "/" + kSidecarFolderName, HiddenEntries::kListed), withSidecar);
 }
 
 // A host run started and not waited for.
@@ -215,10 +176,10 @@ class DeliveryTest : public TempFolderTest {
     EXPECT_EQ(run.out.find("Could not"), std::string::npos);
     const std::string inbox = boot + "/home/mail/in";
     Reference reference;
-    for (const std::string& name : NamesIn(inbox, false)) {
+    for (const std::string& name : FolderEntries(inbox)) {
       WholeMessage whole;
       whole.namePart = NamePart(name);
-      whole.attributes = AttributesOf(inbox + "/" + name);
+      whole.attributes = LayerAttributes(inbox + "/" + name);
       whole.attributes.erase("MAIL:when");
       whole.hasSidecar = PathExists(inbox + "/" + SidecarFolderOf(name));
       reference.emplace(ReadFile(inbox + "/" + name), whole);
@@ -261,11 +222,11 @@ TEST_F(DeliveryTest, RunKilledAtAnyMomentLeavesOnlyWholeMessagesAndTheNextClears
     ExpectWholeMessages(Inbox(), reference);
   }
   // The next run delivers its own and clears what the killed ones left.
-  const size_t before = NamesIn(Inbox(), false).size();
+  const size_t before = FolderEntries(Inbox()).size();
   const ProgramResult next = RunProgram(HostRun(Boot(), paths));
   ASSERT_EQ(next.status, 0) << next.err;
   EXPECT_EQ(next.out.find("Could not"), std::string::npos);
-  EXPECT_EQ(NamesIn(Inbox(), false).size(), before + paths.size());
+  EXPECT_EQ(FolderEntries(Inbox()).size(), before + paths.size());
   ExpectWholeMessages(Inbox(), reference);
   ExpectNothingLeftBehind(Inbox(), reference);
 }
@@ -329,10 +290,11 @@ TEST_F(DeliveryTest, SyncChangesNothingThatCanBeSeen) {
   ASSERT_EQ(synced.status, 0) << synced.err;
   EXPECT_TRUE(synced.out == plain.out) << "the trace differs";
   const std::string plainInbox = PathOf("plain-boot") + "/home/mail/in";
-  ASSERT_EQ(NamesIn(Inbox(), false), NamesIn(plainInbox, false));
-  for (const std::string& name : NamesIn(Inbox(), false)) {
+  ASSERT_EQ(FolderEntries(Inbox()), FolderEntries(plainInbox));
+  for (const std::string& name : FolderEntries(Inbox())) {
     EXPECT_TRUE(ReadFile(Inbox() + "/" + name) == ReadFile(plainInbox + "/" + name)) << name;
-    EXPECT_EQ(AttributesOf(Inbox() + "/" + name), AttributesOf(plainInbox + "/" + name)) << name;
+    EXPECT_EQ(LayerAttributes(Inbox() + "/" + name), LayerAttributes(plainInbox + "/" + name))
+        << name;
   }
   const ProgramResult help = RunProgram({HOST_PROGRAM, "--help"});
   EXPECT_NE(help.out.find("--sync"), std::string::npos);

@@ -3,7 +3,6 @@
 // unable to hold extended attributes, and symbolic links planted where
 // the attributes of messages go. No fault may leave a truncated message,
 // write through a link, or change a source file.
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -12,28 +11,31 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <vector>
 
-#include "BootVolume.h"
-#include "Entry.h"
+#include "AttributeReading.h"
 #include "FaultyFileSystem.h"
-#include "Message.h"
-#include "Node.h"
+#include "Folders.h"
+#include "MessageText.h"
 #include "SidecarLayout.h"
 #include "TestSupport.h"
 
 namespace {
 
-// A message from `sender` to `to`, with more header lines and its text.
+// A message from `sender` to `to`, with more header lines before its
+// Subject, and its text.
 std::string MessageFrom(const std::string& sender, const std::string& to = "Friend <friend>",
-                        const std::string& headers = "", const std::string& text = "See you.\r\n") {
-  return "From: " + sender + " <" + sender + "@home>\r\nTo: " + to + "\r\n" + headers +
-         "Subject: Lunch\r\n\r\n" + text;
+                        const std::vector<HeaderLine>& more = {},
+                        const std::string& text = "See you.\r\n") {
+  std::vector<HeaderLine> headers = {{"From", sender + " <" + sender + "@home>"}, {"To", to}};
+  headers.insert(headers.end(), more.begin(), more.end());
+  headers.push_back({"Subject", "Lunch"});
+  return MessageText(headers, text);
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -55,45 +57,10 @@ bool HoldsUserAttribute(const std::string& path, size_t bytes) {
   return true;
 }
 
-std::string TypeName(type_code type) {
-  std::string name;
-  for (int shift = 24; shift >= 0; shift -= 8) name += static_cast<char>((type >> shift) & 0xFF);
-  return name;
-}
-
-// Every attribute of the file as read through the layer: name to type
-// code and bytes, laid out as RawExtendedAttributes lays them out.
-std::map<std::string, std::string> LayerAttributes(const std::string& path) {
-  std::map<std::string, std::string> attributes;
-  const BEntry entry(path.c_str());
-  const BNode node(&entry);
-  std::vector<std::string> names;
-  EXPECT_EQ(node.GetAttrNames(&names), B_OK) << path;
-  for (const std::string& name : names) {
-    type_code type = 0;
-    std::string value;
-    EXPECT_EQ(node.ReadAttrValue(name.c_str(), &type, &value), B_OK) << path << " " << name;
-    attributes[name] = TypeName(type) + value;
-  }
-  return attributes;
-}
-
 std::string LinkTarget(const std::string& path) {
   char target[4096];
   const ssize_t length = ::readlink(path.c_str(), target, sizeof(target));
   return length < 0 ? "" : std::string(target, static_cast<size_t>(length));
-}
-
-// The names in an inbox, hidden ones (the sidecar) left out, sorted.
-std::vector<std::string> MessageNames(const std::string& inbox) {
-  std::vector<std::string> names;
-  if (DIR* listing = ::opendir(inbox.c_str())) {
-    while (struct dirent* item = ::readdir(listing))
-      if (item->d_name[0] != '.') names.push_back(item->d_name);
-    ::closedir(listing);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // What a conversion printed from its time value to the end of the run.
@@ -111,16 +78,6 @@ std::string LongText(size_t bytes) {
   std::string lines;
   while (lines.size() < bytes) lines += "A line of a long report that will not fit.\r\n";
   return lines;
-}
-
-// A boot volume with an empty inbox in the folder `boot` (made here),
-// made the current one; returns its inbox.
-std::string UseNewBoot(const std::string& boot) {
-  const std::string inbox = boot + "/home/mail/in";
-  for (const std::string& folder : {boot, boot + "/home", boot + "/home/mail", inbox})
-    EXPECT_EQ(::mkdir(folder.c_str(), 0755), 0) << folder;
-  EXPECT_EQ(SetBootVolume(boot.c_str()), B_OK);
-  return inbox;
 }
 
 class FaultsTest : public TempFolderTest {
@@ -171,17 +128,20 @@ bool StageFullDisk(Disk disk, const std::string& folder, std::unique_ptr<ScopedM
                    FaultyFileSystem* faults, std::string* inbox) {
   switch (disk) {
     case Disk::kTmpfsInbox:
-      *inbox = UseNewBoot(folder);
+      EXPECT_TRUE(UseNewBootVolume(folder));
+      *inbox = InboxOf(folder);
       *mount = std::make_unique<ScopedMount>(*inbox, "tmpfs", "size=256k,mode=0755");
       return (*mount)->Mounted();
     case Disk::kTmpfsBootVolume:
       ::mkdir(folder.c_str(), 0755);
       *mount = std::make_unique<ScopedTmpfs>(folder, 256 * 1024);
       if (!(*mount)->Mounted()) return false;
-      *inbox = UseNewBoot((*mount)->Path() + "/boot");
+      EXPECT_TRUE(UseNewBootVolume((*mount)->Path() + "/boot"));
+      *inbox = InboxOf((*mount)->Path() + "/boot");
       return true;
     case Disk::kRefusedWrite:
-      *inbox = UseNewBoot(folder);
+      EXPECT_TRUE(UseNewBootVolume(folder));
+      *inbox = InboxOf(folder);
       faults->Fail(Call::kWrite, ENOSPC, 1, Where::kOutsideSidecar);
       return true;
   }
@@ -209,7 +169,7 @@ TEST_F(FaultsTest, FullDiskWhileTheTextIsWrittenLeavesNoTruncatedMessage) {
     const std::string label = "case" + std::to_string(number++);
     const std::string big =
         Source(label + "-big.txt",
-               MessageFrom("Big", std::string(c.toBytes, 'r'), "", LongText(c.textBytes)));
+               MessageFrom("Big", std::string(c.toBytes, 'r'), {}, LongText(c.textBytes)));
     const std::string small = Source(label + "-small.txt", MessageFrom("Small"));
     std::unique_ptr<ScopedMount> mount;
     FaultyFileSystem faults;
@@ -225,7 +185,7 @@ TEST_F(FaultsTest, FullDiskWhileTheTextIsWrittenLeavesNoTruncatedMessage) {
     ExpectNothingLeftOf(inbox, "Big");
     const std::string smallPart = PartOf(trace, "Small");
     EXPECT_EQ(smallPart.find("Could not"), std::string::npos) << smallPart;
-    EXPECT_EQ(MessageNames(inbox), std::vector<std::string>{InboxNameOf("Small")});
+    EXPECT_EQ(FolderEntries(inbox), std::vector<std::string>{InboxNameOf("Small")});
     const std::string stored = inbox + "/" + InboxNameOf("Small");
     EXPECT_EQ(ReadFile(stored), MessageFrom("Small"));
     EXPECT_EQ(LayerAttributes(stored).count("MAIL:status"), 1u);
@@ -275,19 +235,22 @@ TEST_F(FaultsTest, AttributeStoredNowhereFailsAndTheMessageIsRemoved) {
       case Refusal::kAttributeFull:
       case Refusal::kBothFull:
       case Refusal::kDeviceFails:
-        inbox = UseNewBoot(PathOf(label));
+        EXPECT_TRUE(UseNewBootVolume(PathOf(label)));
+        inbox = InboxOf(PathOf(label));
         faults.Fail(Call::kSetAttribute, c.refusal == Refusal::kDeviceFails ? EIO : ENOSPC);
         if (c.refusal == Refusal::kBothFull) faults.Fail(Call::kWrite, ENOSPC, 1, Where::kSidecar);
         break;
       case Refusal::kTmpfsWithoutInodes:
-        inbox = UseNewBoot(PathOf(label));
+        EXPECT_TRUE(UseNewBootVolume(PathOf(label)));
+        inbox = InboxOf(PathOf(label));
         mount = std::make_unique<ScopedMount>(inbox, "tmpfs", "size=1m,nr_inodes=3,mode=0755");
         break;
       case Refusal::kTmpfsWithoutBlocks: {
         ::mkdir(PathOf(label).c_str(), 0755);
         mount = std::make_unique<ScopedTmpfs>(PathOf(label), 256 * 1024);
         if (!mount->Mounted()) break;
-        inbox = UseNewBoot(mount->Path() + "/boot");
+        EXPECT_TRUE(UseNewBootVolume(mount->Path() + "/boot"));
+        inbox = InboxOf(mount->Path() + "/boot");
         filler = mount->Path() + "/filler";
         std::ofstream out(filler, std::ios::binary);
         const std::string block(64 * 1024, 'f');
@@ -309,7 +272,7 @@ TEST_F(FaultsTest, AttributeStoredNowhereFailsAndTheMessageIsRemoved) {
                   line("MAIL:reply") + line("MAIL:status") +
                   (c.failed == nullptr ? "" : "Could not write file\n"));
     if (c.failed == nullptr) {
-      EXPECT_EQ(MessageNames(inbox), std::vector<std::string>{InboxNameOf("Big")});
+      EXPECT_EQ(FolderEntries(inbox), std::vector<std::string>{InboxNameOf("Big")});
       EXPECT_TRUE(PathExists(inbox + "/" + SidecarFolderOf(InboxNameOf("Big"))));
       EXPECT_EQ(LayerAttributes(inbox + "/" + InboxNameOf("Big")).at("MAIL:name"),
                 StoredValue("CSTR", std::string("Big \0", 5)));
@@ -365,9 +328,11 @@ TEST_F(FaultsTest, ReadOnlyInboxFolderTakesNoMessage) {
 }
 
 TEST_F(FaultsTest, InboxWithoutExtendedAttributesKeepsThemAllInTheSidecar) {
-  const std::string message = MessageFrom(
-      "Ann", "Friend <friend>",
-      "Cc: Carl <carl>\r\nPriority: 3\r\nMessage-Id: <1.2@home>\r\nMime-Version: 1.0\r\n");
+  const std::string message = MessageFrom("Ann", "Friend <friend>",
+                                          {{"Cc", "Carl <carl>"},
+                                           {"Priority", "3"},
+                                           {"Message-Id", "<1.2@home>"},
+                                           {"Mime-Version", "1.0"}});
   const std::string source = Source("a.txt", message);
   const std::string name = InboxNameOf("Ann");
   // The same message stored where extended attributes are held, to
@@ -397,19 +362,6 @@ TEST_F(FaultsTest, InboxWithoutExtendedAttributesKeepsThemAllInTheSidecar) {
     EXPECT_EQ(ReadFile(Inbox() + "/" + SidecarPathOf(name, attribute)), bytes) << attribute;
 }
 
-// The entries of a folder, hidden ones included.
-std::vector<std::string> EntriesOf(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* listing = ::opendir(folder.c_str())) {
-    while (struct dirent* item = ::readdir(listing))
-      if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0)
-        names.push_back(item->d_name);
-    ::closedir(listing);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A To list the inbox's file system cannot hold as an extended attribute,
 // so that it must go to the sidecar.
 std::string ToListNeedingSidecar(const std::string& inbox) {
@@ -434,7 +386,9 @@ TEST_F(FaultsTest, LinkInPlaceOfTheSidecarIsNeverWrittenThrough) {
   int number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link + " -> " + c.target);
-    const std::string inbox = UseNewBoot(PathOf("boot" + std::to_string(++number)));
+    const std::string boot = PathOf("boot" + std::to_string(++number));
+    ASSERT_TRUE(UseNewBootVolume(boot));
+    const std::string inbox = InboxOf(boot);
     if (c.link != kSidecarFolderName) {
       ASSERT_EQ(::mkdir((inbox + "/" + kSidecarFolderName).c_str(), 0755), 0);
     }
@@ -442,7 +396,7 @@ TEST_F(FaultsTest, LinkInPlaceOfTheSidecarIsNeverWrittenThrough) {
     ASSERT_EQ(::symlink(c.target.c_str(), link.c_str()), 0);
 
     const std::string trace = ConvertFiles({big, small});
-    EXPECT_TRUE(EntriesOf(elsewhere).empty());
+    EXPECT_TRUE(FolderEntries(elsewhere, HiddenEntries::kListed).empty());
     EXPECT_FALSE(PathExists(PathOf("nowhere")));
     const std::string bigPart = PartOf(trace, "Big");
     const std::string bigFile = inbox + "/" + InboxNameOf("Big");
@@ -494,7 +448,7 @@ class ScopedImmutable {
 TEST_F(FaultsTest, StaleSidecarThatCannotBeEmptiedIsNeverLentToANewFile) {
   // A To list the sidecar must take, so that the message has a sidecar.
   const std::string to = ToListNeedingSidecar(Inbox());
-  const std::string message = Source("long.txt", MessageFrom("Ann", to, "Cc: " + to + "\r\n"));
+  const std::string message = Source("long.txt", MessageFrom("Ann", to, {{"Cc", to}}));
   const std::string name = InboxNameOf("Ann");
   const std::string trace = ConvertFiles({message});
   ASSERT_EQ(trace.find("Could not"), std::string::npos) << Tail(trace);
@@ -515,7 +469,7 @@ TEST_F(FaultsTest, StaleSidecarThatCannotBeEmptiedIsNeverLentToANewFile) {
             "MAIL:name: written\nMAIL:subject: written\nMAIL:to: failed\nMAIL:cc: failed\n"
             "MAIL:from: written\nMAIL:reply: written\nMAIL:status: written\n"
             "Could not write file\n");
-  EXPECT_TRUE(MessageNames(Inbox()).empty());
+  EXPECT_TRUE(FolderEntries(Inbox()).empty());
   // What is left of the old file is marked for no new one, so no file
   // that gets the name later is lent its attributes.
   const std::string other = Source("other.txt", MessageFrom("Ann"));

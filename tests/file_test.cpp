@@ -2,7 +2,6 @@
 // folder, the boot volume, and the selection message.
 #include "File.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,7 +14,6 @@
 #include <climits>
 #include <cstring>
 #include <future>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -23,20 +21,11 @@
 #include "Directory.h"
 #include "Entry.h"
 #include "FaultyFileSystem.h"
+#include "Folders.h"
 #include "Message.h"
 #include "TestSupport.h"
 
 namespace {
-
-// The names in the real /boot, to show that nothing is made there.
-std::set<std::string> RealBootNames() {
-  std::set<std::string> names;
-  if (DIR* listing = ::opendir("/boot")) {
-    while (struct dirent* item = ::readdir(listing)) names.insert(item->d_name);
-    ::closedir(listing);
-  }
-  return names;
-}
 
 class FileTest : public TempFolderTest {
  protected:
@@ -243,7 +232,7 @@ TEST_F(FileTest, BootPathsResolveUnderTheBootVolume) {
     }
   }
 
-  const std::set<std::string> realBoot = RealBootNames();
+  const std::vector<std::string> realBoot = FolderEntries("/boot", HiddenEntries::kListed);
   BDirectory inbox("/boot/home/mail/in");
   ASSERT_EQ(inbox.InitCheck(), B_OK);
   EXPECT_EQ(std::string(BEntry(&inbox, "new").Path()), Inbox() + "/new");
@@ -252,7 +241,8 @@ TEST_F(FileTest, BootPathsResolveUnderTheBootVolume) {
   ASSERT_EQ(file.InitCheck(), B_OK);
   EXPECT_TRUE(PathExists(Inbox() + "/new"));
   EXPECT_FALSE(PathExists("/boot/home/mail/in/new"));
-  EXPECT_EQ(RealBootNames(), realBoot);
+  EXPECT_EQ(FolderEntries("/boot", HiddenEntries::kListed), realBoot)
+      << "nothing is made under the real /boot";
 }
 
 // Nothing in a test process can unset the boot volume once a test has set
@@ -269,7 +259,7 @@ TEST(FreshProcessTest, BootPathsFailWhileNoBootVolumeIsSet) {
     EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
     return;
   }
-  const std::set<std::string> realBoot = RealBootNames();
+  const std::vector<std::string> realBoot = FolderEntries("/boot", HiddenEntries::kListed);
   ASSERT_EQ(BootVolume(), "");
   std::string resolved;
   EXPECT_NE(ResolvePlatformPath("/boot", &resolved), B_OK);
@@ -284,7 +274,8 @@ TEST(FreshProcessTest, BootPathsFailWhileNoBootVolumeIsSet) {
   BEntry top("/boot/new");
   BFile topFile(&top, B_READ_WRITE | B_CREATE_FILE);
   EXPECT_NE(topFile.InitCheck(), B_OK);
-  EXPECT_EQ(RealBootNames(), realBoot);
+  EXPECT_EQ(FolderEntries("/boot", HiddenEntries::kListed), realBoot)
+      << "nothing is made under the real /boot";
 }
 
 TEST_F(FileTest, MessageGivesRefsInTheOrderAdded) {

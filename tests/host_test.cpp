@@ -1,10 +1,11 @@
 // The host program end to end: it loads the add-on image, hands it the
 // selection in the order given and keeps its own words on standard error.
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -372,8 +373,8 @@ TEST_F(HostTest, InboxThatCannotBeWrittenFailsTheRun) {
   const std::string file = WriteFile("one.txt", Message("One"));
   ScopedTmpfs volume(Folder(), 1 << 20);
   if (!volume.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted here";
-  ASSERT_EQ(::system(("mkdir -p '" + volume.Path() + "/home/mail/in'").c_str()), 0);
-  ASSERT_EQ(::mount(nullptr, volume.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  ASSERT_TRUE(MakeInboxIn(volume.Path()));
+  ASSERT_TRUE(volume.MakeReadOnly()) << std::strerror(errno);
   const ProgramResult run = Run({"--boot", volume.Path(), file});
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.err.find(volume.Path() + "/home/mail/in"), std::string::npos) << run.err;

@@ -1,7 +1,6 @@
 // The inbox file: its name made of display name and time, the free name
 // found by counting the time on, creation that never touches what already
 // stands in the inbox, and a message never left half written.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,12 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "BootVolume.h"
 #include "Directory.h"
 #include "Entry.h"
 #include "FaultyFileSystem.h"
 #include "File.h"
+#include "Folders.h"
 #include "Message.h"
+#include "MessageText.h"
 #include "Node.h"
 #include "SidecarLayout.h"
 #include "TestSupport.h"
@@ -28,12 +28,11 @@ std::string Text(const std::string& value) { return StoredValue("CSTR", value + 
 std::string Time(int32_t value) { return StoredValue("TIME", Int32Bytes(value)); }
 
 // A message from `from`, with a Date line when `date` is given.
-std::string Message(const std::string& from, const char* date = nullptr,
-                    const std::string& to = "Friend <friend>",
-                    const std::string& body = "Hello.\r\n") {
-  std::string text = "From: " + from + "\r\nTo: " + to + "\r\nSubject: Note\r\n";
-  if (date != nullptr) text += "Date: " + std::string(date) + "\r\n";
-  return text + "\r\n" + body;
+std::string Message(const std::string& from, const char* date = nullptr) {
+  std::vector<HeaderLine> headers = {
+      {"From", from}, {"To", "Friend <friend>"}, {"Subject", "Note"}};
+  if (date != nullptr) headers.push_back({"Date", date});
+  return MessageText(headers, "Hello.\r\n");
 }
 
 int32 UtcTime(int year, int month, int day, int hour, int minute, int second) {
@@ -45,20 +44,6 @@ int32 UtcTime(int year, int month, int day, int hour, int minute, int second) {
   broken.tm_min = minute;
   broken.tm_sec = second;
   return static_cast<int32>(timegm(&broken));
-}
-
-// The entries of a folder, sorted, "." and ".." left out.
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* listing = opendir(folder.c_str())) {
-    while (struct dirent* item = readdir(listing)) {
-      const std::string name = item->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(listing);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // One attribute as its extended attribute holds it, or "(none)".
@@ -103,19 +88,7 @@ CreatedFile MakeInboxFile(const char* name, int32 when) {
   return result;
 }
 
-class InboxFileTest : public TempFolderTest {
- protected:
-  // A boot volume of its own in the test's folder, with an empty inbox,
-  // made the current one; returns its inbox.
-  std::string UseNewBoot(const std::string& label) const {
-    const std::string boot = PathOf(label);
-    for (const std::string& path :
-         {boot, boot + "/home", boot + "/home/mail", boot + "/home/mail/in"})
-      EXPECT_EQ(mkdir(path.c_str(), 0755), 0) << path;
-    EXPECT_EQ(SetBootVolume(boot.c_str()), B_OK);
-    return boot + "/home/mail/in";
-  }
-};
+class InboxFileTest : public TempFolderTest {};
 
 TEST_F(InboxFileTest, NameIsDisplayNameAndTimeCountedOnWhileTaken) {
   const ScopedTimeZone timeZone("UTC");
@@ -140,7 +113,7 @@ TEST_F(InboxFileTest, NameIsDisplayNameAndTimeCountedOnWhileTaken) {
        {Message("Ann <a@x>"), Message("Ann <a@x>", "Someday soon")},
        {{"Ann _0", 0, "Ann "}, {"Ann _1", 1, "Ann "}}},
       {"empty name",
-       {Message("", kDate), "To: Friend <friend>\r\n\r\nNo sender.\r\n"},
+       {Message("", kDate), MessageText({{"To", "Friend <friend>"}}, "No sender.\r\n")},
        {{"_" + t0, T, ""}, {"_0", 0, ""}}},
       {"space before the address stays",
        {Message("Ann Lee <ann@x>"), Message("Ann<ann@x>")},
@@ -157,7 +130,8 @@ TEST_F(InboxFileTest, NameIsDisplayNameAndTimeCountedOnWhileTaken) {
   int number = 0;
   for (const Case& c : cases) {
     const std::string label = "case" + std::to_string(number++);
-    const std::string inbox = UseNewBoot(label);
+    ASSERT_TRUE(UseNewBootVolume(PathOf(label)));
+    const std::string inbox = InboxOf(PathOf(label));
     std::vector<std::string> paths;
     for (const std::string& text : c.messages)
       paths.push_back(WriteFile(label + "-" + std::to_string(paths.size()) + ".eml", text));
@@ -166,11 +140,17 @@ TEST_F(InboxFileTest, NameIsDisplayNameAndTimeCountedOnWhileTaken) {
     std::vector<std::string> expectedNames;
     for (const Expected& file : c.files) expectedNames.push_back(file.fileName);
     std::sort(expectedNames.begin(), expectedNames.end());
-    EXPECT_EQ(Entries(inbox), expectedNames) << c.label;
+    EXPECT_EQ(FolderEntries(inbox, HiddenEntries::kListed), expectedNames) << c.label;
     // Nothing lands anywhere but directly in the inbox.
-    EXPECT_EQ(Entries(PathOf(label)), std::vector<std::string>{"home"}) << c.label;
-    EXPECT_EQ(Entries(PathOf(label) + "/home/mail"), std::vector<std::string>{"in"}) << c.label;
-    EXPECT_EQ(Entries(PathOf(label) + "/home"), std::vector<std::string>{"mail"}) << c.label;
+    EXPECT_EQ(FolderEntries(PathOf(label), HiddenEntries::kListed),
+              std::vector<std::string>{"home"})
+        << c.label;
+    EXPECT_EQ(FolderEntries(PathOf(label) + "/home/mail", HiddenEntries::kListed),
+              std::vector<std::string>{"in"})
+        << c.label;
+    EXPECT_EQ(FolderEntries(PathOf(label) + "/home", HiddenEntries::kListed),
+              std::vector<std::string>{"mail"})
+        << c.label;
     for (const Expected& file : c.files) {
       const std::string path = inbox + "/" + file.fileName;
       ASSERT_TRUE(IsRegularFile(path)) << c.label << ": " << file.fileName;
@@ -215,7 +195,8 @@ TEST_F(InboxFileTest, LongDisplayNameIsCutAtACharacterToFitOnEveryTry) {
   for (const Case& c : cases) {
     ASSERT_EQ(c.name.size(), 300u) << c.label;
     const std::string label = "case" + std::to_string(number++);
-    const std::string inbox = UseNewBoot(label);
+    ASSERT_TRUE(UseNewBootVolume(PathOf(label)));
+    const std::string inbox = InboxOf(PathOf(label));
     const std::string path = WriteFile(label + ".eml", Message(c.name + " <a@x>", kDate));
     ConvertFiles({path, path});
 
@@ -225,7 +206,7 @@ TEST_F(InboxFileTest, LongDisplayNameIsCutAtACharacterToFitOnEveryTry) {
     EXPECT_LE(second.size(), 255u) << c.label;
     std::vector<std::string> expected = {first, second};
     std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(Entries(inbox), expected) << c.label;
+    ASSERT_EQ(FolderEntries(inbox, HiddenEntries::kListed), expected) << c.label;
     for (const std::string& fileName : expected)
       EXPECT_EQ(StoredAttribute(inbox + "/" + fileName, "MAIL:name"), Text(c.name + " "))
           << c.label;
@@ -255,7 +236,8 @@ TEST_F(InboxFileTest, WhatAlreadyHasTheNameIsPassedOverAndLeftAlone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const std::string label = "case" + std::to_string(number++);
-    const std::string inbox = UseNewBoot(label);
+    ASSERT_TRUE(UseNewBootVolume(PathOf(label)));
+    const std::string inbox = InboxOf(PathOf(label));
     const std::string taken = inbox + "/Ann _0";
     const std::string target = PathOf(label + "-target");
     switch (c.occupant) {
@@ -276,12 +258,13 @@ TEST_F(InboxFileTest, WhatAlreadyHasTheNameIsPassedOverAndLeftAlone) {
     const FileSnapshot takenBefore = SnapshotOf(taken);
     const FileSnapshot targetBefore = SnapshotOf(target);
     const std::string path = WriteFile(label + ".eml", Message("Ann <a@x>"));
-    const std::vector<std::string> folderBefore = Entries(Folder());
+    const std::vector<std::string> folderBefore = FolderEntries(Folder(), HiddenEntries::kListed);
     const std::string trace = ConvertFiles({path});
 
     EXPECT_EQ(trace.find("failed"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("Could not"), std::string::npos) << trace;
-    EXPECT_EQ(Entries(inbox), (std::vector<std::string>{"Ann _0", "Ann _1"}));
+    EXPECT_EQ(FolderEntries(inbox, HiddenEntries::kListed),
+              (std::vector<std::string>{"Ann _0", "Ann _1"}));
     EXPECT_TRUE(IsRegularFile(inbox + "/Ann _1"));
     EXPECT_EQ(ReadFile(inbox + "/Ann _1"), ReadFile(path));
     EXPECT_EQ(SnapshotOf(taken), takenBefore);
@@ -294,7 +277,7 @@ TEST_F(InboxFileTest, WhatAlreadyHasTheNameIsPassedOverAndLeftAlone) {
     if (c.occupant == Occupant::kDanglingLink) {
       EXPECT_FALSE(PathExists(target));
     }
-    EXPECT_EQ(Entries(Folder()), folderBefore);
+    EXPECT_EQ(FolderEntries(Folder(), HiddenEntries::kListed), folderBefore);
   }
 }
 
@@ -358,7 +341,7 @@ TEST_F(InboxFileTest, MissingInboxFolderTakesNoFileAndPrintsNoLine) {
   const std::string end = "when = 0\nFinished\n";
   ASSERT_GE(trace.size(), end.size());
   EXPECT_EQ(trace.substr(trace.size() - end.size()), end) << trace;
-  EXPECT_TRUE(Entries(Boot() + "/home/mail").empty());
+  EXPECT_TRUE(FolderEntries(Boot() + "/home/mail", HiddenEntries::kListed).empty());
 }
 
 TEST_F(InboxFileTest, NamesFoundTakenInARunAreNotAskedForAgain) {

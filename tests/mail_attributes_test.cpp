@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "BootVolume.h"
+#include "AttributeReading.h"
 #include "Entry.h"
 #include "FaultyFileSystem.h"
 #include "Message.h"
@@ -176,16 +176,17 @@ TEST_F(MailAttributesTest, StringAttributeIsWrittenWithItsNulAndTraced) {
   const struct {
     const char* name;
     std::string value;
-    int32 result;
+    MailConverter::StringAttr result;
     std::string trace;
   } cases[] = {
-      {"MAIL:subject", "Lunch", 0, "MAIL:subject: written\n"},
-      {"MAIL:name", "Jos\xC3\xA9 M\xC3\xBCller ", 0, "MAIL:name: written\n"},
-      {"MAIL:cc", "", -1, ""},
+      {"MAIL:subject", "Lunch", MailConverter::StringAttr::kWritten, "MAIL:subject: written\n"},
+      {"MAIL:name", "Jos\xC3\xA9 M\xC3\xBCller ", MailConverter::StringAttr::kWritten,
+       "MAIL:name: written\n"},
+      {"MAIL:cc", "", MailConverter::StringAttr::kEmpty, ""},
   };
   const std::string path = WriteFile("node", "");
   for (const auto& c : cases) {
-    int32 result;
+    MailConverter::StringAttr result = MailConverter::StringAttr::kNotStored;
     std::string trace;
     {
       StdoutCapture capture;
@@ -223,15 +224,11 @@ TEST_F(MailAttributesTest, LongToListLandsInTheSidecarAndReadsBackWhole) {
       EXPECT_EQ(ReadFile(sidecar), Text(to)) << size;
     }
     EXPECT_EQ(StoredAttribute(file, "MAIL:from"), Text("Ann <a@x>")) << size;
-    {
-      const entry_ref ref(file.c_str());
-      BNode node(&ref);
-      type_code type = 0;
-      std::string value;
-      ASSERT_EQ(node.ReadAttrValue("MAIL:to", &type, &value), B_OK) << size;
-      EXPECT_EQ(type, B_STRING_TYPE) << size;
-      EXPECT_EQ(value, to + '\0') << size;
-    }
+    type_code type = 0;
+    std::string value;
+    ASSERT_EQ(ReadLayerAttribute(file, "MAIL:to", &type, &value), B_OK) << size;
+    EXPECT_EQ(type, B_STRING_TYPE) << size;
+    EXPECT_EQ(value, to + '\0') << size;
     BEntry entry(file.c_str());
     ASSERT_EQ(entry.Remove(), B_OK) << size;
   }

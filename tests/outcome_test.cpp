@@ -10,6 +10,7 @@
 
 #include "MailSources.h"
 #include "Message.h"
+#include "MessageText.h"
 #include "OutcomeRecorder.h"
 #include "ProgressLine.h"
 #include "RunReport.h"
@@ -103,7 +104,7 @@ TEST(OutcomeRecorderTest, TheFirstFailureOfAnItemIsItsReasonUnlessTheFileWasPubl
 }
 
 std::string MessageFrom(const std::string& sender) {
-  return "From: " + sender + " <" + sender + ">\r\nSubject: hi\r\n\r\nHello.\r\n";
+  return MessageText({{"From", sender + " <" + sender + ">"}, {"Subject", "hi"}}, "Hello.\r\n");
 }
 
 // The host's walk over a selection, as a run makes it: it reports to its

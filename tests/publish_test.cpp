@@ -78,7 +78,7 @@ TEST_F(PublishTest, FileShowsUnderItsNameOnlyWholeWithItsSidecar) {
     FaultyFileSystem faults;
     StageMaking(c.making, &faults);
     RecordingWatcher watcher;
-    const std::vector<std::string> before = EntriesOf(Inbox());
+    const std::vector<std::string> before = FolderEntries(Inbox(), HiddenEntries::kListed);
     std::unique_ptr<BFile> file = MakeFile(name.c_str(), "the text", 'a');
     // Nothing of it stands under its name yet, nor in its name's sidecar
     // place; its own node reads all of it back.
@@ -98,10 +98,12 @@ TEST_F(PublishTest, FileShowsUnderItsNameOnlyWholeWithItsSidecar) {
     if (std::find(after.begin(), after.end(), kSidecarFolderName) == after.end())
       after.push_back(kSidecarFolderName);
     std::sort(after.begin(), after.end());
-    EXPECT_EQ(EntriesOf(Inbox()), after) << "the name alone is new: no hidden one stays";
+    EXPECT_EQ(FolderEntries(Inbox(), HiddenEntries::kListed), after)
+        << "the name alone is new: no hidden one stays";
     EXPECT_EQ(ReadFile(Here(name)), "the text");
     EXPECT_EQ(AttributesOf(Here(name)), Expected('a'));
-    EXPECT_EQ(EntriesOf(Here(SidecarFolderOf(name))).size(), 2u) << "its mark and its value";
+    EXPECT_EQ(FolderEntries(Here(SidecarFolderOf(name)), HiddenEntries::kListed).size(), 2u)
+        << "its mark and its value";
     EXPECT_EQ(watcher.published, std::vector<std::string>{Here(name)});
     EXPECT_TRUE(watcher.failures.empty());
     EXPECT_EQ(file->Publish("again"), B_NOT_ALLOWED) << "a file has its name once";
@@ -115,7 +117,7 @@ TEST_F(PublishTest, FileReleasedUnpublishedLeavesNothing) {
       FaultyFileSystem faults;
       StageMaking(making, &faults);
       MakeFile("msg", "the text", big).reset();
-      std::vector<std::string> left = EntriesOf(Inbox());
+      std::vector<std::string> left = FolderEntries(Inbox(), HiddenEntries::kListed);
       left.erase(std::remove(left.begin(), left.end(), kSidecarFolderName), left.end());
       EXPECT_TRUE(left.empty()) << "no name, hidden or not";
       EXPECT_TRUE(SidecarFolders().empty()) << "its own sidecar folder goes with it";

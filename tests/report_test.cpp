@@ -68,9 +68,7 @@ class ReportTest : public TempFolderTest {
     tmpfs_ = std::make_unique<ScopedTmpfs>(Folder(), bytes, options);
     if (!tmpfs_->Mounted()) return "";
     const std::string boot = tmpfs_->Path();
-    for (const std::string& folder : {boot + "/home", boot + "/home/mail", boot + "/home/mail/in"})
-      if (::mkdir(folder.c_str(), 0755) != 0) return "";
-    return boot;
+    return MakeInboxIn(boot) ? boot : "";
   }
 
   // The inodes free on the file system of `path`; -1 when unknown.
@@ -84,9 +82,7 @@ class ReportTest : public TempFolderTest {
   // measured by converting it once into a scratch inbox there.
   bool LeaveInodesForOne(const std::string& boot, const std::string& message) const {
     const std::string scratch = boot + "/scratch";
-    for (const std::string& folder :
-         {scratch, scratch + "/home", scratch + "/home/mail", scratch + "/home/mail/in"})
-      if (::mkdir(folder.c_str(), 0755) != 0) return false;
+    if (::mkdir(scratch.c_str(), 0755) != 0 || !MakeInboxIn(scratch)) return false;
     const long long before = FreeInodes(boot);
     if (RunHost({}, scratch, {message}).status != 0) return false;
     const long long taken = before - FreeInodes(boot);

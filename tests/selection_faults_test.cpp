@@ -13,13 +13,16 @@
 #include <map>
 #include <sstream>
 
+#include "MessageText.h"
 #include "TestSupport.h"
 
 namespace {
 
 std::string MessageFrom(const std::string& sender, const std::string& text = "See you.\r\n") {
-  return "From: " + sender + " <" + sender + "@home>\r\nTo: Friend <friend>\r\n" +
-         "Subject: Lunch\r\n\r\n" + text;
+  return MessageText({{"From", sender + " <" + sender + "@home>"},
+                      {"To", "Friend <friend>"},
+                      {"Subject", "Lunch"}},
+                     text);
 }
 
 // The lines of the trace that open a message's text (up to the sender's

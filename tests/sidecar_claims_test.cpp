@@ -204,25 +204,31 @@ TEST_F(SidecarClaimsTest, WhatAStoppedRunLeftIsClearedByTheNextAndWhatALiveOneHo
       RunInChild([&] { LeaveUnnamedFile(Inbox(), "Ann _1", true); }, true, &liveRelease);
   ASSERT_GT(live, 0);
   // The live one has made its files once the pending folders are three.
-  for (int wait = 0; wait < 500 && EntriesOf(Inbox() + "/" + kSidecarFolderName).size() < 3; ++wait)
+  for (int wait = 0;
+       wait < 500 &&
+       FolderEntries(Inbox() + "/" + kSidecarFolderName, HiddenEntries::kListed).size() < 3;
+       ++wait)
     ::usleep(10000);
-  ASSERT_EQ(EntriesOf(Inbox()).size(), 3u) << "the sidecar root and two hidden files";
-  ASSERT_EQ(EntriesOf(Inbox() + "/" + kSidecarFolderName).size(), 3u);
+  ASSERT_EQ(FolderEntries(Inbox(), HiddenEntries::kListed).size(), 3u)
+      << "the sidecar root and two hidden files";
+  ASSERT_EQ(FolderEntries(Inbox() + "/" + kSidecarFolderName, HiddenEntries::kListed).size(), 3u);
 
   // The next run: what the stopped one left goes, the live one's stays.
   ProgramResult run = RunProgram({HOST_PROGRAM, "--boot", Boot(), message});
   ASSERT_EQ(run.status, 0) << run.err;
-  std::vector<std::string> inbox = EntriesOf(Inbox());
+  std::vector<std::string> inbox = FolderEntries(Inbox(), HiddenEntries::kListed);
   EXPECT_EQ(inbox.size(), 3u) << "the message, the sidecar root, the live hidden file";
   EXPECT_TRUE(PathExists(Inbox() + "/Ann _0"));
-  EXPECT_EQ(EntriesOf(Inbox() + "/" + kSidecarFolderName).size(), 1u) << "the live one's folder";
+  EXPECT_EQ(FolderEntries(Inbox() + "/" + kSidecarFolderName, HiddenEntries::kListed).size(), 1u)
+      << "the live one's folder";
 
   ::close(liveRelease);
   ::waitpid(live, nullptr, 0);
   run = RunProgram({HOST_PROGRAM, "--boot", Boot(), message});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(EntriesOf(Inbox()), (std::vector<std::string>{kSidecarFolderName, "Ann _0", "Ann _1"}));
-  EXPECT_TRUE(EntriesOf(Inbox() + "/" + kSidecarFolderName).empty());
+  EXPECT_EQ(FolderEntries(Inbox(), HiddenEntries::kListed),
+            (std::vector<std::string>{kSidecarFolderName, "Ann _0", "Ann _1"}));
+  EXPECT_TRUE(FolderEntries(Inbox() + "/" + kSidecarFolderName, HiddenEntries::kListed).empty());
 }
 
 TEST_F(SidecarClaimsTest, SweepClearsOnlyWhatFilesThatNeverGotANameLeft) {

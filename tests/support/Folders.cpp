@@ -11,12 +11,20 @@
 
 std::string InboxOf(const std::string& boot) { return boot + "/home/mail/in"; }
 
-::testing::AssertionResult UseNewBootVolume(const std::string& boot) {
-  for (const std::string& folder : {boot, boot + "/home", boot + "/home/mail", InboxOf(boot)}) {
+::testing::AssertionResult MakeInboxIn(const std::string& boot) {
+  for (const std::string& folder : {boot + "/home", boot + "/home/mail", InboxOf(boot)}) {
     if (::mkdir(folder.c_str(), 0755) != 0)
       return ::testing::AssertionFailure()
              << "cannot make " << folder << ": " << std::strerror(errno);
   }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult UseNewBootVolume(const std::string& boot) {
+  if (::mkdir(boot.c_str(), 0755) != 0)
+    return ::testing::AssertionFailure() << "cannot make " << boot << ": " << std::strerror(errno);
+  const ::testing::AssertionResult made = MakeInboxIn(boot);
+  if (!made) return made;
   const status_t status = SetBootVolume(boot.c_str());
   if (status != B_OK)
     return ::testing::AssertionFailure()
@@ -30,7 +38,9 @@ std::vector<std::string> FolderEntries(const std::string& folder, HiddenEntries 
     while (struct dirent* item = ::readdir(listing)) {
       const std::string name = item->d_name;
       if (name == "." || name == "..") continue;
-      if (hidden == HiddenEntries::kListed || name[0] != '.') names.push_back(name);
+      const bool isHidden = name[0] == '.';
+      if (hidden == HiddenEntries::kListed || isHidden == (hidden == HiddenEntries::kOnly))
+        names.push_back(name);
     }
     ::closedir(listing);
   }

@@ -52,6 +52,7 @@ class StdoutCapture {
 // The stages of the converter, callable one by one.
 class ConverterProbe : public MailConverter {
  public:
+  using MailConverter::AddStrAttr;
   using MailConverter::CreateInboxFile;
   using MailConverter::DeriveFields;
   using MailConverter::ExtractAttribute;
@@ -61,11 +62,6 @@ class ConverterProbe : public MailConverter {
   using MailConverter::LoadMessageText;
   using MailConverter::PublishInboxFile;
   using MailConverter::WriteMailAttributes;
-  // AddStrAttr with its StringAttr as the number behind it (0 written,
-  // -1 empty, -2 not stored).
-  int32 AddStrAttr(BNode& node, const char* name, const BString& value) {
-    return static_cast<int32>(MailConverter::AddStrAttr(node, name, value));
-  }
 };
 
 // What one stage printed; the converter's own "Started" and "Finished"

@@ -1,28 +1,11 @@
 #include "UnnamedFileTest.h"
 
-#include <dirent.h>
-
-#include <algorithm>
-#include <cstring>
-
 #include "Directory.h"
 #include "Entry.h"
 #include "Node.h"
 #include "SidecarLayout.h"
 
 std::string Big(char c) { return std::string(100000, c); }
-
-std::vector<std::string> EntriesOf(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* listing = ::opendir(folder.c_str())) {
-    while (struct dirent* item = ::readdir(listing))
-      if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0)
-        names.push_back(item->d_name);
-    ::closedir(listing);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::map<std::string, std::string> AttributesOf(const std::string& path) {
   std::map<std::string, std::string> values;
@@ -61,5 +44,5 @@ std::map<std::string, std::string> UnnamedFileTest::Expected(char big) const {
 }
 
 std::vector<std::string> UnnamedFileTest::SidecarFolders() const {
-  return EntriesOf(Here(kSidecarFolderName));
+  return FolderEntries(Here(kSidecarFolderName), HiddenEntries::kListed);
 }

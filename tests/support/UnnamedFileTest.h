@@ -1,5 +1,5 @@
 // What the tests of files made without a name (B_CREATE_UNNAMED) share: a
-// fixture that makes them in its inbox, and readers of what a folder holds.
+// fixture that makes them in its inbox, and a reader of a file's attributes.
 #ifndef TESTS_UNNAMED_FILE_TEST_H
 #define TESTS_UNNAMED_FILE_TEST_H
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "File.h"
+#include "Folders.h"
 #include "StorageDefs.h"
 #include "TestSupport.h"
 
@@ -18,9 +19,6 @@ constexpr uint32 kUnnamed = B_READ_WRITE | B_CREATE_FILE | B_CREATE_UNNAMED;
 // A value too large for an extended attribute on any Linux file system:
 // it goes to the sidecar.
 std::string Big(char c);
-
-// The entries of a folder, hidden ones included, sorted.
-std::vector<std::string> EntriesOf(const std::string& folder);
 
 // Every attribute of the file, name to value, read through the layer.
 std::map<std::string, std::string> AttributesOf(const std::string& path);
