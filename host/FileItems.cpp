@@ -1,6 +1,6 @@
 #include "FileItems.h"
 
-#include "SourceLook.h"
+#include <utility>
 
 const char kStandardInputLabel[] = "standard input";
 
@@ -101,41 +101,75 @@ FileItems::FileItems(std::string path, SourceContext* context)
 
 bool FileItems::Next(SelectionItem* item) {
   copy_.Release();
-  if (given_) return false;
+  if (given_) {
+    CountHintsOfReads();
+    return false;
+  }
   given_ = true;
+  if (!context_->options.crlf) {
+    HandForItsReads(item);
+    return true;
+  }
   std::unique_ptr<SourceReader> reader;
   const status_t status = SourceReader::OpenFile(path_, &reader);
+  if (!HandedWithoutText(status, status == B_OK ? reader->Size() : -1, item))
+    CopyWithCrLf(*reader, item);
+  return true;
+}
+
+void FileItems::Read(const char* bytes, size_t size) {
+  seen_ += static_cast<int64_t>(size);
+  if (!look_.Decided()) look_.Feed(bytes, size);
+}
+
+bool FileItems::HandedWithoutText(status_t status, int64_t size, SelectionItem* item) {
   if (status == B_IS_A_DIRECTORY) ++context_->hints.folders;
   if (status != B_OK) {
     HandAsItIs(item, -1);
     return true;
   }
-  if (reader->Size() == 0) {
+  if (size == 0) {
     context_->notices->Remark(path_, "empty file");
     HandAsItIs(item, 0);
     return true;
   }
-  if (context_->options.crlf) {
-    CopyWithCrLf(*reader, item);
-    return true;
-  }
-  Look(*reader);
-  HandAsItIs(item, reader->Size());
-  return true;
+  return false;
 }
 
 void FileItems::HandAsItIs(SelectionItem* item, int64_t size) const {
   FillAsItIs(path_, size, item);
 }
 
-void FileItems::Look(SourceReader& reader) {
+void FileItems::HandForItsReads(SelectionItem* item) {
+  int64_t size = -1;
+  const status_t status = SourceReader::CheckFile(path_, &size);
+  if (HandedWithoutText(status, size, item)) return;
+  // Its size is heard when the add-on opens it, as the add-on finds it.
+  HandAsItIs(item, -1);
+  item->reads = this;
+  lookSize_ = size;
+}
+
+void FileItems::CountHintsOfReads() {
+  if (lookSize_ < 0) return;
+  const int64_t size = std::exchange(lookSize_, -1);
+  if (look_.Decided() || seen_ >= size) {
+    CountHints(look_, context_->options, &context_->hints);
+    return;
+  }
   SourceLook look;
+  std::unique_ptr<SourceReader> reader;
+  if (SourceReader::OpenFile(path_, &reader) != B_OK) return;
+  Look(*reader, &look);
+  CountHints(look, context_->options, &context_->hints);
+}
+
+void FileItems::Look(SourceReader& reader, SourceLook* look) {
   std::vector<char>& buffer = context_->buffer;
   // A file that cannot be read to its end gets no hint; the add-on reads
   // it for itself.
-  for (ssize_t got; !look.Decided() && (got = reader.Read(buffer.data(), buffer.size())) > 0;)
-    look.Feed(buffer.data(), static_cast<size_t>(got));
-  CountHints(look, context_->options, &context_->hints);
+  for (ssize_t got; !look->Decided() && (got = reader.Read(buffer.data(), buffer.size())) > 0;)
+    look->Feed(buffer.data(), static_cast<size_t>(got));
 }
 
 void FileItems::CopyWithCrLf(SourceReader& reader, SelectionItem* item) {

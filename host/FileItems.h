@@ -9,7 +9,9 @@
 #include "ItemProducer.h"
 #include "MessageCopy.h"
 #include "SourceContext.h"
+#include "SourceLook.h"
 #include "SourceReader.h"
+#include "SourceReads.h"
 
 // The file at the path, handed by its path: one item.
 class AsItIs : public ItemProducer {
@@ -24,20 +26,32 @@ class AsItIs : public ItemProducer {
 };
 
 // A FILE of the selection that is not an mbox: one item. Without --crlf
-// the file is handed by its path, and looked at for the hints; with
-// --crlf a file with line feeds but no carriage return is handed as a copy
-// with CR LF line ends. A file the host cannot read, a folder, a pipe or a
-// device is handed by its path: the add-on's own attempt gives the report
-// its reason, in the same words as for any file.
-class FileItems : public ItemProducer {
+// the file is handed by its path, and looked at for the hints through
+// what the add-on reads of it: the host reads it itself only when the
+// add-on did not read it far enough for the answers (it refused the file,
+// or could not read it), once the add-on is done with it, that is when
+// the producer is asked for the item after it. With --crlf a file with
+// line feeds but no carriage return is handed as a copy with CR LF line
+// ends. A file the host cannot read, a folder, a pipe or a device is
+// handed by its path: the add-on's own attempt gives the report its
+// reason, in the same words as for any file.
+class FileItems : public ItemProducer, private SourceReads {
  public:
   FileItems(std::string path, SourceContext* context);
   bool Next(SelectionItem* item) override;
 
  private:
+  void Read(const char* bytes, size_t size) override;
+  // Fills `*item` and returns true for a file with no text to read: not
+  // there, not a regular file (as `status` says), or empty.
+  bool HandedWithoutText(status_t status, int64_t size, SelectionItem* item);
   void HandAsItIs(SelectionItem* item, int64_t size) const;
+  // Hands the file by its path, its hints to come from the add-on's reads.
+  void HandForItsReads(SelectionItem* item);
+  // The hints of the file handed for its reads, once the add-on is done.
+  void CountHintsOfReads();
   // Reads the file for the hints only.
-  void Look(SourceReader& reader);
+  void Look(SourceReader& reader, SourceLook* look);
   // Fills `*item`: the copy, the file by its path after all (it holds
   // carriage returns), or a refusal.
   void CopyWithCrLf(SourceReader& reader, SelectionItem* item);
@@ -46,6 +60,11 @@ class FileItems : public ItemProducer {
   SourceContext* context_;
   MessageCopy copy_;
   bool given_ = false;
+  // What the add-on read of the file handed for its reads, the file's size
+  // when it was handed (-1 while none is looked at) and the bytes read.
+  SourceLook look_;
+  int64_t lookSize_ = -1;
+  int64_t seen_ = 0;
 };
 
 // The one message on standard input ("-"), as a copy: with --crlf by its

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Entry.h"
+#include "SourceReads.h"
 
 // One entry of the selection.
 struct SelectionItem {
@@ -29,6 +30,10 @@ struct SelectionItem {
   // not handed to the add-on (not an mbox, an empty message, NUL bytes,
   // standard input closed, ...). The report names it as not converted.
   std::string refusal;
+  // Shown what the add-on reads of the item's source while it has the
+  // item in hand; null when the producer has nothing to learn from it.
+  // The producer outlives the item.
+  SourceReads* reads = nullptr;
 };
 
 // Where items come from (the FILE arguments, a list of paths, ...): each

@@ -27,7 +27,7 @@ status_t SelectionWalk::Item(int32 index, entry_ref* ref) {
   progress_.Update(done_, bytes_);
   currentIndex_ = index;
   open_ = true;
-  recorder_.BeginItem();
+  recorder_.BeginItem(current_.reads);
   *ref = current_.ref;
   return B_OK;
 }

@@ -14,13 +14,26 @@ namespace {
 // pass for it.
 const bool kStandardInputOpenAtStart = ::fcntl(STDIN_FILENO, F_GETFD) >= 0;
 
+// The node at `path` into `*st`: B_OK when it is a regular file.
+status_t StatRegularFile(const std::string& path, struct stat* st) {
+  if (::stat(path.c_str(), st) != 0) return LastErrorStatus();
+  if (S_ISDIR(st->st_mode)) return B_IS_A_DIRECTORY;
+  if (!S_ISREG(st->st_mode)) return B_BAD_TYPE;
+  return B_OK;
+}
+
 }  // namespace
+
+status_t SourceReader::CheckFile(const std::string& path, int64_t* size) {
+  struct stat st;
+  const status_t status = StatRegularFile(path, &st);
+  if (status == B_OK) *size = st.st_size;
+  return status;
+}
 
 status_t SourceReader::OpenFile(const std::string& path, std::unique_ptr<SourceReader>* reader) {
   struct stat before;
-  if (::stat(path.c_str(), &before) != 0) return LastErrorStatus();
-  if (S_ISDIR(before.st_mode)) return B_IS_A_DIRECTORY;
-  if (!S_ISREG(before.st_mode)) return B_BAD_TYPE;
+  if (const status_t status = StatRegularFile(path, &before); status != B_OK) return status;
   // O_NONBLOCK keeps the open from waiting should a pipe be put in the
   // file's place after the check; a regular file ignores it.
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));

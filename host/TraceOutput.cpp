@@ -43,8 +43,13 @@ TraceOutput::TraceOutput(int fd, bool ownsFd, std::string destination)
   const cookie_io_functions_t functions = {nullptr, &TraceOutput::WriteToDestination, nullptr,
                                            nullptr};
   stream_ = fopencookie(this, "w", functions);
-  if (stream_ != nullptr)
-    setvbuf(stream_, nullptr, terminal_ ? _IOLBF : _IOFBF, terminal_ ? BUFSIZ : kBlockSize);
+  if (stream_ == nullptr) return;
+  if (terminal_) {
+    setvbuf(stream_, nullptr, _IOLBF, BUFSIZ);
+  } else {
+    buffer_.resize(kBlockSize);
+    setvbuf(stream_, buffer_.data(), _IOFBF, buffer_.size());
+  }
 }
 
 TraceOutput::~TraceOutput() { Finish(); }

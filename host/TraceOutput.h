@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "HostOptions.h"
 
@@ -55,6 +56,9 @@ class TraceOutput {
   bool ownsFd_;
   bool terminal_;
   std::string destination_;  // for the notice: "standard output" or the file's path
+  // The stream's buffer: the C library sizes one of its own at BUFSIZ
+  // whatever size it is asked for.
+  std::vector<char> buffer_;
   FILE* stream_ = nullptr;
   FILE* previousStdout_ = nullptr;
   std::function<void()> beforeTerminalWrite_;
