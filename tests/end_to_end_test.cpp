@@ -28,7 +28,6 @@ const char kZoneVariable[] = "TZ=America/New_York";
 
 using Attributes = std::map<std::string, std::string>;
 
-std::string Text(const std::string& value) { return StoredValue("CSTR", value + '\0'); }
 std::string Long(int32_t value) { return StoredValue("LONG", Int32Bytes(value)); }
 
 // The sample messages, by file name.

@@ -24,7 +24,6 @@
 
 namespace {
 
-std::string Text(const std::string& value) { return StoredValue("CSTR", value + '\0'); }
 std::string Time(int32_t value) { return StoredValue("TIME", Int32Bytes(value)); }
 
 // A message from `from`, with a Date line when `date` is given.
@@ -47,12 +46,6 @@ int32 UtcTime(int year, int month, int day, int hour, int minute, int second) {
 }
 
 // One attribute as its extended attribute holds it, or "(none)".
-std::string StoredAttribute(const std::string& path, const std::string& name) {
-  const std::map<std::string, std::string> attributes = RawExtendedAttributes(path);
-  const auto found = attributes.find(name);
-  return found == attributes.end() ? "(none)" : found->second;
-}
-
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -154,9 +147,9 @@ TEST_F(InboxFileTest, NameIsDisplayNameAndTimeCountedOnWhileTaken) {
     for (const Expected& file : c.files) {
       const std::string path = inbox + "/" + file.fileName;
       ASSERT_TRUE(IsRegularFile(path)) << c.label << ": " << file.fileName;
-      EXPECT_EQ(StoredAttribute(path, "MAIL:when"), Time(file.when))
+      EXPECT_EQ(RawAttribute(path, "MAIL:when"), Time(file.when))
           << c.label << ": " << file.fileName;
-      EXPECT_EQ(StoredAttribute(path, "MAIL:name"),
+      EXPECT_EQ(RawAttribute(path, "MAIL:name"),
                 file.mailName.empty() ? "(none)" : Text(file.mailName))
           << c.label << ": " << file.fileName;
     }
@@ -208,8 +201,7 @@ TEST_F(InboxFileTest, LongDisplayNameIsCutAtACharacterToFitOnEveryTry) {
     std::sort(expected.begin(), expected.end());
     ASSERT_EQ(FolderEntries(inbox, HiddenEntries::kListed), expected) << c.label;
     for (const std::string& fileName : expected)
-      EXPECT_EQ(StoredAttribute(inbox + "/" + fileName, "MAIL:name"), Text(c.name + " "))
-          << c.label;
+      EXPECT_EQ(RawAttribute(inbox + "/" + fileName, "MAIL:name"), Text(c.name + " ")) << c.label;
   }
 }
 
@@ -318,7 +310,7 @@ TEST_F(InboxFileTest, NameTakenBetweenCheckAndCreationIsPassedOver) {
   }
   EXPECT_EQ(InboxNames(), (std::vector<std::string>{"Ann _0", "Ann _1"}));
   EXPECT_EQ(ReadFile(Inbox() + "/Ann _1"), ReadFile(path));
-  EXPECT_EQ(StoredAttribute(Inbox() + "/Ann _1", "MAIL:when"), Time(1));
+  EXPECT_EQ(RawAttribute(Inbox() + "/Ann _1", "MAIL:when"), Time(1));
   EXPECT_EQ(SnapshotOf(taken), before);
   EXPECT_TRUE(RawExtendedAttributes(taken).empty());
 }
@@ -330,7 +322,7 @@ TEST_F(InboxFileTest, TimeCountedOnPastTheLargest32BitValueWrapsToTheSmallest) {
   EXPECT_EQ(created.name, "Late _-2147483648");
   EXPECT_EQ(created.when, INT32_MIN);
   EXPECT_TRUE(created.published);
-  EXPECT_EQ(StoredAttribute(Inbox() + "/Late _-2147483648", "MAIL:when"),
+  EXPECT_EQ(RawAttribute(Inbox() + "/Late _-2147483648", "MAIL:when"),
             StoredValue("TIME", std::string("\x00\x00\x00\x80", 4)));
 }
 
@@ -356,7 +348,7 @@ TEST_F(InboxFileTest, NamesFoundTakenInARunAreNotAskedForAgain) {
   for (int i = 0; i < kMessages; ++i) expected.push_back("Ann _" + std::to_string(i));
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(InboxNames(), expected);
-  EXPECT_EQ(StoredAttribute(Inbox() + "/Ann _199", "MAIL:when"), Time(199));
+  EXPECT_EQ(RawAttribute(Inbox() + "/Ann _199", "MAIL:when"), Time(199));
   // A handful of looks at the file system for each message; asking again
   // for every name taken before would take some 20,000.
   EXPECT_LT(counted.CallsOf(Call::kStat), 10 * kMessages);

@@ -24,17 +24,10 @@ namespace {
 
 using Attributes = std::map<std::string, std::string>;
 
-std::string Text(const std::string& value) { return StoredValue("CSTR", value + '\0'); }
 std::string Long(int32_t value) { return StoredValue("LONG", Int32Bytes(value)); }
 const std::string kMailType = StoredValue("MIMS", std::string("text/x-email") + '\0');
 
 // One attribute as its extended attribute holds it, or "(none)".
-std::string StoredAttribute(const std::string& path, const std::string& name) {
-  const std::map<std::string, std::string> attributes = RawExtendedAttributes(path);
-  const auto found = attributes.find(name);
-  return found == attributes.end() ? "(none)" : found->second;
-}
-
 // What one conversion printed after its time value, up to "Finished".
 std::string AttributeTrace(const std::string& trace) {
   const size_t when = trace.rfind("\nwhen = ");
@@ -200,7 +193,7 @@ TEST_F(MailAttributesTest, StringAttributeIsWrittenWithItsNulAndTraced) {
     }
     EXPECT_EQ(result, c.result) << c.name;
     EXPECT_EQ(trace, "Started\n" + c.trace + "Finished\n") << c.name;
-    EXPECT_EQ(StoredAttribute(path, c.name), c.value.empty() ? "(none)" : Text(c.value)) << c.name;
+    EXPECT_EQ(RawAttribute(path, c.name), c.value.empty() ? "(none)" : Text(c.value)) << c.name;
   }
 }
 
@@ -217,13 +210,13 @@ TEST_F(MailAttributesTest, LongToListLandsInTheSidecarAndReadsBackWhole) {
     const std::string sidecar = Inbox() + "/" + SidecarPathOf("Ann _0", "MAIL:to");
     // The file system keeps what it can hold; the rest goes beside it.
     if (HoldsAttributeOf(Text(to).size())) {
-      EXPECT_EQ(StoredAttribute(file, "MAIL:to"), Text(to)) << size;
+      EXPECT_EQ(RawAttribute(file, "MAIL:to"), Text(to)) << size;
       EXPECT_FALSE(PathExists(sidecar)) << size;
     } else {
-      EXPECT_EQ(StoredAttribute(file, "MAIL:to"), "(none)") << size;
+      EXPECT_EQ(RawAttribute(file, "MAIL:to"), "(none)") << size;
       EXPECT_EQ(ReadFile(sidecar), Text(to)) << size;
     }
-    EXPECT_EQ(StoredAttribute(file, "MAIL:from"), Text("Ann <a@x>")) << size;
+    EXPECT_EQ(RawAttribute(file, "MAIL:from"), Text("Ann <a@x>")) << size;
     type_code type = 0;
     std::string value;
     ASSERT_EQ(ReadLayerAttribute(file, "MAIL:to", &type, &value), B_OK) << size;

@@ -16,8 +16,6 @@ void MakeInbox(const std::string& boot) {
 
 }  // namespace
 
-std::string Text(const std::string& value) { return StoredValue("CSTR", value + '\0'); }
-
 std::string CrLf(const std::string& text) {
   std::string result;
   for (char c : text) {

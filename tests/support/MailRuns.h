@@ -9,8 +9,6 @@
 
 #include "TestSupport.h"
 
-// A text attribute as it is stored.
-std::string Text(const std::string& value);
 // Every line feed made CR LF.
 std::string CrLf(const std::string& text);
 size_t CountOf(const std::string& text, const std::string& part);

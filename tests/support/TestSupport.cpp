@@ -160,9 +160,17 @@ std::map<std::string, std::string> RawExtendedAttributes(const std::string& path
   return attributes;
 }
 
+std::string RawAttribute(const std::string& path, const std::string& name) {
+  const std::map<std::string, std::string> attributes = RawExtendedAttributes(path);
+  const auto found = attributes.find(name);
+  return found == attributes.end() ? "(none)" : found->second;
+}
+
 std::string StoredValue(const char typeCode[5], const std::string& bytes) {
   return std::string(typeCode, 4) + bytes;
 }
+
+std::string Text(const std::string& value) { return StoredValue("CSTR", value + '\0'); }
 
 std::string Int32Bytes(int32_t value) {
   return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
@@ -249,7 +257,8 @@ std::string ScopedMount::NewFolder(const std::string& parent) {
 }
 
 ScopedTmpfs::ScopedTmpfs(const std::string& parent, size_t bytes, const std::string& moreOptions)
-    : ScopedMount(NewFolder(parent), "tmpfs",
-                  "size=" + std::to_string(bytes) + (moreOptions.empty() ? "" : "," + moreOptions)) {
+    : ScopedMount(
+          NewFolder(parent), "tmpfs",
+          "size=" + std::to_string(bytes) + (moreOptions.empty() ? "" : "," + moreOptions)) {
   ownsFolder_ = true;
 }

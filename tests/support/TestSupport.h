@@ -94,8 +94,15 @@ std::string ReadFile(const std::string& path);
 // (type code first).
 std::map<std::string, std::string> RawExtendedAttributes(const std::string& path);
 
+// One attribute read straight from the extended attributes as
+// RawExtendedAttributes gives it, or "(none)" when the file has none of
+// that name.
+std::string RawAttribute(const std::string& path, const std::string& name);
+
 // The type code and bytes of one stored value as the layer lays it out.
 std::string StoredValue(const char typeCode[5], const std::string& bytes);
+// A text attribute as it is stored: its type code, its bytes and a NUL.
+std::string Text(const std::string& value);
 // The 4 bytes of a number in the machine's order.
 std::string Int32Bytes(int32_t value);
 
