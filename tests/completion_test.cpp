@@ -1,8 +1,10 @@
-// The bash completion of inbox-import: options, folders for --boot, files
-// for the options that take one and for the messages, files only after
-// "--". Run through bash-completion's own helpers, as bash loads it.
+// The bash completion of each program: inbox-import's options, folders for
+// --boot, files for the options that take one and for the messages, files
+// only after "--"; the tools' options, their operands and the types addattr
+// takes. Run through bash-completion's own helpers, as bash loads it.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,12 +54,16 @@ class CompletionTest : public TempFolderTest {
   }
 
   // What completing the end of `line` offers, in a folder holding the
-  // folder "mail" and the files "lunch.eml" and "-x.eml".
+  // folder "mail" and the files "lunch.eml" and "-x.eml", by the completion
+  // of the program the line begins with.
   std::set<std::string> Complete(const std::string& line) const {
     const std::vector<std::string> words = CompletionWords(line);
     std::string array;
     for (const std::string& word : words) array += " " + Quoted(word);
-    const std::string completion = std::string(SOURCE_DIR) + "/packaging/completions/inbox-import";
+    const std::string program = words[0];
+    std::string function = "_" + program;
+    std::replace(function.begin(), function.end(), '-', '_');
+    const std::string completion = std::string(SOURCE_DIR) + "/packaging/completions/" + program;
     std::string script = std::string("source ") + kBashCompletion + "\n";
     script += "source " + Quoted(completion) + "\n";
     script += "cd " + Quoted(PathOf("work")) + "\n";
@@ -65,7 +71,7 @@ class CompletionTest : public TempFolderTest {
     script += "COMP_WORDS=(" + array + ") COMP_CWORD=" + std::to_string(words.size() - 1) + "\n";
     // compopt, which the helpers call, only works under readline: its
     // complaint goes.
-    script += R"(_inbox_import inbox-import "${COMP_WORDS[COMP_CWORD]}" \
+    script += function + " " + program + R"( "${COMP_WORDS[COMP_CWORD]}" \
                 "${COMP_WORDS[COMP_CWORD-1]}" 2>/dev/null
 printf '%s\n' "${COMPREPLY[@]}"
 )";
@@ -108,6 +114,34 @@ TEST_F(CompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
       {"inbox-import -- -", {"-x.eml"}},
       {"inbox-import --mbox -- ", everything},
       {"inbox-import --boot -- -", kEveryOption},  // "--" names the boot folder there
+  };
+  for (const auto& c : cases) EXPECT_EQ(Complete(c.line), c.offered) << c.line;
+}
+
+TEST_F(CompletionTest, OffersWhatEachPlaceOnAToolsLineTakes) {
+  const std::set<std::string> everything = {"mail", "lunch.eml", "-x.eml"};
+  const struct {
+    const char* line;
+    std::set<std::string> offered;
+  } cases[] = {
+      {"listattr -", {"-l", "--long", "-h", "--help", "--version", "--"}},
+      {"listattr ", everything},
+      {"listattr -l l", {"lunch.eml"}},
+      {"listattr -- -", {"-x.eml"}},
+      {"listattr --long=", {}},
+      {"catattr --r", {"--raw"}},
+      {"catattr ", {}},  // NAME: any attribute's name
+      {"catattr -r MAIL:from ", everything},
+      {"catattr -- -", {}},  // NAME again, after "--"
+      {"catattr -- -name -", {"-x.eml"}},
+      {"addattr --t", {"--type"}},
+      {"addattr -t ", {"string", "mime", "int32", "time"}},
+      {"addattr --type=i", {"int32"}},
+      {"addattr -t mime ", {}},     // NAME
+      {"addattr BEOS:TYPE ", {}},   // VALUE
+      {"addattr BEOS:TYPE -", {}},  // a VALUE may begin with '-'
+      {"addattr -t time MAIL:when 0 ", everything},
+      {"addattr NAME VALUE file -", {"-x.eml"}},  // options end at NAME
   };
   for (const auto& c : cases) EXPECT_EQ(Complete(c.line), c.offered) << c.line;
 }
