@@ -150,20 +150,7 @@ TEST_F(CompletionTest, OffersTheOptionsTheHostsHelpNamesAndNoOther) {
   const ProgramResult help = RunProgram({HOST_PROGRAM, "--help"});
   ASSERT_EQ(help.status, 0) << help.err;
   const std::set<std::string> offered = Complete("inbox-import -");
-  std::set<std::string> named;
-  for (const std::string& line : LinesOf(help.out)) {
-    // An option's own line: "  -0, --null   ...", "  --boot DIR ...".
-    const size_t start = line.find_first_not_of(' ');
-    if (start == std::string::npos || start == 0 || line[start] != '-') continue;
-    for (size_t at = start; at < line.size() && line[at] == '-';) {
-      const size_t end = line.find_first_of(" ,=", at);
-      const std::string option = line.substr(at, end - at);
-      EXPECT_EQ(offered.count(option), 1u) << option << " in: " << line;
-      named.insert(option);
-      if (end == std::string::npos || line.compare(end, 2, ", ") != 0) break;
-      at = end + 2;
-    }
-  }
+  std::set<std::string> named = OptionsInHelp(help.out);
   // And nothing the host does not take.
   named.insert("--");
   EXPECT_EQ(offered, named);

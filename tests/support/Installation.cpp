@@ -45,3 +45,18 @@ std::vector<std::string> LinesOf(const std::string& text) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
+
+std::set<std::string> OptionsInHelp(const std::string& help) {
+  std::set<std::string> options;
+  for (const std::string& line : LinesOf(help)) {
+    const size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || start == 0 || line[start] != '-') continue;
+    for (size_t at = start; at < line.size() && line[at] == '-';) {
+      const size_t end = line.find_first_of(" ,=", at);
+      options.insert(line.substr(at, end - at));
+      if (end == std::string::npos || line.compare(end, 2, ", ") != 0) break;
+      at = end + 2;
+    }
+  }
+  return options;
+}

@@ -3,6 +3,7 @@
 #ifndef TESTS_INSTALLATION_H
 #define TESTS_INSTALLATION_H
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,9 @@ std::vector<std::string> FolderNames(const std::string& folder, bool withHidden 
 // `text` cut at each line feed, without them; a last line without one
 // counts too.
 std::vector<std::string> LinesOf(const std::string& text);
+
+// The options a program's --help text names on its option lines
+// ("  -0, --null   ...", "      --boot DIR ..."), each once.
+std::set<std::string> OptionsInHelp(const std::string& help);
 
 #endif  // TESTS_INSTALLATION_H

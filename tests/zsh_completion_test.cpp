@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+// The zsh completion of inbox-import and inbox-list: each file is read by
+// zsh, registered for its program by compinit from its #compdef line, and
+// offers the options the program's --help names and no other, as zsh
+// itself expands the specifications handed to _arguments.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Installation.h"
+#include "TestSupport.h"
+
+namespace {
+
+const std::string kFolder = std::string(SOURCE_DIR) + "/packaging/zsh-completions";
+
+class ZshCompletionTest : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    zsh_ = ProgramOnPath("zsh");
+    if (zsh_.empty()) GTEST_SKIP() << "zsh is not installed";
+  }
+
+  ProgramResult Zsh(const std::string& script) const {
+    return RunProgram({zsh_, "-f", "-c", script}, "", {"HOME=" + Folder()});
+  }
+
+  // The option names of the specifications the completion of `program`
+  // hands to _arguments: "(-r --reverse)-r[newest first]" gives "-r",
+  // "--boot=[...]:folder:_files -/" gives "--boot".
+  std::set<std::string> OptionsOffered(const std::string& program) const {
+    const ProgramResult run =
+        Zsh("_arguments() { printf '%s\\n' \"$@\" }\n"
+            "fpath=(" +
+            kFolder +
+            " $fpath)\n"
+            "autoload -Uz _" +
+            program + " && _" + program);
+    EXPECT_EQ(run.status, 0) << program << ": " << run.err;
+    std::set<std::string> options;
+    for (std::string spec : LinesOf(run.out)) {
+      if (spec == "-s" || spec == "-S") continue;  // _arguments' own flags
+      if (!spec.empty() && spec[0] == '(') spec.erase(0, spec.find(')') + 1);
+      if (spec.empty() || spec[0] != '-') continue;  // an operand
+      options.insert(spec.substr(0, spec.find_first_of("[=+:")));
+    }
+    return options;
+  }
+
+  std::string zsh_;
+};
+
+const char* const kPrograms[] = {"inbox-import", "inbox-list"};
+
+TEST_F(ZshCompletionTest, EachFileIsRegisteredForItsProgram) {
+  for (const char* program : kPrograms) {
+    const std::string file = kFolder + "/_" + program;
+    EXPECT_EQ(RunProgram({zsh_, "-n", file}).status, 0) << file;
+  }
+  const ProgramResult comps =
+      Zsh("fpath=(" + kFolder +
+          " $fpath)\n"
+          "autoload -Uz compinit && compinit -u -d " +
+          PathOf("dump") + "\nprint -r -- $_comps[inbox-import] $_comps[inbox-list]");
+  EXPECT_EQ(comps.status, 0) << comps.err;
+  EXPECT_EQ(comps.out, "_inbox-import _inbox-list\n");
+}
+
+TEST_F(ZshCompletionTest, OffersTheOptionsTheHelpNamesAndNoOther) {
+  const struct {
+    const char* program;
+    const char* path;
+  } programs[] = {{"inbox-import", HOST_PROGRAM}, {"inbox-list", INBOX_LIST_PROGRAM}};
+  for (const auto& p : programs) {
+    const ProgramResult help = RunProgram({p.path, "--help"});
+    ASSERT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(OptionsOffered(p.program), OptionsInHelp(help.out)) << p.program;
+  }
+}
+
+}  // namespace
