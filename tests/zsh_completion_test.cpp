@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The zsh completion of inbox-import and inbox-list: each file is read by
-// zsh, registered for its program by compinit from its #compdef line, and
-// offers the options the program's --help names and no other, as zsh
-// itself expands the specifications handed to _arguments.
+// zsh and registered for its program by compinit from its #compdef line;
+// what an interactive zsh offers at each place of a line; and the options
+// the program's --help names and no other, as zsh itself expands the
+// specifications handed to _arguments.
+#include <sys/stat.h>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +23,28 @@ class ZshCompletionTest : public TempFolderTest {
     TempFolderTest::SetUp();
     zsh_ = ProgramOnPath("zsh");
     if (zsh_.empty()) GTEST_SKIP() << "zsh is not installed";
+  }
+
+  // What completing the end of `line` offers, in a folder holding the
+  // folder "mail" and the files "lunch.eml" and "-x.eml".
+  std::set<std::string> Complete(const std::string& line) const {
+    const std::string work = PathOf("work");
+    if (!PathExists(work)) {
+      EXPECT_EQ(::mkdir(work.c_str(), 0755), 0);
+      EXPECT_EQ(::mkdir((work + "/mail").c_str(), 0755), 0);
+      WriteFile("work/lunch.eml", "From: a\r\n");
+      WriteFile("work/-x.eml", "From: b\r\n");
+    }
+    const std::string script = std::string(SOURCE_DIR) + "/tests/support/zsh-complete.zsh";
+    const ProgramResult run = RunProgram(
+        {ProgramOnPath("sh"), "-c", "cd \"$1\" && exec timeout 30 \"$2\" -f \"$3\" \"$4\" \"$5\"",
+         "sh", work, zsh_, script, kFolder, line},
+        "", {"HOME=" + Folder(), "PATH=/usr/bin:/bin"});
+    EXPECT_EQ(run.status, 0) << line << ": " << run.err;
+    std::set<std::string> offered;
+    for (const std::string& item : LinesOf(run.out))
+      if (!item.empty()) offered.insert(item);
+    return offered;
   }
 
   ProgramResult Zsh(const std::string& script) const {
@@ -65,6 +90,31 @@ TEST_F(ZshCompletionTest, EachFileIsRegisteredForItsProgram) {
           PathOf("dump") + "\nprint -r -- $_comps[inbox-import] $_comps[inbox-list]");
   EXPECT_EQ(comps.status, 0) << comps.err;
   EXPECT_EQ(comps.out, "_inbox-import _inbox-list\n");
+}
+
+TEST_F(ZshCompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
+  const std::set<std::string> everything = {"mail", "lunch.eml", "-x.eml"};
+  const struct {
+    const char* line;
+    std::set<std::string> offered;
+  } cases[] = {
+      {"inbox-import --bo", {"--boot"}},
+      {"inbox-import --n", {"--no-progress", "--null"}},
+      {"inbox-import ", everything},
+      {"inbox-import l", {"lunch.eml"}},
+      {"inbox-import --boot ", {"mail"}},
+      {"inbox-import --boot=", {"mail"}},
+      {"inbox-import --trace ", everything},
+      {"inbox-import -q --tr", {}},  // -q and --trace exclude each other
+      {"inbox-import -- -", {"-x.eml"}},
+      {"inbox-list --s", {"--since", "--sort", "--status", "--subject"}},
+      {"inbox-list --sort ", {"when", "from", "subject", "size", "name"}},
+      {"inbox-list --sort=s", {"size", "subject"}},
+      {"inbox-list ", {"mail"}},
+      {"inbox-list --boot ", {"mail"}},
+      {"inbox-list --width ", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Complete(c.line), c.offered) << c.line;
 }
 
 TEST_F(ZshCompletionTest, OffersTheOptionsTheHelpNamesAndNoOther) {
