@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,17 @@ std::unique_ptr<Selection> OpenSelection(const HostOptions& options, SourceConte
     selection->Add(std::make_unique<MailSources>(std::move(listed), context));
   }
   return selection;
+}
+
+// The inbox folder as the report names it: the folder the messages land
+// in, should a part of its path be a symbolic link.
+std::string RealInboxFolder() {
+  const std::string inbox = BootVolume() + "/home/mail/in";
+  char* real = ::realpath(inbox.c_str(), nullptr);
+  if (real == nullptr) return inbox;
+  const std::string resolved = real;
+  std::free(real);
+  return resolved;
 }
 
 // A list read from standard input takes it: a FILE "-" then finds it read.
@@ -105,5 +117,5 @@ int main(int argc, char** argv) {
   ReadLocalZoneOnce();
   SetSyncDelivery(options.sync);
   return ConvertSelection(*image, *selection, *trace, options.progress,
-                          BootVolume() + "/home/mail/in", {notices, context.hints});
+                          RealInboxFolder(), {notices, context.hints});
 }

@@ -288,6 +288,33 @@ TEST_F(ReportTest, AllConvertedGivesTheCountAloneAndStatusZero) {
   EXPECT_EQ(run.err, CountLine(2, 2, Boot()));
 }
 
+TEST_F(ReportTest, TheInboxIsNamedWhereTheMessagesLand) {
+  const std::string message = WriteFile("a.eml", Message("A"));
+  for (const std::string linked : {"home", "mail", "in"}) {
+    // BOOT/home/mail/in with `linked` a symbolic link to a folder of the
+    // same name elsewhere.
+    const std::string boot = PathOf("boot-" + linked);
+    const std::string real = PathOf("real-" + linked);
+    std::string path = boot, realPath = boot;
+    ASSERT_EQ(::mkdir(boot.c_str(), 0755), 0);
+    for (const std::string part : {"home", "mail", "in"}) {
+      if (part == linked) {
+        ASSERT_EQ(::mkdir(real.c_str(), 0755), 0);
+        realPath = real + "/" + part;
+        ASSERT_EQ(::mkdir(realPath.c_str(), 0755), 0);
+        ASSERT_EQ(::symlink(realPath.c_str(), (path + "/" + part).c_str()), 0);
+      } else {
+        realPath += "/" + part;
+        ASSERT_EQ(::mkdir(realPath.c_str(), 0755), 0) << realPath;
+      }
+      path += "/" + part;
+    }
+    const ProgramResult run = RunHost({}, boot, {message});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "inbox-import: 1 of 1 converted into " + realPath + "\n") << linked;
+  }
+}
+
 TEST_F(ReportTest, ManyFailuresAreAllReportedInOrder) {
   // More lines than the report holds in memory: the rest wait in a
   // temporary file, and come out after them, in order.
