@@ -8,6 +8,7 @@
 
 #include "JsonLine.h"
 #include "MessageSummary.h"
+#include "SidecarLayout.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void Listing::AddFolder(const std::string& path) {
       if (errno != 0) Report(path, std::strerror(errno));
       break;
     }
-    if (item->d_name[0] == '.' || !MayBeRegularFile(item->d_type)) continue;
+    if (IsStorageEntryName(item->d_name) || !MayBeRegularFile(item->d_type)) continue;
     AddFile(index, item->d_name);
   }
   ::closedir(listing);

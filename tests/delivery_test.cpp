@@ -231,6 +231,24 @@ TEST_F(DeliveryTest, RunKilledAtAnyMomentLeavesOnlyWholeMessagesAndTheNextClears
   ExpectNothingLeftBehind(Inbox(), reference);
 }
 
+TEST_F(DeliveryTest, MessagesNamedLikeLeftoversAreNotClearedByTheNextRun) {
+  std::vector<std::string> paths;
+  for (const std::string sender : {".%unnamed-x", ".%unnamed-1-2-3", ".%unnamed-4-5-"}) {
+    paths.push_back(WriteFile("m" + std::to_string(paths.size()),
+                              "From: " + sender + " <s@home>\r\nSubject: Note\r\n\r\nHi.\r\n"));
+  }
+  ASSERT_EQ(ConvertFiles(paths).find("Could not"), std::string::npos);
+  const std::vector<std::string> names = {".%unnamed-1-2-3 _0", ".%unnamed-4-5- _0",
+                                          ".%unnamed-x _0"};
+  ASSERT_EQ(FolderEntries(Inbox(), HiddenEntries::kOnly), names);
+  // Another program's first file in the inbox sweeps it.
+  const ProgramResult next = RunProgram(HostRun(Boot(), {paths[0]}, {"-q"}));
+  ASSERT_EQ(next.status, 0) << next.err;
+  std::vector<std::string> after = names;
+  after.push_back(".%unnamed-x _1");
+  EXPECT_EQ(FolderEntries(Inbox(), HiddenEntries::kOnly), after);
+}
+
 TEST_F(DeliveryTest, RunsIntoOneInboxAtOnceEachDeliverEveryMessageOnce) {
   const std::vector<std::string> paths = MakeSelection();
   const Reference reference = CleanRun(paths, nullptr);

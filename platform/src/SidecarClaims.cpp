@@ -50,8 +50,6 @@ bool StillNamed(int folderFd, const std::string& name, int fd) {
 
 }  // namespace
 
-const char kUnnamedPrefix[] = "%unnamed-";
-
 std::string UnnamedName(const char* lead) {
   static std::atomic<unsigned> counter{0};
   static const unsigned long long salt = std::random_device{}();
@@ -116,8 +114,7 @@ status_t ClearStaleSidecar(int folderFd, int rootFd, const std::string& name, St
       mark == SidecarOwnerOf(folderFd, name.c_str()))
     return B_FILE_EXISTS;
   struct stat st;
-  if (which == Stale::kNeverNamed &&
-      name.compare(0, std::strlen(kUnnamedPrefix), kUnnamedPrefix) != 0 &&
+  if (which == Stale::kNeverNamed && !IsUnnamedName(name, "") &&
       fileSystem.StatAt(folder.Get(), kPendingMarkName, false, &st) != B_OK)
     return B_FILE_EXISTS;
   status = EmptyFolder(folder.Get());

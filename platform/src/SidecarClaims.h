@@ -66,11 +66,10 @@ bool MarkedFor(int folderFd, const std::string& owner);
 // `name`) or of the entry `name` in the folder; "" when it cannot be had.
 std::string SidecarOwnerOf(int folder, const char* name = "");
 
-// The prefix of the names of files and sidecar folders being made without
-// a name of their own. No attribute name encodes to it, and no message
-// name starts with it.
-extern const char kUnnamedPrefix[];
-// A new name with that prefix, with `lead` before it ("." hides a file).
+// A new name of the form of files and sidecar folders being made without a
+// name of their own (IsUnnamedName in SidecarLayout.h), with `lead` before
+// it ("." hides a file). No attribute name encodes to that form, and no
+// message name has it.
 std::string UnnamedName(const char* lead);
 
 #endif  // PLATFORM_SIDECAR_CLAIMS_H
