@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "AttributeReading.h"
+#include "FaultyFileSystem.h"
 #include "Folders.h"
 #include "SidecarLayout.h"
 #include "TestSupport.h"
@@ -268,6 +269,60 @@ TEST_F(DeliveryTest, RunsIntoOneInboxAtOnceEachDeliverEveryMessageOnce) {
     EXPECT_EQ(trace.find("Could not"), std::string::npos) << i;
   }
   ExpectEachMessage(kRuns, reference);
+}
+
+// Where the file system makes no file without a name and its renames
+// cannot refuse to replace (as on NFS), names and sidecar folders are taken
+// the slower way; runs at once still each deliver every message once. The
+// runs are this process's own children, each with the fault wrapper that
+// stages such a file system.
+TEST_F(DeliveryTest, RunsAtOnceWhereRenamesCannotRefuseToReplaceEachDeliverEveryMessage) {
+  constexpr int kRuns = 6;
+  constexpr int kMessages = 150;
+  // One sender without a date: one name and time for all, each with a To
+  // list no extended attribute holds.
+  const std::string text = "From: Same <s@home>\r\nTo: " + std::string(70000, 't') +
+                           "\r\nSubject: Note\r\n\r\nSee you.\r\n";
+  const std::vector<std::string> paths(kMessages, WriteFile("same.eml", text));
+  int barrier[2];
+  ASSERT_EQ(::pipe(barrier), 0);
+  std::vector<pid_t> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(barrier[1]);
+      char go;
+      (void)::read(barrier[0], &go, 1);  // all start together, at its closing
+      FaultyFileSystem faults;
+      faults.Fail(Call::kOpen, EINVAL, -1, Where::kAnywhere, "", O_TMPFILE);
+      faults.Fail(Call::kRename, EINVAL, -1, Where::kAnywhere, "", RENAME_NOREPLACE);
+      const std::string trace = ConvertFiles(paths);
+      ::_exit(trace.find("Could not") == std::string::npos &&
+                      trace.find("failed") == std::string::npos
+                  ? 0
+                  : 1);
+    }
+    runs.push_back(pid);
+  }
+  ::close(barrier[0]);
+  ::close(barrier[1]);
+  for (const pid_t pid : runs) {
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a run failed a message";
+  }
+  const std::vector<std::string> names = FolderEntries(Inbox());
+  EXPECT_EQ(names.size(), static_cast<size_t>(kRuns * kMessages));
+  for (const std::string& name : names) {
+    EXPECT_EQ(ReadFile(Inbox() + "/" + name), text) << name;
+    EXPECT_EQ(LayerAttributes(Inbox() + "/" + name)["MAIL:to"],
+              StoredValue("CSTR", std::string(70000, 't') + '\0'))
+        << name;
+  }
+  EXPECT_TRUE(FolderEntries(Inbox(), HiddenEntries::kOnly) ==
+              std::vector<std::string>{kSidecarFolderName});
 }
 
 TEST_F(DeliveryTest, FailingRunsBesideAHealthyOneBreakNoneOfItsMessages) {

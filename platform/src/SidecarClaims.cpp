@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -120,7 +121,11 @@ status_t ClearStaleSidecar(int folderFd, int rootFd, const std::string& name, St
   status = EmptyFolder(folder.Get());
   if (status != B_OK) return status;
   status = fileSystem.Remove(rootFd, name.c_str(), AT_REMOVEDIR);
-  return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+  if (status == B_ENTRY_NOT_FOUND) return B_OK;
+  // The name leads to another folder by now, with something in it: what
+  // stands there is not the stale one found.
+  if (status == StatusFromErrno(ENOTEMPTY) || status == B_FILE_EXISTS) return B_FILE_EXISTS;
+  return status;
 }
 
 status_t MakePendingFolder(int rootFd, const std::string& owner, Flush flush,

@@ -47,7 +47,8 @@ enum class Stale { kAny, kNeverNamed };
 // folder, unless it is held or belongs to the file that has that name now.
 // B_OK when nothing stands there any more; B_WOULD_BLOCK when it is held;
 // B_FILE_EXISTS when it is marked for the file of that name (or, with
-// kNeverNamed, is no folder of a file that never got a name); otherwise why
+// kNeverNamed, is no folder of a file that never got a name), or another
+// folder with something in it took its place meanwhile; otherwise why
 // it could not be cleared, with what could be removed gone.
 [[nodiscard]] status_t ClearStaleSidecar(int folderFd, int rootFd, const std::string& name,
                                          Stale which = Stale::kAny);

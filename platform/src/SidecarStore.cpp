@@ -28,15 +28,25 @@ bool IsNoFolder(status_t status) { return status == B_NOT_A_DIRECTORY || status 
 
 // Renames the folder `from` to `to` in the root where the file system
 // cannot refuse to replace in the rename itself: `to` is made first, as an
-// empty folder that the rename may replace. B_FILE_EXISTS when `to` is
-// taken, or was filled in between.
+// empty folder that the rename may replace, and held locked until the
+// rename has replaced it, as a folder of a file being made is held. So no
+// other program takes it for stale meanwhile, to remove it by its name
+// once the rename has filled it. B_FILE_EXISTS when `to` is taken, or
+// another holds it or took it away in between.
 [[nodiscard]] status_t MoveFolderWithoutReplacing(int rootFd, const std::string& from,
                                                   const std::string& to) {
   FileSystem& fileSystem = CurrentFileSystem();
   status_t status = fileSystem.MakeFolder(rootFd, to.c_str(), 0777);
   if (status != B_OK) return status;
+  FileDescriptor placeholder;
+  status = LockSidecarFolder(rootFd, to, Create::kNo, Wait::kNo, &placeholder);
+  // Another holds it, to clear it as stale, or cleared it already: the
+  // name is passed over, and what is left of it is the other's to clear.
+  if (status == B_WOULD_BLOCK || status == B_ENTRY_NOT_FOUND || IsNoFolder(status))
+    return B_FILE_EXISTS;
+  if (status != B_OK) return status;
   status = fileSystem.Rename(rootFd, from.c_str(), rootFd, to.c_str(), 0);
-  return status == StatusFromErrno(ENOTEMPTY) ? B_FILE_EXISTS : status;
+  return status == StatusFromErrno(ENOTEMPTY) || status == B_FILE_EXISTS ? B_FILE_EXISTS : status;
 }
 
 }  // namespace
