@@ -89,6 +89,9 @@ void ExpectNothingLeftBehind(const std::string& inbox, const Reference& referenc
     if (found != reference.end() && found->second.hasSidecar) withSidecar.push_back(name);
   }
   EXPECT_EQ(FolderEntries(inbox + "/" + kSidecarFolderName, HiddenEntries::kListed), withSidecar);
+  // Nor does any of them still bear the mark of a file not named yet.
+  for (const std::string& name : withSidecar)
+    EXPECT_FALSE(PathExists(inbox + "/" + SidecarFolderOf(name) + "/%pending")) << name;
 }
 
 // A host run started and not waited for.
@@ -248,6 +251,24 @@ TEST_F(DeliveryTest, MessagesNamedLikeLeftoversAreNotClearedByTheNextRun) {
   std::vector<std::string> after = names;
   after.push_back(".%unnamed-x _1");
   EXPECT_EQ(FolderEntries(Inbox(), HiddenEntries::kOnly), after);
+}
+
+TEST_F(DeliveryTest, APendingMarkLeftAfterTheNamingIsClearedByTheNextRun) {
+  const std::string text = "From: Ann <a@home>\r\nTo: " + std::string(70000, 't') +
+                           "\r\nSubject: Note\r\n\r\nHi.\r\n";
+  const std::string path = WriteFile("m.eml", text);
+  ASSERT_EQ(ConvertFiles({path}).find("Could not"), std::string::npos);
+  // As a run stopped just after the file got its name leaves it.
+  const std::string mark = Inbox() + "/" + SidecarFolderOf("Ann _0") + "/%pending";
+  ASSERT_TRUE(PathExists(Inbox() + "/" + SidecarFolderOf("Ann _0")));
+  const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const ProgramResult next = RunProgram(HostRun(Boot(), {path}, {"-q"}));
+  ASSERT_EQ(next.status, 0) << next.err;
+  EXPECT_FALSE(PathExists(mark));
+  EXPECT_EQ(LayerAttributes(Inbox() + "/Ann _0")["MAIL:to"],
+            StoredValue("CSTR", std::string(70000, 't') + '\0'));
 }
 
 TEST_F(DeliveryTest, RunsIntoOneInboxAtOnceEachDeliverEveryMessageOnce) {

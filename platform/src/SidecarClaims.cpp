@@ -112,8 +112,12 @@ status_t ClearStaleSidecar(int folderFd, int rootFd, const std::string& name, St
   if (status != B_OK) return status;
   std::string mark;
   if (ReadFileAt(folder.Get(), kOwnerMarkName, &mark) == B_OK && !mark.empty() &&
-      mark == SidecarOwnerOf(folderFd, name.c_str()))
+      mark == SidecarOwnerOf(folderFd, name.c_str())) {
+    // The file has its name: a pending mark still there was left by a
+    // program stopped between the naming and the mark's removal.
+    (void)fileSystem.Remove(folder.Get(), kPendingMarkName, 0);
     return B_FILE_EXISTS;
+  }
   struct stat st;
   if (which == Stale::kNeverNamed && !IsUnnamedName(name, "") &&
       fileSystem.StatAt(folder.Get(), kPendingMarkName, false, &st) != B_OK)
