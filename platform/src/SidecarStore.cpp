@@ -102,11 +102,11 @@ status_t SidecarStore::MakeHeldFolder() {
   if (status == B_OK) status = OpenSidecarRoot(place_.FolderFd(), Create::kYes, &root_);
   if (status != B_OK) return status;
   // What a deleted file left in the place of the name this file is to get
-  // must be gone before the file takes the name. A folder held by another
-  // file being made, or marked for a file that has the name by now, is
-  // not stale: the name will be passed over when this file is named.
-  status = ClearStaleSidecar(place_.FolderFd(), root_.Get(), place_.leaf);
-  if (status != B_OK && status != B_WOULD_BLOCK && status != B_FILE_EXISTS) return status;
+  // is cleared now, so that the name is free when the file takes it. What
+  // cannot be cleared (held by another file being made, marked for a file
+  // that has the name by now, or beyond removal) makes the name one this
+  // file cannot take: Claim passes it over, as it would a taken name.
+  (void)ClearStaleSidecar(place_.FolderFd(), root_.Get(), place_.leaf);
   return MakePendingFolder(root_.Get(), Owner(), SyncDelivery() ? Flush::kYes : Flush::kNo, &held_,
                            &heldName_);
 }
