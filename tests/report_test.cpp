@@ -288,6 +288,30 @@ TEST_F(ReportTest, AllConvertedGivesTheCountAloneAndStatusZero) {
   EXPECT_EQ(run.err, CountLine(2, 2, Boot()));
 }
 
+// However many inodes there are, each message that finds none is told so,
+// wherever in its making it ran out: a failed file gives back inodes
+// before its failure is told.
+TEST_F(ReportTest, MessagesThatFindNoFreeInodeSaySo) {
+  std::vector<std::string> messages;
+  for (int i = 0; i < 10; ++i) {
+    const std::string sender = "S" + std::to_string(i);
+    messages.push_back(WriteFile(sender + ".eml", "From: " + sender + " <s>\r\nTo: " +
+                                                      std::string(70000, 't') +  // in the sidecar
+                                                      "\r\nSubject: x\r\n\r\nHi\r\n"));
+  }
+  for (const int inodes : {14, 16, 18, 24}) {
+    const std::string boot = TmpfsBoot(64 << 20, "nr_inodes=" + std::to_string(inodes));
+    if (boot.empty()) GTEST_SKIP() << "no tmpfs could be mounted here";
+    const ProgramResult run = RunHost({}, boot, messages);
+    EXPECT_EQ(run.status, 3) << inodes;
+    EXPECT_NE(run.err.find(": could not be written: no free inodes\n"), std::string::npos)
+        << inodes << " inodes: " << run.err;
+    EXPECT_EQ(run.err.find("no space left on device"), std::string::npos)
+        << inodes << " inodes: " << run.err;
+    tmpfs_.reset();
+  }
+}
+
 TEST_F(ReportTest, TheInboxIsNamedWhereTheMessagesLand) {
   const std::string message = WriteFile("a.eml", Message("A"));
   for (const std::string linked : {"home", "mail", "in"}) {
