@@ -58,6 +58,7 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
 
   trace.Install();
   RunAddon(image, walk, recorder);
+  if (telling.traceFiles.metAsSource) trace.KeepBesideTarget();
   trace.Finish();
   walk.Finish();  // a failure of the trace's last lines is said too
 
@@ -68,6 +69,8 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
 
   progress.Finish(walk.Done(), walk.Bytes());
   report.Print(stderr);
+  if (const std::string kept = trace.TakeKeptNotice(); !kept.empty())
+    fprintf(stderr, "inbox-import: %s\n", kept.c_str());
   PrintHints(telling.hints, stderr);
   if (synced != B_OK) {
     fprintf(stderr, "inbox-import: cannot flush the inbox to the disk: %s\n", StatusText(synced));

@@ -90,6 +90,9 @@ int main(int argc, char** argv) {
   context.options = options.reading;
   context.notices = &notices;
   context.standardInputTaken = ListOnStandardInput(options);
+  // Known before the first source is looked at: none of them may be it.
+  if (options.trace == TraceTarget::kFile)
+    TraceOutput::NoteTarget(options.traceFile, options.listFiles, &context.traceFiles);
   std::string error;
   std::unique_ptr<Selection> selection = OpenSelection(options, &context, &error);
   if (selection == nullptr) return Fail(kRunFailed, error);
@@ -113,9 +116,10 @@ int main(int argc, char** argv) {
   if (!PrepareInbox(BootVolume(), &error)) return Fail(kRunFailed, error);
   std::unique_ptr<TraceOutput> trace = TraceOutput::Open(options.trace, options.traceFile, &error);
   if (trace == nullptr) return Fail(kRunFailed, error);
+  trace->NoteOwnFile(&context.traceFiles);
 
   ReadLocalZoneOnce();
   SetSyncDelivery(options.sync);
   return ConvertSelection(*image, *selection, *trace, options.progress,
-                          RealInboxFolder(), {notices, context.hints});
+                          RealInboxFolder(), {notices, context.hints, context.traceFiles});
 }
