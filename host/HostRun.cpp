@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Delivery.h"
+#include "DisplayText.h"
 #include "ExitStatus.h"
 #include "Message.h"
 #include "OutcomeRecorder.h"
@@ -70,7 +71,7 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
   progress.Finish(walk.Done(), walk.Bytes());
   report.Print(stderr);
   if (const std::string kept = trace.TakeKeptNotice(); !kept.empty())
-    fprintf(stderr, "inbox-import: %s\n", kept.c_str());
+    fprintf(stderr, "inbox-import: %s\n", ShownText(kept).c_str());
   PrintHints(telling.hints, stderr);
   if (synced != B_OK) {
     fprintf(stderr, "inbox-import: cannot flush the inbox to the disk: %s\n", StatusText(synced));
@@ -78,7 +79,7 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
   }
   if (!selection.Error().empty()) {
     fprintf(stderr, "inbox-import: %s; the rest of the selection was not converted\n",
-            selection.Error().c_str());
+            ShownText(selection.Error()).c_str());
     return kRunFailed;
   }
   return report.AllConverted() ? kAllConverted : kSomeNotConverted;

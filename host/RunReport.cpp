@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "DisplayText.h"
 #include "NumberText.h"
 
 namespace {
@@ -46,25 +47,4 @@ void RunReport::Print(FILE* stream) const {
   fflush(stream);
 }
 
-std::string PrintableLabel(const std::string& label) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(label.size());
-  for (const char c : label) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      text.push_back(c);
-    } else if (c == '\n') {
-      text += "\\n";
-    } else if (c == '\t') {
-      text += "\\t";
-    } else if (c == '\r') {
-      text += "\\r";
-    } else {
-      text += "\\x";
-      text.push_back(kHex[byte >> 4]);
-      text.push_back(kHex[byte & 0xf]);
-    }
-  }
-  return text;
-}
+std::string PrintableLabel(const std::string& label) { return ShownText(label); }

@@ -12,6 +12,7 @@
 #include "BootFolder.h"
 #include "BootVolume.h"
 #include "Delivery.h"
+#include "DisplayText.h"
 #include "ExitStatus.h"
 #include "HostOptions.h"
 #include "HostRun.h"
@@ -23,8 +24,9 @@
 
 namespace {
 
+// The message names paths as given, shown as a terminal may show them.
 int Fail(int status, const std::string& message) {
-  fprintf(stderr, "inbox-import: %s\n", message.c_str());
+  fprintf(stderr, "inbox-import: %s\n", ShownText(message).c_str());
   return status;
 }
 

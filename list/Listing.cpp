@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "DisplayText.h"
 #include "JsonLine.h"
 #include "MessageSummary.h"
 #include "SidecarLayout.h"
@@ -44,7 +45,8 @@ Listing::Listing(const ListOptions& options, FILE* errors)
       records_(options.json ? KeptTexts::kSortKeyOnly : KeptTexts::kLine) {}
 
 void Listing::Report(const std::string& path, const std::string& problem) {
-  fprintf(errors_, "inbox-list: %s: %s\n", path.c_str(), problem.c_str());
+  // File and attribute names come from anyone who can write the folder.
+  fprintf(errors_, "inbox-list: %s: %s\n", ShownText(path).c_str(), ShownText(problem).c_str());
   allRead_ = false;
 }
 
