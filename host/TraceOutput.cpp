@@ -96,9 +96,9 @@ void TraceOutput::PutInPlace() {
   const std::string newFile = std::exchange(newFile_, "");
   if (!keepBesideTarget_ && ::rename(newFile.c_str(), target_.c_str()) == 0) return;
   keptNotice_ = "the trace is in " + newFile + ", not in " + destination_ +
-                (keepBesideTarget_ ? ", which this run took for a source or a list"
-                                   : std::string(": it could not take its place (") +
-                                         std::strerror(errno) + ")");
+                (keepBesideTarget_
+                     ? ", which this run took for a source or a list"
+                     : std::string(": it could not take its place (") + std::strerror(errno) + ")");
 }
 
 TraceOutput::TraceOutput(int fd, bool ownsFd, std::string destination)

@@ -122,6 +122,6 @@ int main(int argc, char** argv) {
 
   ReadLocalZoneOnce();
   SetSyncDelivery(options.sync);
-  return ConvertSelection(*image, *selection, *trace, options.progress,
-                          RealInboxFolder(), {notices, context.hints, context.traceFiles});
+  return ConvertSelection(*image, *selection, *trace, options.progress, RealInboxFolder(),
+                          {notices, context.hints, context.traceFiles});
 }

@@ -42,8 +42,8 @@ Json ValueOf(const Attribute& attribute) {
 std::string EscapeOtherControls(std::string json) {
   const auto isOther = [&json](size_t i) {
     const unsigned char c = static_cast<unsigned char>(json[i]);
-    return c == 0x7F ||
-           (c == 0xC2 && i + 1 < json.size() && (static_cast<unsigned char>(json[i + 1]) & 0xE0) == 0x80);
+    return c == 0x7F || (c == 0xC2 && i + 1 < json.size() &&
+                         (static_cast<unsigned char>(json[i + 1]) & 0xE0) == 0x80);
   };
   size_t i = 0;
   while (i < json.size() && !isOther(i)) ++i;

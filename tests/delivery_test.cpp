@@ -254,8 +254,8 @@ TEST_F(DeliveryTest, MessagesNamedLikeLeftoversAreNotClearedByTheNextRun) {
 }
 
 TEST_F(DeliveryTest, APendingMarkLeftAfterTheNamingIsClearedByTheNextRun) {
-  const std::string text = "From: Ann <a@home>\r\nTo: " + std::string(70000, 't') +
-                           "\r\nSubject: Note\r\n\r\nHi.\r\n";
+  const std::string text =
+      "From: Ann <a@home>\r\nTo: " + std::string(70000, 't') + "\r\nSubject: Note\r\n\r\nHi.\r\n";
   const std::string path = WriteFile("m.eml", text);
   ASSERT_EQ(ConvertFiles({path}).find("Could not"), std::string::npos);
   // As a run stopped just after the file got its name leaves it.

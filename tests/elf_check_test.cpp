@@ -52,7 +52,8 @@ void RetypeEntry(std::string* bytes, unsigned char type) {
     Elf64_Shdr names;
     std::memcpy(&names, bytes->data() + header.e_shoff + table.sh_link * sizeof(names),
                 sizeof(names));
-    for (size_t at = table.sh_offset; at < table.sh_offset + table.sh_size; at += sizeof(Elf64_Sym)) {
+    for (size_t at = table.sh_offset; at < table.sh_offset + table.sh_size;
+         at += sizeof(Elf64_Sym)) {
       Elf64_Sym symbol;
       std::memcpy(&symbol, bytes->data() + at, sizeof(symbol));
       if (std::strcmp(bytes->c_str() + names.sh_offset + symbol.st_name, "process_refs") != 0)

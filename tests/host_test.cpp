@@ -455,7 +455,7 @@ TEST_F(HostTest, ATraceFileNeverReplacesASource) {
   const struct {
     const char* what;
     std::vector<std::string> arguments;
-    std::string target;  // the file the trace would replace
+    std::string target;       // the file the trace would replace
     std::string input;        // a file standard input is taken from
     std::string refusedLine;  // "" when no source is refused
   } cases[] = {
@@ -467,8 +467,8 @@ TEST_F(HostTest, ATraceFileNeverReplacesASource) {
   };
   for (const auto& c : cases) {
     const FileSnapshot before = SnapshotOf(c.target);
-    std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$@\" < " + c.input, "sh",
-                                        HOST_PROGRAM, "--boot", Boot()};
+    std::vector<std::string> command = {
+        "/bin/sh", "-c", "exec \"$@\" < " + c.input, "sh", HOST_PROGRAM, "--boot", Boot()};
     if (c.input.empty()) command.erase(command.begin(), command.begin() + 4);
     command.insert(command.end(), c.arguments.begin(), c.arguments.end());
     const ProgramResult run = Spawn(command);

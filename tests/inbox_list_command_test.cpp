@@ -105,7 +105,7 @@ TEST_F(InboxListTest, AFolderThatCannotBeReadIsNamedAndTheOthersListed) {
 }
 
 TEST_F(InboxListTest, NamesOnStandardErrorAreEscaped) {
-  const std::string missing = Folder() + "/\x1B]0;PWNED\x07\xC2\x9B" "31m";
+  const std::string missing = Folder() + "/\x1B]0;PWNED\x07\xC2\x9B" + std::string("31m");
   const ProgramResult result = List({missing});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "inbox-list: " + Folder() + "/\\x1B]0;PWNED\\x07\\u009B31m: " +

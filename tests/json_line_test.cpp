@@ -41,8 +41,8 @@ const ValueCase kValueCases[] = {
     {{"MAIL:n\xE9", B_STRING_TYPE, "v\xE9"}, "\"MAIL:n\xEF\xBF\xBD\":\"v\xEF\xBF\xBD\""},
     // Controls of every kind, a terminal's CSI in C1 among them, and text
     // around them as it is.
-    {{"MAIL:\x1B]0;x\x07", B_STRING_TYPE, "\xC2\x9B" "31m\x7F\xC2\xA0\xC3\xA9"},
-     R"("MAIL:\u001b]0;x\u0007":"\u009b31m\u007f)" "\xC2\xA0\xC3\xA9\""},
+    {{"MAIL:\x1B]0;x\x07", B_STRING_TYPE, std::string("\xC2\x9B") + "31m\x7F\xC2\xA0\xC3\xA9"},
+     std::string(R"("MAIL:\u001b]0;x\u0007":"\u009b31m\u007f)") + "\xC2\xA0\xC3\xA9\""},
 };
 
 TEST(JsonLine, WritesEachAttributeWithItsTypedValue) {

@@ -369,7 +369,7 @@ TEST(PrintableLabelTest, EachItemStaysOnOneLine) {
       {std::string("esc\x1b[31m\x7f"), "esc\\x1B[31m\\x7F"},
       {"caf\xc3\xa9.eml", "caf\xc3\xa9.eml"},  // UTF-8 stays as it is
       // A terminal's title and CSI in C1, both as they reach it raw.
-      {"\x1b]0;PWNED\x07\xc2\x9b" "31m.eml", "\\x1B]0;PWNED\\x07\\u009B31m.eml"},
+      {std::string("\x1b]0;PWNED\x07\xc2\x9b") + "31m.eml", "\\x1B]0;PWNED\\x07\\u009B31m.eml"},
       {"back\\slash", "back\\\\slash"},
       {"latin\xe9.eml", "latin\xef\xbf\xbd.eml"},  // not UTF-8: U+FFFD
   };

@@ -69,14 +69,16 @@ std::string OnTerminal(const std::vector<std::string>& arguments, std::string* e
   }
   if (pid == 0) {
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   std::string shown;
   char buffer[4096];
-  for (ssize_t got; (got = ::read(terminal, buffer, sizeof(buffer))) > 0;) shown.append(buffer, got);
+  for (ssize_t got; (got = ::read(terminal, buffer, sizeof(buffer))) > 0;)
+    shown.append(buffer, got);
   ::close(terminal);
   ::waitpid(pid, nullptr, 0);
   return shown;

@@ -1,8 +1,8 @@
 // catattr: prints one attribute of files, decoded.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
-
-#include <unistd.h>
 
 #include "AttributeText.h"
 #include "DisplayText.h"

@@ -1,10 +1,10 @@
 // listattr: lists the attributes of files, with -l their values too.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "AttributeText.h"
 #include "DisplayText.h"
