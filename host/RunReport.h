@@ -38,6 +38,7 @@ class RunReport {
   // file rather than in memory.
   std::string lines_;
   FILE* spill_ = nullptr;
+  bool spillRefused_ = false;  // the file took no more: the rest stay in memory
 };
 
 // The label as one line of text, shown as ShownText shows names on a

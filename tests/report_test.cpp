@@ -351,11 +351,24 @@ TEST_F(ReportTest, ManyFailuresAreAllReportedInOrder) {
   }
   const std::string good = WriteFile("good.eml", Message("Good"));
   WriteFile("many.list", list + good + "\n");
-  const ProgramResult run = RunHost({}, Boot(), {"--files-from", PathOf("many.list")});
-  EXPECT_EQ(run.status, 3);
   ASSERT_GT(expected.size(), size_t{1} << 20);
-  EXPECT_TRUE(run.err == "inbox-import: 1 of 30,001 converted into " + Inbox() + "\n" + expected)
-      << run.err.substr(0, 300);
+  // The same where the temporary file takes only a part of them (a file
+  // size limit): each line still comes once.
+  const std::vector<std::string> limits[] = {{}, {"/bin/sh", "-c", "(ulimit -f 64 && exec \"$@\") 2>&1 | cat >&2", "sh"}};
+  for (const std::vector<std::string>& limit : limits) {
+    const std::string boot = limit.empty() ? Boot() : PathOf("limited-boot");
+    if (!limit.empty()) {
+      ASSERT_EQ(::mkdir(boot.c_str(), 0755), 0);
+      ASSERT_TRUE(MakeInboxIn(boot));
+    }
+    const ProgramResult run = RunHost(limit, boot, {"--files-from", PathOf("many.list")});
+    if (limit.empty()) {
+      EXPECT_EQ(run.status, 3);  // through the pipe, the status is cat's
+    }
+    EXPECT_TRUE(run.err == "inbox-import: 1 of 30,001 converted into " + boot + "/home/mail/in\n" +
+                               expected)
+        << run.err.size() << " bytes: " << run.err.substr(0, 300);
+  }
 }
 
 TEST(PrintableLabelTest, EachItemStaysOnOneLine) {
