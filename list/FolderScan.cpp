@@ -134,8 +134,9 @@ void StampRange(int folderFd, std::vector<ScannedEntry>* entries, size_t begin, 
 // stamped by a few threads at once.
 void StampAll(int folderFd, std::vector<ScannedEntry>* entries) {
   const size_t count = entries->size();
-  const unsigned threads =
-      count < kEntriesForThreads ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  const unsigned threads = count < kEntriesForThreads
+                               ? 1
+                               : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
   std::vector<std::thread> helpers;
   const size_t share = (count + threads - 1) / threads;
   for (unsigned t = 1; t < threads; ++t)

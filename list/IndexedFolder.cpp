@@ -21,7 +21,8 @@ Changes Compare(const std::vector<ScannedEntry>& walked, const std::vector<Store
   Changes changes;
   size_t s = 0;
   for (const ScannedEntry& entry : walked) {
-    while (s < stored.size() && stored[s].name < entry.name) changes.toRemove.push_back(stored[s++].name);
+    while (s < stored.size() && stored[s].name < entry.name)
+      changes.toRemove.push_back(stored[s++].name);
     const bool kept = s < stored.size() && stored[s].name == entry.name;
     if (entry.error != 0) {
       changes.readDirectly.push_back(entry.name);
@@ -86,15 +87,16 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder, std::vector<std::st
   int walkError = 0;
   std::thread walker([&] { walkError = ScanFolder(folder.folderFd, &walked); });
   std::vector<StoredStamp> stored;
-  const bool read = index.BeginReading() && index.LoadStamps(&stored) &&
-                    index.Query(folder.listed, folder.take);
+  const bool read =
+      index.BeginReading() && index.LoadStamps(&stored) && index.Query(folder.listed, folder.take);
   walker.join();
   if (walkError != 0 || !read) {
     index.Rollback();
     return walkError != 0 ? IndexedListing::kNotWalked : IndexedListing::kIndexFailed;
   }
   Changes changes = Compare(walked, stored);
-  if (changes.None()) return index.Commit() ? IndexedListing::kListed : IndexedListing::kIndexFailed;
+  if (changes.None())
+    return index.Commit() ? IndexedListing::kListed : IndexedListing::kIndexFailed;
   index.Rollback();
   folder.forget();
   // Another run may have brought the index up to date meanwhile: compare

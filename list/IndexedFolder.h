@@ -15,9 +15,9 @@
 #include "MessageIndex.h"
 
 enum class IndexedListing {
-  kListed,         // every file passed to `take`, or named in `readDirectly`
-  kNotWalked,      // the folder could not be walked: a full reading says why
-  kIndexFailed,    // the index could not be read or written (index.Error())
+  kListed,       // every file passed to `take`, or named in `readDirectly`
+  kNotWalked,    // the folder could not be walked: a full reading says why
+  kIndexFailed,  // the index could not be read or written (index.Error())
 };
 
 struct IndexedFolder {

@@ -56,7 +56,9 @@ bool Listing::ListThroughIndex(uint32_t folder) {
     std::unique_ptr<MessageIndex> index = OpenIndex(file, key);
     if (index == nullptr) return false;
     const IndexedFolder indexed{
-        index.get(), folders_[folder].directory.get(), fd.Get(),
+        index.get(),
+        folders_[folder].directory.get(),
+        fd.Get(),
         [this](const MessageSummary& summary) { return Listed(summary); },
         [&](std::string_view name, off_t size, const MessageSummary& summary) {
           records_.Add(folder, name, size, summary, options_.sort);

@@ -30,13 +30,16 @@ constexpr char kSchema[] =
     " recipients BLOB, subject BLOB) WITHOUT ROWID;";
 
 // The summary's columns, in this order, wherever they are read or written.
-#define SUMMARY_COLUMNS \
-  "may_be_mail, has_when, time, has_attachment, status, sender, sender_address, recipients, subject"
+#define SUMMARY_COLUMNS                                                                       \
+  "may_be_mail, has_when, time, has_attachment, status, sender, sender_address, recipients, " \
+  "subject"
 constexpr int kSummaryColumns = 9;
 
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) { code_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  Statement(sqlite3* db, const char* sql) {
+    code_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+  }
   ~Statement() { sqlite3_finalize(stmt_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -49,11 +52,14 @@ class Statement {
     sqlite3_bind_blob64(stmt_, at, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_STATIC);
   }
   void Integer(int at, int64_t value) { sqlite3_bind_int64(stmt_, at, value); }
-  std::string_view ColumnBytes(int at) const { return BytesOf(sqlite3_column_blob(stmt_, at), sqlite3_column_bytes(stmt_, at)); }
+  std::string_view ColumnBytes(int at) const {
+    return BytesOf(sqlite3_column_blob(stmt_, at), sqlite3_column_bytes(stmt_, at));
+  }
   int64_t ColumnInteger(int at) const { return sqlite3_column_int64(stmt_, at); }
 
   static std::string_view BytesOf(const void* data, int size) {
-    return data == nullptr ? std::string_view() : std::string_view(static_cast<const char*>(data), size);
+    return data == nullptr ? std::string_view()
+                           : std::string_view(static_cast<const char*>(data), size);
   }
 
  private:
@@ -99,12 +105,12 @@ void BindSummary(Statement* statement, int first, const MessageSummary& summary)
 void ListedFunction(sqlite3_context* context, int count, sqlite3_value** values) {
   const auto* filter = static_cast<const MessageIndex::Filter*>(sqlite3_user_data(context));
   if (count != kSummaryColumns) return sqlite3_result_error(context, "listed: wrong arguments", -1);
-  const MessageSummary summary = SummaryOf(
-      [&](int at) { return sqlite3_value_int64(values[at]); },
-      [&](int at) {
-        const void* data = sqlite3_value_blob(values[at]);
-        return Statement::BytesOf(data, sqlite3_value_bytes(values[at]));
-      });
+  const MessageSummary summary =
+      SummaryOf([&](int at) { return sqlite3_value_int64(values[at]); },
+                [&](int at) {
+                  const void* data = sqlite3_value_blob(values[at]);
+                  return Statement::BytesOf(data, sqlite3_value_bytes(values[at]));
+                });
   sqlite3_result_int(context, (*filter)(summary) ? 1 : 0);
 }
 
@@ -172,8 +178,9 @@ bool MessageIndex::Fits(const std::string& folderKey, std::string* why) {
   Statement version(db_, "PRAGMA user_version");
   if (version.Code() != SQLITE_OK || version.Step() != SQLITE_ROW) return Failed(version.Code());
   if (version.ColumnInteger(0) != kSchemaVersion) return (*why = "made by another version", false);
-  Statement values(db_, "SELECT (SELECT value FROM about WHERE key = 'folder'),"
-                        " (SELECT value FROM about WHERE key = 'format')");
+  Statement values(db_,
+                   "SELECT (SELECT value FROM about WHERE key = 'folder'),"
+                   " (SELECT value FROM about WHERE key = 'format')");
   if (values.Code() != SQLITE_OK || values.Step() != SQLITE_ROW) {
     if (!Failed(values.Code()) && !damaged_) *why = "not an index of inbox-list";
     return false;
@@ -196,7 +203,8 @@ bool MessageIndex::Create(const std::string& folderKey) {
   Statement about(db_, "INSERT INTO about(key, value) VALUES ('folder', ?1), ('format', ?2)");
   about.Blob(1, folderKey);
   about.Blob(2, kFormat);
-  if (about.Code() != SQLITE_OK || about.Step() != SQLITE_DONE) return (Failed(about.Code()), Rollback(), false);
+  if (about.Code() != SQLITE_OK || about.Step() != SQLITE_DONE)
+    return (Failed(about.Code()), Rollback(), false);
   return Commit();
 }
 
@@ -257,17 +265,16 @@ bool MessageIndex::Remove(const std::string& name) {
 }
 
 bool MessageIndex::Query(const Filter& listed, const Taker& take) {
-  const int registered = sqlite3_create_function_v2(
-      db_, "listed", kSummaryColumns, SQLITE_UTF8, const_cast<Filter*>(&listed), ListedFunction,
-      nullptr, nullptr, nullptr);
+  const int registered = sqlite3_create_function_v2(db_, "listed", kSummaryColumns, SQLITE_UTF8,
+                                                    const_cast<Filter*>(&listed), ListedFunction,
+                                                    nullptr, nullptr, nullptr);
   if (registered != SQLITE_OK) return Failed(registered);
   Statement select(db_, "SELECT name, length, " SUMMARY_COLUMNS
                         " FROM messages WHERE listed(" SUMMARY_COLUMNS ")");
   if (select.Code() != SQLITE_OK) return Failed(select.Code());
   while (select.Step() == SQLITE_ROW) {
-    const MessageSummary summary =
-        SummaryOf([&](int at) { return select.ColumnInteger(at + 2); },
-                  [&](int at) { return select.ColumnBytes(at + 2); });
+    const MessageSummary summary = SummaryOf([&](int at) { return select.ColumnInteger(at + 2); },
+                                             [&](int at) { return select.ColumnBytes(at + 2); });
     take(select.ColumnBytes(0), static_cast<off_t>(select.ColumnInteger(1)), summary);
   }
   return select.Code() == SQLITE_DONE || Failed(select.Code());

@@ -73,8 +73,9 @@ int main(int argc, char** argv) {
   if (!options.noIndex) {
     options.indexFolder = DefaultIndexFolder();
     if (options.indexFolder.empty())
-      fputs("inbox-list: no folder for the index (set XDG_CACHE_HOME or HOME); reading every file\n",
-            stderr);
+      fputs(
+          "inbox-list: no folder for the index (set XDG_CACHE_HOME or HOME); reading every file\n",
+          stderr);
   }
 
   UseUtf8CharacterTables();
