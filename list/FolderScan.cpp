@@ -20,7 +20,7 @@ namespace {
 constexpr unsigned kStampMask = STATX_TYPE | STATX_INO | STATX_CTIME | STATX_SIZE;
 // Below this many entries one thread stamps them faster than several.
 constexpr size_t kEntriesForThreads = 2048;
-constexpr unsigned kMostThreads = 4;
+constexpr unsigned kMostThreads = 8;
 
 timespec TimeOf(const statx_timestamp& t) { return {t.tv_sec, static_cast<long>(t.tv_nsec)}; }
 
@@ -50,7 +50,8 @@ void PackStat(const struct statx& st, std::string* out, timespec* newest) {
 
 // The names in an open folder, sorted; false when it cannot be listed.
 bool NamesIn(int folderFd, std::vector<std::string>* names) {
-  const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+  // A descriptor of its own, whose place in the listing starts afresh.
+  const int copy = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* listing = copy < 0 ? nullptr : ::fdopendir(copy);
   if (listing == nullptr) {
     if (copy >= 0) ::close(copy);

@@ -245,6 +245,12 @@ TEST_F(InboxListIndexTest, ADamagedOrForeignIndexIsMadeAnewWithOneLine) {
          return bytes.substr(0, 4096) + std::string(bytes.size() - 4096, '\xAA');
        },
        "damaged"},
+      // Found only once the messages are read, after the file was opened.
+      {"its last page overwritten",
+       [](const std::string& bytes) {
+         return bytes.substr(0, bytes.size() - 4096) + std::string(4096, '\xAA');
+       },
+       "damaged"},
       {"the index of another folder", [&](const std::string&) { return otherIndex; },
        "the index of another folder"},
   };
