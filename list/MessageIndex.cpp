@@ -131,8 +131,6 @@ std::unique_ptr<MessageIndex> MessageIndex::Open(const std::string& path,
     }
     sqlite3_busy_timeout(db, kWaitForLockMs);
     std::string why;
-    // Read through a mapping rather than a call a page.
-    (void)index->Execute("PRAGMA mmap_size=1073741824");
     if (index->Fits(folderKey, &why) && index->Execute(kEveryOpen)) return index;
     if (why.empty() && !index->damaged_ && index->error_.empty()) {
       if (index->Create(folderKey) && index->Execute(kEveryOpen)) return index;
