@@ -3,7 +3,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -189,7 +191,23 @@ timespec ReadingStart() {
   return now;
 }
 
-bool ChangedSafelyBefore(const timespec& changed, const timespec& readStart) {
-  if (changed.tv_nsec == 0) return changed.tv_sec + 2 <= readStart.tv_sec;
+bool KeepsFineChangeTimes(int folderFd) {
+  struct statfs fs;
+  if (::fstatfs(folderFd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ChangedSafelyBefore(const timespec& changed, const timespec& readStart, bool fineTimes) {
+  if (!fineTimes || changed.tv_nsec == 0) return changed.tv_sec + 2 < readStart.tv_sec;
   return Later(readStart, changed);
 }

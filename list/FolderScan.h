@@ -60,10 +60,16 @@ struct ScannedEntry {
 // their change times from.
 timespec ReadingStart();
 
+// Whether the file system of the open folder is one known to keep change
+// times to the tick of the clock it takes them from (ext4, XFS, Btrfs,
+// tmpfs, ...), so that a change in a later tick always gets a later time.
+bool KeepsFineChangeTimes(int folderFd);
+
 // Whether a file whose latest change time is `changed` cannot have changed
 // after a reading that started at `readStart` without its change time
-// moving: the change lies in an earlier tick of the clock (a whole second
-// earlier, and one more, where the file system keeps no nanoseconds).
-bool ChangedSafelyBefore(const timespec& changed, const timespec& readStart);
+// moving: with `fineTimes` the change lies in an earlier tick of the
+// clock; elsewhere, where times may be cut to whole seconds or more, two
+// seconds earlier.
+bool ChangedSafelyBefore(const timespec& changed, const timespec& readStart, bool fineTimes);
 
 #endif  // LIST_FOLDER_SCAN_H

@@ -53,7 +53,8 @@ bool Refresh(const IndexedFolder& folder, const ScannedEntry& entry,
   ChangeStamp after;
   timespec newest{};
   stored.current = StampEntry(folder.folderFd, entry.name, &after, &newest) &&
-                   after == entry.stamp && ChangedSafelyBefore(entry.newestChange, start);
+                   after == entry.stamp &&
+                   ChangedSafelyBefore(entry.newestChange, start, folder.fineTimes);
   return folder.index->Put(entry.name, stored, file->size, Summarize(*file));
 }
 

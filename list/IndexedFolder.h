@@ -23,7 +23,8 @@ enum class IndexedListing {
 struct IndexedFolder {
   MessageIndex* index;
   const BDirectory* directory;
-  int folderFd;  // the same folder, open
+  int folderFd;    // the same folder, open
+  bool fineTimes;  // KeepsFineChangeTimes(folderFd)
   MessageIndex::Filter listed;
   MessageIndex::Taker take;
   // Forgets every file passed to `take` so far.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "FileDescriptor.h"
+#include "FolderScan.h"
 #include "IndexLocation.h"
 #include "IndexedFolder.h"
 #include "Listing.h"
@@ -59,6 +60,7 @@ bool Listing::ListThroughIndex(uint32_t folder) {
         index.get(),
         folders_[folder].directory.get(),
         fd.Get(),
+        KeepsFineChangeTimes(fd.Get()),
         [this](const MessageSummary& summary) { return Listed(summary); },
         [&](std::string_view name, off_t size, const MessageSummary& summary) {
           records_.Add(folder, name, size, summary, options_.sort);
