@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "FileDescriptor.h"
@@ -142,10 +143,16 @@ void StampAll(int folderFd, std::vector<ScannedEntry>* entries) {
                                : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
   std::vector<std::thread> helpers;
   const size_t share = (count + threads - 1) / threads;
-  for (unsigned t = 1; t < threads; ++t)
-    helpers.emplace_back(StampRange, folderFd, entries, std::min(count, t * share),
-                         std::min(count, (t + 1) * share));
+  unsigned started = 1;
+  try {
+    for (; started < threads; ++started)
+      helpers.emplace_back(StampRange, folderFd, entries, std::min(count, started * share),
+                           std::min(count, (started + 1) * share));
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one stamps the rest too.
+  }
   StampRange(folderFd, entries, 0, std::min(count, share));
+  StampRange(folderFd, entries, std::min(count, started * share), count);
   for (std::thread& helper : helpers) helper.join();
   entries->erase(std::remove_if(entries->begin(), entries->end(),
                                 [](const ScannedEntry& e) { return e.name.empty(); }),

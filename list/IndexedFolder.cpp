@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "IndexedFolder.h"
 
+#include <system_error>
 #include <thread>
 
 #include "FolderScan.h"
@@ -86,11 +87,16 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder, std::vector<std::st
   // never wait for each other.
   std::vector<ScannedEntry> walked;
   int walkError = 0;
-  std::thread walker([&] { walkError = ScanFolder(folder.folderFd, &walked); });
+  std::thread walker;
+  try {
+    walker = std::thread([&] { walkError = ScanFolder(folder.folderFd, &walked); });
+  } catch (const std::system_error&) {
+    walkError = ScanFolder(folder.folderFd, &walked);  // no thread to be had: first, then
+  }
   std::vector<StoredStamp> stored;
   const bool read =
       index.BeginReading() && index.LoadStamps(&stored) && index.Query(folder.listed, folder.take);
-  walker.join();
+  if (walker.joinable()) walker.join();
   if (walkError != 0 || !read) {
     index.Rollback();
     return walkError != 0 ? IndexedListing::kNotWalked : IndexedListing::kIndexFailed;
