@@ -112,6 +112,8 @@ def index(bench):
     if not program or "--no-index" not in bench.list_options:
         return {"count": count, "unavailable": "this inbox-list has no index"}
     progress(f"inbox-list's index against --no-index and notmuch on {count:,} messages")
+    # Only this part's index in the cache, so that its size can be told.
+    shutil.rmtree(bench.cache, ignore_errors=True)
     inbox = make_inbox(bench, "indexed", count)
     extra = make_inbox(bench, "indexed-extra", added, bench.messages[count:count + added])
     os.rename(extra, bench.corpora.path("added-staging"))

@@ -95,7 +95,7 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder, std::vector<std::st
   }
   std::vector<StoredStamp> stored;
   const bool read =
-      index.BeginReading() && index.LoadStamps(&stored) && index.Query(folder.listed, folder.take);
+      index.BeginReading() && index.LoadStampsAndQuery(&stored, folder.listed, folder.take);
   if (walker.joinable()) walker.join();
   if (walkError != 0 || !read) {
     index.Rollback();

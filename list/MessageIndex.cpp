@@ -34,6 +34,8 @@ constexpr char kSchema[] =
   "may_be_mail, has_when, time, has_attachment, status, sender, sender_address, recipients, " \
   "subject"
 constexpr int kSummaryColumns = 9;
+#define STAMP_COLUMNS "name, device, inode, changed, changed_ns, size, sidecar, current"
+constexpr int kStampColumns = 8;
 
 class Statement {
  public:
@@ -211,24 +213,51 @@ bool MessageIndex::BeginWriting() { return Execute("BEGIN IMMEDIATE"); }
 bool MessageIndex::Commit() { return Execute("COMMIT"); }
 void MessageIndex::Rollback() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
 
+namespace {
+
+StoredStamp StampOf(const Statement& select) {
+  StoredStamp stored;
+  stored.name = select.ColumnBytes(0);
+  ChangeStamp& stamp = stored.stamp;
+  stamp.device = static_cast<uint64_t>(select.ColumnInteger(1));
+  stamp.inode = static_cast<uint64_t>(select.ColumnInteger(2));
+  stamp.changedSeconds = select.ColumnInteger(3);
+  stamp.changedNanoseconds = static_cast<uint32_t>(select.ColumnInteger(4));
+  stamp.size = select.ColumnInteger(5);
+  stamp.sidecar = select.ColumnBytes(6);
+  stored.current = select.ColumnInteger(7) != 0;
+  return stored;
+}
+
+// Passes the row's name, size and summary (from column `first` on: the
+// size, then SUMMARY_COLUMNS) to `take`.
+void Take(const Statement& select, int first, const MessageIndex::Taker& take) {
+  const MessageSummary summary =
+      SummaryOf([&](int at) { return select.ColumnInteger(first + 1 + at); },
+                [&](int at) { return select.ColumnBytes(first + 1 + at); });
+  take(select.ColumnBytes(0), static_cast<off_t>(select.ColumnInteger(first)), summary);
+}
+
+}  // namespace
+
 bool MessageIndex::LoadStamps(std::vector<StoredStamp>* stamps) {
   stamps->clear();
-  Statement select(db_,
-                   "SELECT name, device, inode, changed, changed_ns, size, sidecar, current"
-                   " FROM messages ORDER BY name");
+  Statement select(db_, "SELECT " STAMP_COLUMNS " FROM messages ORDER BY name");
+  if (select.Code() != SQLITE_OK) return Failed(select.Code());
+  while (select.Step() == SQLITE_ROW) stamps->push_back(StampOf(select));
+  return select.Code() == SQLITE_DONE || Failed(select.Code());
+}
+
+bool MessageIndex::LoadStampsAndQuery(std::vector<StoredStamp>* stamps, const Filter& listed,
+                                      const Taker& take) {
+  stamps->clear();
+  if (!RegisterFilter(listed)) return false;
+  Statement select(db_, "SELECT " STAMP_COLUMNS ", listed(" SUMMARY_COLUMNS
+                        "), length, " SUMMARY_COLUMNS " FROM messages ORDER BY name");
   if (select.Code() != SQLITE_OK) return Failed(select.Code());
   while (select.Step() == SQLITE_ROW) {
-    StoredStamp stored;
-    stored.name = select.ColumnBytes(0);
-    ChangeStamp& stamp = stored.stamp;
-    stamp.device = static_cast<uint64_t>(select.ColumnInteger(1));
-    stamp.inode = static_cast<uint64_t>(select.ColumnInteger(2));
-    stamp.changedSeconds = select.ColumnInteger(3);
-    stamp.changedNanoseconds = static_cast<uint32_t>(select.ColumnInteger(4));
-    stamp.size = select.ColumnInteger(5);
-    stamp.sidecar = select.ColumnBytes(6);
-    stored.current = select.ColumnInteger(7) != 0;
-    stamps->push_back(std::move(stored));
+    stamps->push_back(StampOf(select));
+    if (select.ColumnInteger(kStampColumns) != 0) Take(select, kStampColumns + 1, take);
   }
   return select.Code() == SQLITE_DONE || Failed(select.Code());
 }
@@ -262,18 +291,18 @@ bool MessageIndex::Remove(const std::string& name) {
   return remove.Step() == SQLITE_DONE || Failed(remove.Code());
 }
 
-bool MessageIndex::Query(const Filter& listed, const Taker& take) {
+bool MessageIndex::RegisterFilter(const Filter& listed) {
   const int registered = sqlite3_create_function_v2(db_, "listed", kSummaryColumns, SQLITE_UTF8,
                                                     const_cast<Filter*>(&listed), ListedFunction,
                                                     nullptr, nullptr, nullptr);
-  if (registered != SQLITE_OK) return Failed(registered);
+  return registered == SQLITE_OK || Failed(registered);
+}
+
+bool MessageIndex::Query(const Filter& listed, const Taker& take) {
+  if (!RegisterFilter(listed)) return false;
   Statement select(db_, "SELECT name, length, " SUMMARY_COLUMNS
                         " FROM messages WHERE listed(" SUMMARY_COLUMNS ")");
   if (select.Code() != SQLITE_OK) return Failed(select.Code());
-  while (select.Step() == SQLITE_ROW) {
-    const MessageSummary summary = SummaryOf([&](int at) { return select.ColumnInteger(at + 2); },
-                                             [&](int at) { return select.ColumnBytes(at + 2); });
-    take(select.ColumnBytes(0), static_cast<off_t>(select.ColumnInteger(1)), summary);
-  }
+  while (select.Step() == SQLITE_ROW) Take(select, 1, take);
   return select.Code() == SQLITE_DONE || Failed(select.Code());
 }

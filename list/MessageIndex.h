@@ -67,6 +67,10 @@ class MessageIndex {
   using Filter = std::function<bool(const MessageSummary&)>;
   using Taker = std::function<void(std::string_view name, off_t size, const MessageSummary&)>;
   [[nodiscard]] bool Query(const Filter& listed, const Taker& take);
+  // LoadStamps and Query in one reading of the index, for a listing that
+  // most likely finds nothing changed.
+  [[nodiscard]] bool LoadStampsAndQuery(std::vector<StoredStamp>* stamps, const Filter& listed,
+                                        const Taker& take);
 
   // After a call failed: whether the file turned out damaged, and what
   // the database said.
@@ -80,6 +84,8 @@ class MessageIndex {
   bool Fits(const std::string& folderKey, std::string* why);
   [[nodiscard]] bool Create(const std::string& folderKey);
   [[nodiscard]] bool Execute(const char* sql);
+  // Makes `listed` the SQL function listed(SUMMARY_COLUMNS).
+  [[nodiscard]] bool RegisterFilter(const Filter& listed);
   bool Failed(int code);
 
   sqlite3* db_;
