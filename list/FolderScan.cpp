@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "FileDescriptor.h"
-#include "MessageNames.h"
 #include "SidecarLayout.h"
 
 namespace {
@@ -166,7 +165,7 @@ int ScanFolder(int folderFd, std::vector<ScannedEntry>* entries) {
   std::vector<std::string> names;
   if (!NamesIn(folderFd, &names)) return errno != 0 ? errno : EIO;
   for (std::string& name : names) {
-    if (!MayBeMessageName(name)) continue;
+    if (IsStorageEntryName(name)) continue;
     entries->emplace_back();
     entries->back().name = std::move(name);
   }

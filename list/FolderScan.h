@@ -46,7 +46,8 @@ struct ScannedEntry {
 };
 
 // Lists the entries of the open folder `folderFd` that may be messages
-// (MayBeMessageName, regular files), each stamped, in byte order of their
+// (regular files the storage classes do not keep for themselves:
+// IsStorageEntryName), each stamped, in byte order of their
 // names. Entries gone before they were stamped are left out. Returns 0, or
 // the errno with which the folder could not be listed.
 [[nodiscard]] int ScanFolder(int folderFd, std::vector<ScannedEntry>* entries);

@@ -6,9 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "DisplayText.h"
 #include "JsonLine.h"
-#include "MessageNames.h"
 #include "MessageSummary.h"
+#include "SidecarLayout.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ Listing::Listing(const ListOptions& options, FILE* errors)
       records_(options.json ? KeptTexts::kSortKeyOnly : KeptTexts::kLine) {}
 
 void Listing::Report(const std::string& path, const std::string& problem) {
-  fprintf(errors_, "inbox-list: %s: %s\n", path.c_str(), problem.c_str());
+  // File and attribute names come from anyone who can write the folder.
+  fprintf(errors_, "inbox-list: %s: %s\n", ShownText(path).c_str(), ShownText(problem).c_str());
   allRead_ = false;
 }
 
@@ -75,7 +77,7 @@ void Listing::ReadEveryFile(uint32_t index) {
       if (errno != 0) Report(path, std::strerror(errno));
       break;
     }
-    if (!MayBeMessageName(item->d_name) || !MayBeRegularFile(item->d_type)) continue;
+    if (IsStorageEntryName(item->d_name) || !MayBeRegularFile(item->d_type)) continue;
     AddFile(index, item->d_name);
   }
   ::closedir(listing);

@@ -23,13 +23,14 @@ class Listing {
   Listing(const Listing&) = delete;
   Listing& operator=(const Listing&) = delete;
 
-  // Reads every file of the folder at the Linux path `path`, or with
-  // `options.indexFolder` set, what is new or changed since its index was
-  // brought up to date (which gives the same: see IndexedFolder.h). An
-  // index that cannot be kept is named on the error stream once, and the
-  // files are read instead. Hidden
-  // entries (the sidecar folder, files being written) are no messages,
-  // nor is anything but a regular file. A folder that cannot be read is
+  // Reads every file of the folder at the Linux path `path`, hidden names
+  // too, or with `options.indexFolder` set, what is new or changed since
+  // its index was brought up to date (which gives the same: see
+  // IndexedFolder.h). An index that cannot be kept is named on the error
+  // stream once, and the files are read instead. The entries the storage
+  // classes keep for themselves (the sidecar folder, files not named yet:
+  // IsStorageEntryName) are no messages, nor is anything but a regular
+  // file. A folder that cannot be read is
   // named on the error stream, and so is every file that is a message, or
   // may be one, whose attributes cannot all be read: once, as it is
   // printed or as a filter leaves it out.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DisplayText.h"
 #include "FileDescriptor.h"
 #include "FolderScan.h"
 #include "IndexLocation.h"
@@ -29,7 +30,7 @@ bool ResolvedPath(const std::string& path, std::string* resolved) {
 
 void Listing::GiveUpIndex(const std::string& where, const std::string& why) {
   fprintf(errors_, "inbox-list: cannot keep the index in %s: %s; reading every file\n",
-          where.c_str(), why.c_str());
+          ShownText(where).c_str(), ShownText(why).c_str());
   indexGivenUp_ = true;
 }
 
@@ -39,7 +40,7 @@ std::unique_ptr<MessageIndex> Listing::OpenIndex(const std::string& file, const 
   std::string remade, error;
   std::unique_ptr<MessageIndex> index = MessageIndex::Open(file, key, &remade, &error);
   if (!remade.empty())
-    fprintf(errors_, "inbox-list: %s: %s; made anew\n", file.c_str(), remade.c_str());
+    fprintf(errors_, "inbox-list: %s: %s; made anew\n", ShownText(file).c_str(), remade.c_str());
   if (index == nullptr) GiveUpIndex(file, error);
   return index;
 }
@@ -74,7 +75,7 @@ bool Listing::ListThroughIndex(uint32_t folder) {
     records_.Truncate(kept);
     if (outcome == IndexedListing::kNotWalked) return false;
     if (!index->Damaged() || attempt > 0) return (GiveUpIndex(file, index->Error()), false);
-    fprintf(errors_, "inbox-list: %s: damaged; made anew\n", file.c_str());
+    fprintf(errors_, "inbox-list: %s: damaged; made anew\n", ShownText(file).c_str());
     index.reset();
     MessageIndex::Discard(file);
   }

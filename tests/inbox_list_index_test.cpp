@@ -167,6 +167,10 @@ void InboxListIndexTest::RunChangeTable() {
        [](InboxListIndexTest& t) {
          return t.Move(t.Outside() + "/arrives", t.Inbox() + "/arrives");
        }},
+      {"mv within, to a hidden name",
+       [](InboxListIndexTest& t) {
+         return t.Move(t.Inbox() + "/arrives", t.Inbox() + "/.arrives");
+       }},
       {"mv out of",
        [](InboxListIndexTest& t) { return t.Move(t.Inbox() + "/b", t.Outside() + "/b"); }},
       {"a file replaced under the same name",
