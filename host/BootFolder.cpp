@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -40,7 +39,7 @@ std::string MakeFolders(const std::string& path, bool* created) {
 
 }  // namespace
 
-bool PrepareInbox(const std::string& bootFolder, std::string* error) {
+bool PrepareInbox(const std::string& bootFolder, Console& console, std::string* error) {
   const std::string inbox = bootFolder + "/home/mail/in";
   bool created = false;
   const std::string problem = MakeFolders(inbox, &created);
@@ -48,7 +47,7 @@ bool PrepareInbox(const std::string& bootFolder, std::string* error) {
     *error = "cannot make the inbox folder " + inbox + ": " + problem;
     return false;
   }
-  if (created) fprintf(stderr, "inbox-import: created the inbox folder %s\n", inbox.c_str());
+  if (created) console.Say("created the inbox folder " + inbox);
   if (access(inbox.c_str(), W_OK | X_OK) != 0) {
     *error = "cannot write to the inbox folder " + inbox + ": " + std::strerror(errno);
     return false;

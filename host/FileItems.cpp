@@ -129,7 +129,7 @@ bool FileItems::HandedWithoutText(status_t status, int64_t size, SelectionItem* 
     return true;
   }
   if (size == 0) {
-    context_->notices->Remark(path_, "empty file");
+    context_->remarks->Remark(path_, "empty file");
     HandAsItIs(item, 0);
     return true;
   }

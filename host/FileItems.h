@@ -83,7 +83,7 @@ class StandardInputMessage : public ItemProducer {
   bool given_ = false;
 };
 
-// The label of standard input in notices and reports.
+// The label of standard input in remarks and reports.
 extern const char kStandardInputLabel[];
 
 // Opens standard input for the selection, once; null with the reason in

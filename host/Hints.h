@@ -4,7 +4,8 @@
 #define HOST_HINTS_H
 
 #include <cstdint>
-#include <cstdio>
+
+#include "Console.h"
 
 struct HintCounts {
   // Handed as they are with line feeds but no carriage return, which the
@@ -18,6 +19,6 @@ struct HintCounts {
 };
 
 // One line for each count that is not 0, naming the option to use.
-void PrintHints(const HintCounts& counts, FILE* out);
+void SayHints(const HintCounts& counts, Console& console);
 
 #endif  // HOST_HINTS_H

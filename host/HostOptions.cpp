@@ -2,7 +2,6 @@
 
 #include <getopt.h>
 
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -41,13 +40,14 @@ const struct option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-bool Refuse(const char* message) {
-  fprintf(stderr, "inbox-import: %s\n", message);
-  return false;
-}
-
-// Takes one option getopt_long recognised. False when its value is unfit.
-bool TakeOption(int option, const char* value, HostOptions* options, CommandLine* asked) {
+// Takes one option getopt_long recognised. False, said on `console`, when
+// its value is unfit.
+bool TakeOption(int option, const char* value, HostOptions* options, CommandLine* asked,
+                Console& console) {
+  const auto Refuse = [&console](const char* message) {
+    console.Say(message);
+    return false;
+  };
   switch (option) {
     case kBoot:
       if (*value == '\0') return Refuse("option '--boot' needs a folder");
@@ -101,7 +101,7 @@ bool TakeOption(int option, const char* value, HostOptions* options, CommandLine
 
 }  // namespace
 
-CommandLine ParseHostOptions(int argc, char** argv, HostOptions* options) {
+CommandLine ParseHostOptions(int argc, char** argv, HostOptions* options, Console& console) {
   // getopt_long names the program by argv[0] in its messages: the name
   // the user knows, whatever path started it.
   std::vector<char*> arguments(argv, argv + argc);
@@ -115,7 +115,7 @@ CommandLine ParseHostOptions(int argc, char** argv, HostOptions* options) {
   for (;;) {
     const int option = getopt_long(argc, arguments.data(), kShortOptions, kLongOptions, nullptr);
     if (option == -1) break;
-    if (!TakeOption(option, optarg, options, &asked)) return CommandLine::kWrongUse;
+    if (!TakeOption(option, optarg, options, &asked, console)) return CommandLine::kWrongUse;
   }
   for (int i = optind; i < argc; ++i) options->files.push_back(arguments[i]);
   return asked;

@@ -72,7 +72,7 @@ MboxItems::Advance MboxItems::FeedToMessageEnd() {
 
 void MboxItems::TakeMessage(SelectionItem* item) {
   if (!lineEndsTold_ && splitter_.CrLfSeparator())
-    context_->notices->Remark(label_, "an mbox with CR LF line ends; its messages keep them");
+    context_->remarks->Remark(label_, "an mbox with CR LF line ends; its messages keep them");
   lineEndsTold_ = true;
   const status_t status = copy_.Finish();
   const std::string label = MessageLabel();
@@ -87,7 +87,7 @@ void MboxItems::TakeMessage(SelectionItem* item) {
     RefuseItem(label, "holds NUL bytes, which would cut its text short", item);
   } else {
     if (splitter_.EndedMidLine())
-      context_->notices->Remark(label,
+      context_->remarks->Remark(label,
                                 "the file ends inside this message, in the middle of a line; "
                                 "converted as it stands");
     *item = SelectionItem();

@@ -20,7 +20,7 @@
 // mbox there.
 class MboxItems : public ItemProducer {
  public:
-  // `label` names the mbox in notices and item labels.
+  // `label` names the mbox in remarks and item labels.
   MboxItems(std::unique_ptr<SourceReader> reader, std::string label, SourceContext* context);
   bool Next(SelectionItem* item) override;
 

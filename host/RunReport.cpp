@@ -1,5 +1,6 @@
 #include "RunReport.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "NumberText.h"
@@ -9,11 +10,22 @@ namespace {
 // What the failure lines may take in memory before they go to a file.
 constexpr size_t kLinesHeldInMemory = 1 << 20;
 
-void CopyStream(FILE* from, FILE* to) {
-  char block[1 << 14];
-  rewind(from);
-  size_t got;
-  while ((got = fread(block, 1, sizeof(block), from)) > 0) fwrite(block, 1, got, to);
+// Says each line of `lines`, which holds whole lines.
+void SayLines(const std::string& lines, Console& console) {
+  for (size_t at = 0, end; at < lines.size(); at = end + 1) {
+    end = lines.find('\n', at);
+    console.Say(lines.substr(at, end - at));
+  }
+}
+
+void SaySpilledLines(FILE* spill, Console& console) {
+  fflush(spill);
+  rewind(spill);
+  char* line = nullptr;
+  size_t capacity = 0;
+  for (ssize_t got; (got = getline(&line, &capacity, spill)) > 0;)
+    console.Say(std::string(line, static_cast<size_t>(got) - (line[got - 1] == '\n')));
+  free(line);
 }
 
 }  // namespace
@@ -26,7 +38,7 @@ RunReport::~RunReport() {
 
 void RunReport::NotConverted(const std::string& label, const std::string& reason) {
   ++notConverted_;
-  lines_ += "inbox-import: " + PrintableLabel(label) + ": " + reason + "\n";
+  lines_ += PrintableLabel(label) + ": " + reason + "\n";
   if (lines_.size() < kLinesHeldInMemory) return;
   // Without a temporary file the lines stay in memory: the report is
   // worth more than the memory.
@@ -35,36 +47,9 @@ void RunReport::NotConverted(const std::string& label, const std::string& reason
     lines_.clear();
 }
 
-void RunReport::Print(FILE* stream) const {
-  fprintf(stream, "inbox-import: %s of %s converted into %s\n", GroupedNumber(converted_).c_str(),
-          GroupedNumber(Total()).c_str(), PrintableLabel(inboxFolder_).c_str());
-  if (spill_ != nullptr) {
-    fflush(spill_);
-    CopyStream(spill_, stream);
-  }
-  fwrite(lines_.data(), 1, lines_.size(), stream);
-  fflush(stream);
-}
-
-std::string PrintableLabel(const std::string& label) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(label.size());
-  for (const char c : label) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      text.push_back(c);
-    } else if (c == '\n') {
-      text += "\\n";
-    } else if (c == '\t') {
-      text += "\\t";
-    } else if (c == '\r') {
-      text += "\\r";
-    } else {
-      text += "\\x";
-      text.push_back(kHex[byte >> 4]);
-      text.push_back(kHex[byte & 0xf]);
-    }
-  }
-  return text;
+void RunReport::Print(Console& console) const {
+  console.Say(GroupedNumber(converted_) + " of " + GroupedNumber(Total()) + " converted into " +
+              PrintableLabel(inboxFolder_));
+  if (spill_ != nullptr) SaySpilledLines(spill_, console);
+  SayLines(lines_, console);
 }

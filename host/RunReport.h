@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <string>
 
+#include "Console.h"
+
 class RunReport {
  public:
   explicit RunReport(std::string inboxFolder);
@@ -22,27 +24,21 @@ class RunReport {
   void Converted() { ++converted_; }
   void NotConverted(const std::string& label, const std::string& reason);
 
-  int64_t ConvertedCount() const { return converted_; }
   int64_t Total() const { return converted_ + notConverted_; }
   bool AllConverted() const { return notConverted_ == 0; }
 
-  // Writes the report to `stream`.
-  void Print(FILE* stream) const;
+  // Says the report on `console`, a line at a time.
+  void Print(Console& console) const;
 
  private:
   std::string inboxFolder_;
   int64_t converted_ = 0;
   int64_t notConverted_ = 0;
-  // The lines of the items not converted. A run over a long list may fail
+  // The lines of the items not converted ("LABEL: REASON\n"). A run over a long list may fail
   // on many of them: past a size they are kept in an unnamed temporary
   // file rather than in memory.
   std::string lines_;
   FILE* spill_ = nullptr;
 };
-
-// The label as one line of text: control characters (a newline in a file
-// name, say) written as escapes ("\n", "\x1b"), so that each report line
-// names one item.
-std::string PrintableLabel(const std::string& label);
 
 #endif  // HOST_RUN_REPORT_H

@@ -7,14 +7,14 @@
 
 #include "Hints.h"
 #include "ReadingOptions.h"
-#include "SourceNotices.h"
+#include "Console.h"
 
 // The add-on keeps a text's length and offsets in 32 bits.
 constexpr int64_t kLargestText = INT32_MAX;
 
 struct SourceContext {
   ReadingOptions options;
-  SourceNotices* notices = nullptr;
+  Remarks* remarks = nullptr;
   HintCounts hints;
   int64_t largestText = kLargestText;
   // Read once already (by --files-from - or an earlier "-").

@@ -10,6 +10,7 @@
 #include "AddonImage.h"
 #include "BootFolder.h"
 #include "BootVolume.h"
+#include "Console.h"
 #include "Delivery.h"
 #include "ExitStatus.h"
 #include "HostOptions.h"
@@ -21,11 +22,6 @@
 #include "TraceOutput.h"
 
 namespace {
-
-int Fail(int status, const std::string& message) {
-  fprintf(stderr, "inbox-import: %s\n", message.c_str());
-  return status;
-}
 
 // A reader of the trace that goes away (`| head`), or a file size limit
 // reached, must not end the run: the write fails and says why instead.
@@ -59,8 +55,13 @@ bool ListOnStandardInput(const HostOptions& options) {
 
 int main(int argc, char** argv) {
   KeepRunningWhenOutputIsRefused();
+  Console console(stderr);
+  const auto Fail = [&console](int status, const std::string& message) {
+    console.Say(message);
+    return status;
+  };
   HostOptions options;
-  switch (ParseHostOptions(argc, argv, &options)) {
+  switch (ParseHostOptions(argc, argv, &options, console)) {
     case CommandLine::kShowHelp:
       fputs(HostUsage(), stdout);
       return 0;
@@ -68,15 +69,14 @@ int main(int argc, char** argv) {
       puts("inbox-import " INBOX_IMPORT_VERSION);
       return 0;
     case CommandLine::kWrongUse:
-      fputs("Try 'inbox-import --help' for more information.\n", stderr);
+      console.Write("Try 'inbox-import --help' for more information.\n");
       return kUsageError;
     case CommandLine::kConvert:
       break;
   }
-  StandardErrorNotices notices;
   SourceContext context;
   context.options = options.reading;
-  context.notices = &notices;
+  context.remarks = &console;
   context.standardInputTaken = ListOnStandardInput(options);
   std::string error;
   std::unique_ptr<Selection> selection = OpenSelection(options, &context, &error);
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     // FILEs that stand for nothing (empty folders with -r) make a run with
     // nothing in it, reported as such; no FILE at all is a wrong command.
     if (options.files.empty()) {
-      fputs(HostUsage(), stderr);
+      console.Write(HostUsage());
       return Fail(kUsageError, "no FILE given");
     }
   }
@@ -98,12 +98,12 @@ int main(int argc, char** argv) {
       options.addonImage.empty() ? DefaultAddonImage() : options.addonImage;
   std::unique_ptr<AddonImage> image = AddonImage::Load(imagePath, &error);
   if (image == nullptr) return Fail(kRunFailed, error);
-  if (!PrepareInbox(BootVolume(), &error)) return Fail(kRunFailed, error);
+  if (!PrepareInbox(BootVolume(), console, &error)) return Fail(kRunFailed, error);
   std::unique_ptr<TraceOutput> trace = TraceOutput::Open(options.trace, options.traceFile, &error);
   if (trace == nullptr) return Fail(kRunFailed, error);
 
   ReadLocalZoneOnce();
   SetSyncDelivery(options.sync);
   return ConvertSelection(*image, *selection, *trace, options.progress,
-                          BootVolume() + "/home/mail/in", {notices, context.hints});
+                          BootVolume() + "/home/mail/in", console, context.hints);
 }

@@ -14,7 +14,8 @@ CommandLine Parse(std::vector<std::string> arguments, HostOptions* options) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(&argument[0]);
   argv.push_back(nullptr);
-  return ParseHostOptions(static_cast<int>(arguments.size()), argv.data(), options);
+  Console console(stderr);
+  return ParseHostOptions(static_cast<int>(arguments.size()), argv.data(), options, console);
 }
 
 TEST(HostOptionsTest, OptionsAndFilesInAnyOrder) {

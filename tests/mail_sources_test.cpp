@@ -11,7 +11,7 @@
 
 namespace {
 
-class RecordingNotices : public SourceNotices {
+class RecordingRemarks : public Remarks {
  public:
   void Remark(const std::string& label, const std::string& remark) override {
     lines.push_back("remark " + label + ": " + remark);
@@ -33,13 +33,13 @@ struct Made {
 
 class MailSourcesTest : public TempFolderTest {
  protected:
-  // The items handed on; the refused ones go to the notices' lines, as
+  // The items handed on; the refused ones go to the remarks' lines, as
   // "refused LABEL: REASON", in their place among the remarks.
   std::vector<Made> Produce(const std::vector<std::string>& files, ReadingOptions options,
                             int64_t largestText = kLargestText) {
     SourceContext context;
     context.options = options;
-    context.notices = &notices_;
+    context.remarks = &remarks_;
     context.largestText = largestText;
     MailSources sources(PathArguments(files), &context);
     std::vector<Made> made;
@@ -47,7 +47,7 @@ class MailSourcesTest : public TempFolderTest {
     std::string error;
     while (sources.NextItem(&item, &error) == ItemSource::Next::kItem) {
       if (!item.refusal.empty()) {
-        notices_.lines.push_back("refused " + item.label + ": " + item.refusal);
+        remarks_.lines.push_back("refused " + item.label + ": " + item.refusal);
         continue;
       }
       const std::string path = item.ref.path.String();
@@ -63,7 +63,7 @@ class MailSourcesTest : public TempFolderTest {
     for (const Made& item : made) labels.push_back(item.label);
     return labels;
   }
-  RecordingNotices notices_;
+  RecordingRemarks remarks_;
   HintCounts hints_;
 };
 
@@ -85,7 +85,7 @@ TEST_F(MailSourcesTest, AnMboxGivesOneItemForEachMessageWithItsShareOfTheFile) {
   EXPECT_EQ(made[1].sourceSize, static_cast<int64_t>(mbox.size()));
   EXPECT_EQ(made[0].messageNumber, 1);
   EXPECT_EQ(made[1].messageNumber, 2);
-  EXPECT_TRUE(notices_.lines.empty()) << notices_.lines[0];
+  EXPECT_TRUE(remarks_.lines.empty()) << remarks_.lines[0];
 }
 
 TEST_F(MailSourcesTest, MessagesThatCannotBeConvertedAreToldAndPassedOver) {
@@ -102,7 +102,7 @@ TEST_F(MailSourcesTest, MessagesThatCannotBeConvertedAreToldAndPassedOver) {
                                                     after + ", message 1"}));
   EXPECT_EQ(made[1].text, "From: E\r\n\r\ncut");
   EXPECT_EQ(
-      notices_.lines,
+      remarks_.lines,
       (std::vector<std::string>{
           "refused " + bad + ", message 1: holds NUL bytes, which would cut its text short",
           "refused " + bad + ", message 2: empty message; nothing to convert",
@@ -134,7 +134,7 @@ TEST_F(MailSourcesTest, CrLfIsGivenToFilesWithLineFeedsOnly) {
   EXPECT_FALSE(made[1].copy) << "a file with carriage returns is handed by its path";
   EXPECT_FALSE(made[2].copy);
   EXPECT_EQ(made[2].bytes, static_cast<int64_t>((1 << 20) + 11));
-  EXPECT_EQ(notices_.lines, (std::vector<std::string>{
+  EXPECT_EQ(remarks_.lines, (std::vector<std::string>{
                                 "refused " + large +
                                     ": too large once given CR LF line ends: over the size limit "
                                     "of 40 bytes of text",
@@ -158,7 +158,7 @@ TEST_F(MailSourcesTest, FilesHandedAsTheyAreAreCountedForTheHints) {
   EXPECT_EQ(made[0].text, "From: A\n\nHi\n");
   EXPECT_EQ(hints_.lineFeedsOnly, 2);
   EXPECT_EQ(hints_.mboxLooks, 1) << "a single message after a separator is no mbox yet";
-  EXPECT_EQ(notices_.lines, (std::vector<std::string>{"remark " + empty + ": empty file"}))
+  EXPECT_EQ(remarks_.lines, (std::vector<std::string>{"remark " + empty + ": empty file"}))
       << "a missing file is handed as it is, for the report alone to name";
 }
 
@@ -177,7 +177,7 @@ TEST_F(MailSourcesTest, FoldersAreWalkedWithRecursive) {
   const std::vector<Made> made = Produce({PathOf("md/"), single, PathOf("md")}, options);
   EXPECT_EQ(Labels(made), (std::vector<std::string>{first, second, single, first, second}));
   EXPECT_EQ(made[1].text, "From: B\r\n\r\ny\r\n");
-  EXPECT_TRUE(notices_.lines.empty());
+  EXPECT_TRUE(remarks_.lines.empty());
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Console.h"
 #include "File.h"
 #include "MailSources.h"
 #include "Message.h"
 #include "MessageText.h"
 #include "OutcomeRecorder.h"
-#include "ProgressLine.h"
 #include "RunReport.h"
 #include "RunWatcher.h"
 #include "Selection.h"
@@ -170,12 +170,12 @@ std::string MessageFrom(const std::string& sender) {
 // given.
 struct HostWalk {
   HostWalk(Selection& selection, const std::string& inbox, TraceOutput& trace)
-      : progress(stderr, ProgressLine::Drawing::kNone, selection.Total()),
+      : console(stderr),
         report(inbox),
         recorder(inbox),
-        walk(selection, recorder, report, progress, trace) {}
+        walk(selection, recorder, report, console, trace) {}
 
-  ProgressLine progress;
+  Console console;
   RunReport report;
   OutcomeRecorder recorder;
   SelectionWalk walk;
@@ -211,7 +211,8 @@ void ConvertThroughWalk(HostWalk& host, const BMessage::RefSource& source, std::
 void PrintReport(const RunReport& report, std::string* text) {
   FILE* printed = tmpfile();
   ASSERT_NE(printed, nullptr);
-  report.Print(printed);
+  Console console(printed);
+  report.Print(console);
   rewind(printed);
   char block[1024];
   for (size_t got; (got = fread(block, 1, sizeof(block), printed)) > 0;) text->append(block, got);
@@ -242,7 +243,6 @@ TEST_F(SelectionWalkTest, EachItemsOutcomeGoesToTheReportAndItsBytesToTheProgres
       &traceText));
 
   EXPECT_EQ(asked, (std::vector<int32>{0, 1, 2, 3, 4}));
-  EXPECT_EQ(host.report.ConvertedCount(), 2);
   EXPECT_EQ(host.report.Total(), 4);
   EXPECT_EQ(host.walk.Done(), 4);
   EXPECT_EQ(host.walk.Bytes(),
@@ -265,8 +265,8 @@ TEST_F(SelectionWalkTest, MessagesOfAnMboxAndRefusedItemsAreReportedInTheirPlace
   const std::string text = WriteFile("text.eml", MessageFrom("Text"));
   SourceContext context;
   context.options.mbox = true;
-  StandardErrorNotices notices;
-  context.notices = &notices;
+  Console console(stderr);
+  context.remarks = &console;
   Selection selection;
   selection.Add(std::make_unique<MailSources>(PathArguments({mbox, text}), &context));
   EXPECT_EQ(selection.Total(), std::nullopt) << "an mbox's messages are not counted ahead";
@@ -287,7 +287,6 @@ TEST_F(SelectionWalkTest, MessagesOfAnMboxAndRefusedItemsAreReportedInTheirPlace
 
   ASSERT_EQ(handed.size(), 2u) << "the two messages, and nothing refused";
   for (const std::string& path : handed) EXPECT_EQ(path.rfind("/proc/self/fd/", 0), 0u) << path;
-  EXPECT_EQ(host.report.ConvertedCount(), 2);
   EXPECT_EQ(host.report.Total(), 4);
   EXPECT_EQ(host.walk.Done(), 4);
   std::string printed;
