@@ -87,11 +87,11 @@ std::unique_ptr<SourceReader> TakeStandardInput(SourceContext* context, std::str
   }
 }
 
-bool AsItIs::Next(SelectionItem* item) {
-  if (given_) return false;
+ItemSource::Next AsItIs::NextItem(SelectionItem* item, std::string*) {
+  if (given_) return Next::kEnd;
   given_ = true;
   FillAsItIs(path_, size_, item);
-  return true;
+  return Next::kItem;
 }
 
 FileItems::FileItems(std::string path, SourceContext* context)
@@ -99,22 +99,22 @@ FileItems::FileItems(std::string path, SourceContext* context)
       context_(context),
       copy_(LineEnds::kCrLfForLineFeedsOnly, context->largestText) {}
 
-bool FileItems::Next(SelectionItem* item) {
+ItemSource::Next FileItems::NextItem(SelectionItem* item, std::string*) {
   copy_.Release();
   if (given_) {
     CountHintsOfReads();
-    return false;
+    return Next::kEnd;
   }
   given_ = true;
   if (!context_->options.crlf) {
     HandForItsReads(item);
-    return true;
+    return Next::kItem;
   }
   std::unique_ptr<SourceReader> reader;
   const status_t status = SourceReader::OpenFile(path_, &reader);
   if (!HandedWithoutText(status, status == B_OK ? reader->Size() : -1, item))
     CopyWithCrLf(*reader, item);
-  return true;
+  return Next::kItem;
 }
 
 void FileItems::Read(const char* bytes, size_t size) {
@@ -204,9 +204,9 @@ StandardInputMessage::StandardInputMessage(SourceContext* context)
       copy_(context->options.crlf ? LineEnds::kCrLfForLineFeedsOnly : LineEnds::kAsTheyAre,
             context->largestText) {}
 
-bool StandardInputMessage::Next(SelectionItem* item) {
+ItemSource::Next StandardInputMessage::NextItem(SelectionItem* item, std::string*) {
   copy_.Release();
-  if (given_) return false;
+  if (given_) return Next::kEnd;
   given_ = true;
   std::string refusal;
   std::unique_ptr<SourceReader> reader = TakeStandardInput(context_, &refusal);
@@ -214,7 +214,7 @@ bool StandardInputMessage::Next(SelectionItem* item) {
     RefuseItem(kStandardInputLabel, refusal, item);
   else
     Copy(*reader, item);
-  return true;
+  return Next::kItem;
 }
 
 void StandardInputMessage::Copy(SourceReader& reader, SelectionItem* item) {

@@ -6,18 +6,18 @@
 #include <memory>
 #include <string>
 
-#include "ItemProducer.h"
 #include "MessageCopy.h"
+#include "Selection.h"
 #include "SourceContext.h"
 #include "SourceLook.h"
 #include "SourceReader.h"
 #include "SourceReads.h"
 
 // The file at the path, handed by its path: one item.
-class AsItIs : public ItemProducer {
+class AsItIs : public ItemSource {
  public:
   AsItIs(std::string path, int64_t size) : path_(std::move(path)), size_(size) {}
-  bool Next(SelectionItem* item) override;
+  Next NextItem(SelectionItem* item, std::string* error) override;
 
  private:
   std::string path_;
@@ -30,15 +30,15 @@ class AsItIs : public ItemProducer {
 // what the add-on reads of it: the host reads it itself only when the
 // add-on did not read it far enough for the answers (it refused the file,
 // or could not read it), once the add-on is done with it, that is when
-// the producer is asked for the item after it. With --crlf a file with
+// it is asked for the item after it. With --crlf a file with
 // line feeds but no carriage return is handed as a copy with CR LF line
 // ends. A file the host cannot read, a folder, a pipe or a device is
 // handed by its path: the add-on's own attempt gives the report its
 // reason, in the same words as for any file.
-class FileItems : public ItemProducer, private SourceReads {
+class FileItems : public ItemSource, private SourceReads {
  public:
   FileItems(std::string path, SourceContext* context);
-  bool Next(SelectionItem* item) override;
+  Next NextItem(SelectionItem* item, std::string* error) override;
 
  private:
   void Read(const char* bytes, size_t size) override;
@@ -69,10 +69,10 @@ class FileItems : public ItemProducer, private SourceReads {
 
 // The one message on standard input ("-"), as a copy: with --crlf by its
 // rule, otherwise as it is.
-class StandardInputMessage : public ItemProducer {
+class StandardInputMessage : public ItemSource {
  public:
   explicit StandardInputMessage(SourceContext* context);
-  bool Next(SelectionItem* item) override;
+  Next NextItem(SelectionItem* item, std::string* error) override;
 
  private:
   // Fills `*item`: the copy, or a refusal.

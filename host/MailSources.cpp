@@ -16,18 +16,18 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-MailSources::MailSources(std::unique_ptr<ItemSource> paths, SourceContext* context)
+MailSources::MailSources(std::unique_ptr<PathSource> paths, SourceContext* context)
     : paths_(std::move(paths)), context_(context) {}
 
 ItemSource::Next MailSources::NextItem(SelectionItem* item, std::string* error) {
   for (;;) {
-    if (current_ != nullptr && current_->Next(item)) return Next::kItem;
-    // The producer before lets its last copy go with it.
+    if (current_ != nullptr && current_->NextItem(item, error) == Next::kItem) return Next::kItem;
+    // The items of the path before let their last copy go with them.
     current_.reset();
     std::string path, reason;
     switch (NextPath(&path, &reason, error)) {
       case PathStep::kPath:
-        current_ = ProducerFor(path);
+        current_ = ItemsOf(path);
         break;
       case PathStep::kUnreadable:
         RefuseItem(path, reason, item);
@@ -59,23 +59,21 @@ MailSources::PathStep MailSources::NextPath(std::string* path, std::string* reas
           break;
       }
     }
-    SelectionItem given;
-    switch (paths_->NextItem(&given, error)) {
-      case Next::kItem:
+    switch (paths_->NextPath(path, error)) {
+      case PathSource::Next::kPath:
         break;
-      case Next::kEnd:
+      case PathSource::Next::kEnd:
         return PathStep::kEnd;
-      case Next::kFailed:
+      case PathSource::Next::kFailed:
         return PathStep::kFailed;
     }
-    *path = std::move(given.label);
     if (!context_->options.recursive || *path == kStandardInput || !IsFolder(*path))
       return PathStep::kPath;
     walk_ = std::make_unique<FolderWalk>(*path);
   }
 }
 
-std::unique_ptr<ItemProducer> MailSources::ProducerFor(const std::string& path) {
+std::unique_ptr<ItemSource> MailSources::ItemsOf(const std::string& path) {
   const bool mbox = context_->options.mbox;
   // The paths of a walk always hold a '/': "-" is only ever the user's.
   if (path == kStandardInput) {

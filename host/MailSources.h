@@ -11,16 +11,16 @@
 #include <string>
 
 #include "FolderWalk.h"
-#include "ItemProducer.h"
+#include "PathSource.h"
 #include "Selection.h"
 #include "SourceContext.h"
 
 class MailSources : public ItemSource {
  public:
   // `paths` gives the paths as the user gave them (the FILE arguments, a
-  // list): their labels are taken as the paths. `context` is shared by
+  // list), which label their items. `context` is shared by
   // all the sources of one selection and outlives them.
-  MailSources(std::unique_ptr<ItemSource> paths, SourceContext* context);
+  MailSources(std::unique_ptr<PathSource> paths, SourceContext* context);
 
   Next NextItem(SelectionItem* item, std::string* error) override;
   // One item a path, as the paths count, unless an mbox or a folder walk
@@ -31,12 +31,13 @@ class MailSources : public ItemSource {
   enum class PathStep { kPath, kUnreadable, kEnd, kFailed };
   // The next path of the selection, folders walked.
   PathStep NextPath(std::string* path, std::string* reason, std::string* error);
-  std::unique_ptr<ItemProducer> ProducerFor(const std::string& path);
+  // The items of one path: a file, an mbox, standard input.
+  std::unique_ptr<ItemSource> ItemsOf(const std::string& path);
 
-  std::unique_ptr<ItemSource> paths_;
+  std::unique_ptr<PathSource> paths_;
   SourceContext* context_;
   std::unique_ptr<FolderWalk> walk_;
-  std::unique_ptr<ItemProducer> current_;
+  std::unique_ptr<ItemSource> current_;  // the items of the path in hand
 };
 
 #endif  // HOST_MAIL_SOURCES_H

@@ -11,13 +11,13 @@ MboxItems::MboxItems(std::unique_ptr<SourceReader> reader, std::string label,
       copy_(LineEnds::kCrLfForLineFeedsOnly, context->largestText),
       splitter_(&copy_) {}
 
-bool MboxItems::Next(SelectionItem* item) {
+ItemSource::Next MboxItems::NextItem(SelectionItem* item, std::string*) {
   copy_.Release();
-  if (finished_) return false;
+  if (finished_) return Next::kEnd;
   if (const status_t status = copy_.Begin(); status != B_OK) {
     finished_ = true;
     RefuseItem(label_, CopyFailure(status), item);
-    return true;
+    return Next::kItem;
   }
   const Advance advance = FeedToMessageEnd();
   if (advance.readError != B_OK) {
@@ -27,12 +27,12 @@ bool MboxItems::Next(SelectionItem* item) {
                std::string("read failed: ") + StatusText(advance.readError) +
                    "; this message and the rest of the file are not converted",
                item);
-    return true;
+    return Next::kItem;
   }
   switch (advance.step) {
     case MboxSplitter::Step::kMessageEnded:
       TakeMessage(item);
-      return true;
+      return Next::kItem;
     case MboxSplitter::Step::kNotMbox:
       RefuseItem(label_, "not an mbox: it does not begin with a \"From \" line", item);
       break;
@@ -42,11 +42,11 @@ bool MboxItems::Next(SelectionItem* item) {
     default:  // the last message was ended before
       finished_ = true;
       copy_.Release();
-      return false;
+      return Next::kEnd;
   }
   finished_ = true;
   copy_.Release();
-  return true;
+  return Next::kItem;
 }
 
 MboxItems::Advance MboxItems::FeedToMessageEnd() {
@@ -106,7 +106,7 @@ std::string MboxItems::MessageLabel() const {
   return label_ + ", message " + std::to_string(splitter_.MessageNumber());
 }
 
-std::unique_ptr<ItemProducer> MboxFileItems(const std::string& path, SourceContext* context) {
+std::unique_ptr<ItemSource> MboxFileItems(const std::string& path, SourceContext* context) {
   std::unique_ptr<SourceReader> reader;
   const status_t status = SourceReader::OpenFile(path, &reader);
   if (status == B_IS_A_DIRECTORY) {
@@ -124,7 +124,7 @@ std::unique_ptr<ItemProducer> MboxFileItems(const std::string& path, SourceConte
   return std::make_unique<MboxItems>(std::move(reader), path, context);
 }
 
-std::unique_ptr<ItemProducer> MboxStandardInputItems(SourceContext* context) {
+std::unique_ptr<ItemSource> MboxStandardInputItems(SourceContext* context) {
   std::string refusal;
   std::unique_ptr<SourceReader> reader = TakeStandardInput(context, &refusal);
   if (reader == nullptr) return std::make_unique<RefusedSource>(kStandardInputLabel, refusal);

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "ItemProducer.h"
 #include "MboxSplitter.h"
 #include "MessageCopy.h"
+#include "Selection.h"
 #include "SourceContext.h"
 #include "SourceReader.h"
 
@@ -18,11 +18,11 @@
 // message that is empty, holds NUL bytes or is over the size limit is a
 // refused item, and so is a file that is no mbox; a read error ends the
 // mbox there.
-class MboxItems : public ItemProducer {
+class MboxItems : public ItemSource {
  public:
   // `label` names the mbox in remarks and item labels.
   MboxItems(std::unique_ptr<SourceReader> reader, std::string label, SourceContext* context);
-  bool Next(SelectionItem* item) override;
+  Next NextItem(SelectionItem* item, std::string* error) override;
 
  private:
   // What ended the feeding: a step of the splitter, or a read error.
@@ -49,15 +49,15 @@ class MboxItems : public ItemProducer {
 };
 
 // One refused item: a source that gives no message at all.
-class RefusedSource : public ItemProducer {
+class RefusedSource : public ItemSource {
  public:
   RefusedSource(std::string label, std::string reason)
       : label_(std::move(label)), reason_(std::move(reason)) {}
-  bool Next(SelectionItem* item) override {
-    if (given_) return false;
+  Next NextItem(SelectionItem* item, std::string*) override {
+    if (given_) return Next::kEnd;
     given_ = true;
     RefuseItem(label_, reason_, item);
-    return true;
+    return Next::kItem;
   }
 
  private:
@@ -66,10 +66,10 @@ class RefusedSource : public ItemProducer {
   bool given_ = false;
 };
 
-// The producer for a FILE given with --mbox. A folder is handed as it is;
+// The items of a FILE given with --mbox. A folder is handed as it is;
 // a file that cannot be opened is one refused item.
-std::unique_ptr<ItemProducer> MboxFileItems(const std::string& path, SourceContext* context);
+std::unique_ptr<ItemSource> MboxFileItems(const std::string& path, SourceContext* context);
 // The same for an mbox on standard input.
-std::unique_ptr<ItemProducer> MboxStandardInputItems(SourceContext* context);
+std::unique_ptr<ItemSource> MboxStandardInputItems(SourceContext* context);
 
 #endif  // HOST_MBOX_ITEMS_H

@@ -31,34 +31,35 @@ struct SelectionItem {
   // standard input closed, ...). The report names it as not converted.
   std::string refusal;
   // Shown what the add-on reads of the item's source while it has the
-  // item in hand; null when the producer has nothing to learn from it.
-  // The producer outlives the item.
+  // item in hand; null when its source has nothing to learn from it.
+  // The source outlives the item.
   SourceReads* reads = nullptr;
 };
 
-// Where items come from (the FILE arguments, a list of paths, ...): each
-// source gives its items in order, once.
+// Where items come from: the paths of the selection read as mail
+// (MailSources), and within it one file, one mbox, standard input. Each
+// source gives its items in order, once, made as they are asked for.
 class ItemSource {
  public:
   enum class Next { kItem, kEnd, kFailed };
   virtual ~ItemSource() = default;
   // kItem with the next item in `*item`; kEnd after the last; kFailed with
-  // the reason in `*error` when the source cannot go on.
+  // the reason in `*error` when the source cannot go on. The item made
+  // before is let go first: its copy, if it had one, can no longer be
+  // opened. A message or file the host refuses is an item too, with its
+  // `refusal` set.
   [[nodiscard]] virtual Next NextItem(SelectionItem* item, std::string* error) = 0;
   // How many items it gives in all, when that is known without holding
   // them; nullopt for a stream.
-  virtual std::optional<int64_t> Count() const = 0;
+  virtual std::optional<int64_t> Count() const { return std::nullopt; }
 };
 
-// The FILE arguments, each labelled as given.
-std::unique_ptr<ItemSource> PathArguments(std::vector<std::string> paths);
-
-// The paths of a --files-from list ("-": standard input), items ended by
-// `separator`. A list that can be read twice is read through first and
-// refused when any item is no path, before any conversion (FileList). On
-// failure returns null with the reason in `*error`.
-std::unique_ptr<ItemSource> ListedPaths(const std::string& list, char separator,
-                                        std::string* error);
+// Fills `*item` as one the host refused: named `label`, not handed on.
+inline void RefuseItem(const std::string& label, const std::string& reason, SelectionItem* item) {
+  *item = SelectionItem();
+  item->label = label;
+  item->refusal = reason;
+}
 
 class Selection {
  public:

@@ -1,4 +1,4 @@
-// What the item producers of one selection share.
+// What the item sources of one selection share.
 #ifndef HOST_SOURCE_CONTEXT_H
 #define HOST_SOURCE_CONTEXT_H
 
@@ -19,7 +19,7 @@ struct SourceContext {
   int64_t largestText = kLargestText;
   // Read once already (by --files-from - or an earlier "-").
   bool standardInputTaken = false;
-  // The read buffer; one producer at a time uses it.
+  // The read buffer; one item source at a time uses it.
   std::vector<char> buffer = std::vector<char>(256 * 1024);
 };
 

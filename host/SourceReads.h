@@ -1,4 +1,4 @@
-// What the add-on reads of the source of an item, shown to the producer
+// What the add-on reads of the source of an item, shown to the item source
 // that made the item: the host learns what it needs of a file's contents
 // without reading the file a second time.
 #ifndef HOST_SOURCE_READS_H

@@ -17,6 +17,7 @@
 #include "HostRun.h"
 #include "LocalZone.h"
 #include "MailSources.h"
+#include "PathSource.h"
 #include "Selection.h"
 #include "SourceContext.h"
 #include "TraceOutput.h"
@@ -37,7 +38,7 @@ std::unique_ptr<Selection> OpenSelection(const HostOptions& options, SourceConte
   auto selection = std::make_unique<Selection>();
   selection->Add(std::make_unique<MailSources>(PathArguments(options.files), context));
   for (const std::string& list : options.listFiles) {
-    std::unique_ptr<ItemSource> listed =
+    std::unique_ptr<PathSource> listed =
         ListedPaths(list, options.nulSeparated ? '\0' : '\n', error);
     if (listed == nullptr) return nullptr;
     selection->Add(std::make_unique<MailSources>(std::move(listed), context));

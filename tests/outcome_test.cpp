@@ -227,7 +227,9 @@ TEST_F(SelectionWalkTest, EachItemsOutcomeGoesToTheReportAndItsBytesToTheProgres
   const std::string last = WriteFile("last.eml", MessageFrom("Last"));
   ASSERT_EQ(::mkdir(PathOf("folder").c_str(), 0755), 0);
   Selection selection;
-  selection.Add(PathArguments({first, PathOf("missing.eml"), PathOf("folder"), last}));
+  SourceContext context;
+  selection.Add(std::make_unique<MailSources>(
+      PathArguments({first, PathOf("missing.eml"), PathOf("folder"), last}), &context));
   std::unique_ptr<TraceOutput> trace = NoTrace();
   ASSERT_NE(trace, nullptr);
   HostWalk host(selection, Inbox(), *trace);
@@ -299,7 +301,8 @@ TEST_F(SelectionWalkTest, MessagesOfAnMboxAndRefusedItemsAreReportedInTheirPlace
 
 TEST_F(SelectionWalkTest, AnIndexOutOfOrderEndsTheWalk) {
   Selection selection;
-  selection.Add(PathArguments({PathOf("a"), PathOf("b")}));
+  SourceContext context;
+  selection.Add(std::make_unique<MailSources>(PathArguments({PathOf("a"), PathOf("b")}), &context));
   std::unique_ptr<TraceOutput> trace = NoTrace();
   ASSERT_NE(trace, nullptr);
   HostWalk host(selection, Inbox(), *trace);
