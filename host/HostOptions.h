@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Console.h"
-#include "ReadingOptions.h"
+#include "ReadingContext.h"
 
 // Where the add-on's trace goes.
 enum class TraceTarget {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -15,14 +16,22 @@
 #include "ExitStatus.h"
 #include "HostOptions.h"
 #include "HostRun.h"
-#include "LocalZone.h"
 #include "MailSources.h"
 #include "PathSource.h"
+#include "ReadingContext.h"
 #include "Selection.h"
-#include "SourceContext.h"
 #include "TraceOutput.h"
 
 namespace {
+
+// With TZ unset, the C library takes the local zone from /etc/localtime
+// and checks that file again at every local time conversion: one more
+// system call for each message converted. Naming the same file in TZ
+// gives the same zone, read once for the whole run. A TZ that is set,
+// empty included, is left as it is.
+void ReadLocalZoneOnce() {
+  if (std::getenv("TZ") == nullptr) setenv("TZ", ":/etc/localtime", 0);
+}
 
 // A reader of the trace that goes away (`| head`), or a file size limit
 // reached, must not end the run: the write fails and says why instead.
@@ -33,7 +42,7 @@ void KeepRunningWhenOutputIsRefused() {
 
 // The FILE arguments first, then the lists, in the order given, each
 // path read as mail the way the options ask, sharing `context`.
-std::unique_ptr<Selection> OpenSelection(const HostOptions& options, SourceContext* context,
+std::unique_ptr<Selection> OpenSelection(const HostOptions& options, ReadingContext* context,
                                          std::string* error) {
   auto selection = std::make_unique<Selection>();
   selection->Add(std::make_unique<MailSources>(PathArguments(options.files), context));
@@ -75,7 +84,7 @@ int main(int argc, char** argv) {
     case CommandLine::kConvert:
       break;
   }
-  SourceContext context;
+  ReadingContext context;
   context.options = options.reading;
   context.remarks = &console;
   context.standardInputTaken = ListOnStandardInput(options);

@@ -10,30 +10,30 @@ std::string ReadFailure(status_t status) {
   return std::string("read failed: ") + StatusText(status);
 }
 
-void CountHints(const SourceLook& look, const ReadingOptions& options, HintCounts* hints) {
-  if (!options.crlf && look.LineFeedsOnly()) ++hints->lineFeedsOnly;
-  if (!options.mbox && look.LooksLikeMbox()) ++hints->mboxLooks;
+void CountHints(const HintScan& scan, const ReadingOptions& options, HintCounts* hints) {
+  if (!options.crlf && scan.LineFeedsOnly()) ++hints->lineFeedsOnly;
+  if (!options.mbox && scan.LooksLikeMbox()) ++hints->mboxLooks;
 }
 
 // How far ReadIntoCopy reads.
 enum class ReadUntil {
   kTheEnd,
-  kNothingMoreToLearn,  // the copy has met a carriage return and the look is decided
+  kNothingMoreToLearn,  // the copy has met a carriage return and the scan is decided
 };
 
-// Reads the source into `copy`, showing it to `look` too, until `until`
+// Reads the source into `copy`, showing it to `scan` too, until `until`
 // (or the source's end); adds the bytes read to `*read`. Returns B_OK, or
 // the status of a read that failed.
-status_t ReadIntoCopy(SourceReader& reader, ReadUntil until, std::vector<char>& buffer,
-                      SourceLook* look, MessageCopy* copy, int64_t* read) {
+status_t ReadIntoCopy(InputFile& reader, ReadUntil until, std::vector<char>& buffer, HintScan* scan,
+                      MessageCopy* copy, int64_t* read) {
   for (;;) {
-    if (until == ReadUntil::kNothingMoreToLearn && copy->HasCarriageReturn() && look->Decided())
+    if (until == ReadUntil::kNothingMoreToLearn && copy->HasCarriageReturn() && scan->Decided())
       return B_OK;
     const ssize_t got = reader.Read(buffer.data(), buffer.size());
     if (got < 0) return static_cast<status_t>(got);
     if (got == 0) return B_OK;
     *read += got;
-    if (!look->Decided()) look->Feed(buffer.data(), static_cast<size_t>(got));
+    if (!scan->Decided()) scan->Feed(buffer.data(), static_cast<size_t>(got));
     copy->Append(buffer.data(), static_cast<size_t>(got));
   }
 }
@@ -59,7 +59,7 @@ void FillAsItIs(const std::string& path, int64_t size, SelectionItem* item) {
 
 }  // namespace
 
-std::string TooLargeReason(const SourceContext& context, const char* when) {
+std::string TooLargeReason(const ReadingContext& context, const char* when) {
   return std::string("too large") + when + ": over the size limit of " +
          std::to_string(context.largestText) + " bytes of text";
 }
@@ -68,14 +68,14 @@ std::string CopyFailure(status_t status) {
   return std::string("no copy for the add-on could be made: ") + StatusText(status);
 }
 
-std::unique_ptr<SourceReader> TakeStandardInput(SourceContext* context, std::string* refusal) {
-  std::unique_ptr<SourceReader> reader;
+std::unique_ptr<InputFile> TakeStandardInput(ReadingContext* context, std::string* refusal) {
+  std::unique_ptr<InputFile> reader;
   if (context->standardInputTaken) {
     *refusal = "already read; it holds nothing more";
     return nullptr;
   }
   context->standardInputTaken = true;
-  switch (SourceReader::OpenStandardInput(&reader)) {
+  switch (InputFile::OpenStandardInput(&reader)) {
     case B_OK:
       return reader;
     case B_BAD_TYPE:
@@ -94,7 +94,7 @@ ItemSource::Next AsItIs::NextItem(SelectionItem* item, std::string*) {
   return Next::kItem;
 }
 
-FileItems::FileItems(std::string path, SourceContext* context)
+FileItems::FileItems(std::string path, ReadingContext* context)
     : path_(std::move(path)),
       context_(context),
       copy_(LineEnds::kCrLfForLineFeedsOnly, context->largestText) {}
@@ -110,8 +110,8 @@ ItemSource::Next FileItems::NextItem(SelectionItem* item, std::string*) {
     HandForItsReads(item);
     return Next::kItem;
   }
-  std::unique_ptr<SourceReader> reader;
-  const status_t status = SourceReader::OpenFile(path_, &reader);
+  std::unique_ptr<InputFile> reader;
+  const status_t status = InputFile::OpenFile(path_, &reader);
   if (!HandedWithoutText(status, status == B_OK ? reader->Size() : -1, item))
     CopyWithCrLf(*reader, item);
   return Next::kItem;
@@ -119,7 +119,7 @@ ItemSource::Next FileItems::NextItem(SelectionItem* item, std::string*) {
 
 void FileItems::Read(const char* bytes, size_t size) {
   seen_ += static_cast<int64_t>(size);
-  if (!look_.Decided()) look_.Feed(bytes, size);
+  if (!scan_.Decided()) scan_.Feed(bytes, size);
 }
 
 bool FileItems::HandedWithoutText(status_t status, int64_t size, SelectionItem* item) {
@@ -142,48 +142,48 @@ void FileItems::HandAsItIs(SelectionItem* item, int64_t size) const {
 
 void FileItems::HandForItsReads(SelectionItem* item) {
   int64_t size = -1;
-  const status_t status = SourceReader::CheckFile(path_, &size);
+  const status_t status = InputFile::CheckFile(path_, &size);
   if (HandedWithoutText(status, size, item)) return;
   // Its size is heard when the add-on opens it, as the add-on finds it.
   HandAsItIs(item, -1);
   item->reads = this;
-  lookSize_ = size;
+  scanSize_ = size;
 }
 
 void FileItems::CountHintsOfReads() {
-  if (lookSize_ < 0) return;
-  const int64_t size = std::exchange(lookSize_, -1);
-  if (look_.Decided() || seen_ >= size) {
-    CountHints(look_, context_->options, &context_->hints);
+  if (scanSize_ < 0) return;
+  const int64_t size = std::exchange(scanSize_, -1);
+  if (scan_.Decided() || seen_ >= size) {
+    CountHints(scan_, context_->options, &context_->hints);
     return;
   }
-  SourceLook look;
-  std::unique_ptr<SourceReader> reader;
-  if (SourceReader::OpenFile(path_, &reader) != B_OK) return;
-  Look(*reader, &look);
-  CountHints(look, context_->options, &context_->hints);
+  HintScan scan;
+  std::unique_ptr<InputFile> reader;
+  if (InputFile::OpenFile(path_, &reader) != B_OK) return;
+  Scan(*reader, &scan);
+  CountHints(scan, context_->options, &context_->hints);
 }
 
-void FileItems::Look(SourceReader& reader, SourceLook* look) {
+void FileItems::Scan(InputFile& reader, HintScan* scan) {
   std::vector<char>& buffer = context_->buffer;
   // A file that cannot be read to its end gets no hint; the add-on reads
   // it for itself.
-  for (ssize_t got; !look->Decided() && (got = reader.Read(buffer.data(), buffer.size())) > 0;)
-    look->Feed(buffer.data(), static_cast<size_t>(got));
+  for (ssize_t got; !scan->Decided() && (got = reader.Read(buffer.data(), buffer.size())) > 0;)
+    scan->Feed(buffer.data(), static_cast<size_t>(got));
 }
 
-void FileItems::CopyWithCrLf(SourceReader& reader, SelectionItem* item) {
+void FileItems::CopyWithCrLf(InputFile& reader, SelectionItem* item) {
   if (const status_t status = copy_.Begin(); status != B_OK)
     return RefuseItem(path_, CopyFailure(status), item);
-  SourceLook look;
+  HintScan scan;
   int64_t read = 0;
   if (const status_t status = ReadIntoCopy(reader, ReadUntil::kNothingMoreToLearn, context_->buffer,
-                                           &look, &copy_, &read);
+                                           &scan, &copy_, &read);
       status != B_OK) {
     copy_.Release();
     return RefuseItem(path_, ReadFailure(status), item);
   }
-  CountHints(look, context_->options, &context_->hints);
+  CountHints(scan, context_->options, &context_->hints);
   if (copy_.HasCarriageReturn() || !copy_.HasLineFeed()) {
     copy_.Release();
     return HandAsItIs(item, reader.Size());
@@ -199,7 +199,7 @@ void FileItems::CopyWithCrLf(SourceReader& reader, SelectionItem* item) {
   FillFromCopy(copy_, path_, read, reader.Size(), item);
 }
 
-StandardInputMessage::StandardInputMessage(SourceContext* context)
+StandardInputMessage::StandardInputMessage(ReadingContext* context)
     : context_(context),
       copy_(context->options.crlf ? LineEnds::kCrLfForLineFeedsOnly : LineEnds::kAsTheyAre,
             context->largestText) {}
@@ -209,7 +209,7 @@ ItemSource::Next StandardInputMessage::NextItem(SelectionItem* item, std::string
   if (given_) return Next::kEnd;
   given_ = true;
   std::string refusal;
-  std::unique_ptr<SourceReader> reader = TakeStandardInput(context_, &refusal);
+  std::unique_ptr<InputFile> reader = TakeStandardInput(context_, &refusal);
   if (reader == nullptr)
     RefuseItem(kStandardInputLabel, refusal, item);
   else
@@ -217,13 +217,13 @@ ItemSource::Next StandardInputMessage::NextItem(SelectionItem* item, std::string
   return Next::kItem;
 }
 
-void StandardInputMessage::Copy(SourceReader& reader, SelectionItem* item) {
+void StandardInputMessage::Copy(InputFile& reader, SelectionItem* item) {
   if (const status_t status = copy_.Begin(); status != B_OK)
     return RefuseItem(kStandardInputLabel, CopyFailure(status), item);
-  SourceLook look;
+  HintScan scan;
   int64_t read = 0;
   if (const status_t status =
-          ReadIntoCopy(reader, ReadUntil::kTheEnd, context_->buffer, &look, &copy_, &read);
+          ReadIntoCopy(reader, ReadUntil::kTheEnd, context_->buffer, &scan, &copy_, &read);
       status != B_OK) {
     copy_.Release();
     return RefuseItem(kStandardInputLabel, ReadFailure(status), item);
@@ -237,6 +237,6 @@ void StandardInputMessage::Copy(SourceReader& reader, SelectionItem* item) {
                                                  : "empty; nothing to convert",
                       item);
   }
-  CountHints(look, context_->options, &context_->hints);
+  CountHints(scan, context_->options, &context_->hints);
   FillFromCopy(copy_, kStandardInputLabel, read, read, item);
 }

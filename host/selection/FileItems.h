@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "HintScan.h"
+#include "InputFile.h"
 #include "MessageCopy.h"
+#include "ReadingContext.h"
 #include "Selection.h"
-#include "SourceContext.h"
-#include "SourceLook.h"
-#include "SourceReader.h"
 #include "SourceReads.h"
 
 // The file at the path, handed by its path: one item.
@@ -37,7 +37,7 @@ class AsItIs : public ItemSource {
 // reason, in the same words as for any file.
 class FileItems : public ItemSource, private SourceReads {
  public:
-  FileItems(std::string path, SourceContext* context);
+  FileItems(std::string path, ReadingContext* context);
   Next NextItem(SelectionItem* item, std::string* error) override;
 
  private:
@@ -51,19 +51,19 @@ class FileItems : public ItemSource, private SourceReads {
   // The hints of the file handed for its reads, once the add-on is done.
   void CountHintsOfReads();
   // Reads the file for the hints only.
-  void Look(SourceReader& reader, SourceLook* look);
+  void Scan(InputFile& reader, HintScan* scan);
   // Fills `*item`: the copy, the file by its path after all (it holds
   // carriage returns), or a refusal.
-  void CopyWithCrLf(SourceReader& reader, SelectionItem* item);
+  void CopyWithCrLf(InputFile& reader, SelectionItem* item);
 
   std::string path_;
-  SourceContext* context_;
+  ReadingContext* context_;
   MessageCopy copy_;
   bool given_ = false;
   // What the add-on read of the file handed for its reads, the file's size
   // when it was handed (-1 while none is looked at) and the bytes read.
-  SourceLook look_;
-  int64_t lookSize_ = -1;
+  HintScan scan_;
+  int64_t scanSize_ = -1;
   int64_t seen_ = 0;
 };
 
@@ -71,14 +71,14 @@ class FileItems : public ItemSource, private SourceReads {
 // rule, otherwise as it is.
 class StandardInputMessage : public ItemSource {
  public:
-  explicit StandardInputMessage(SourceContext* context);
+  explicit StandardInputMessage(ReadingContext* context);
   Next NextItem(SelectionItem* item, std::string* error) override;
 
  private:
   // Fills `*item`: the copy, or a refusal.
-  void Copy(SourceReader& reader, SelectionItem* item);
+  void Copy(InputFile& reader, SelectionItem* item);
 
-  SourceContext* context_;
+  ReadingContext* context_;
   MessageCopy copy_;
   bool given_ = false;
 };
@@ -88,11 +88,11 @@ extern const char kStandardInputLabel[];
 
 // Opens standard input for the selection, once; null with the reason in
 // `*refusal` when it cannot be read.
-std::unique_ptr<SourceReader> TakeStandardInput(SourceContext* context, std::string* refusal);
+std::unique_ptr<InputFile> TakeStandardInput(ReadingContext* context, std::string* refusal);
 
 // The words for a text over the largest size, `when` it is (" once given
 // CR LF line ends").
-std::string TooLargeReason(const SourceContext& context, const char* when = "");
+std::string TooLargeReason(const ReadingContext& context, const char* when = "");
 
 // The words for a memory file for the add-on that could not be made or
 // filled, with the cause.

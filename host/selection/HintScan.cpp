@@ -1,8 +1,8 @@
-#include "SourceLook.h"
+#include "HintScan.h"
 
 #include <cstring>
 
-void SourceLook::Feed(const char* bytes, size_t size) {
+void HintScan::Feed(const char* bytes, size_t size) {
   if (!sawCarriageReturn_ && std::memchr(bytes, '\r', size) != nullptr) sawCarriageReturn_ = true;
   if (!sawLineFeed_ && std::memchr(bytes, '\n', size) != nullptr) sawLineFeed_ = true;
   if (mboxDecided_) return;

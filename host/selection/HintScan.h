@@ -1,17 +1,17 @@
-// What a file that is handed to the add-on as it is looks like, for the
-// hints at the end of a run.
-#ifndef HOST_SOURCE_LOOK_H
-#define HOST_SOURCE_LOOK_H
+// The scan of a file handed to the add-on as it is: what it looks like,
+// for the hints at the end of a run.
+#ifndef HOST_SELECTION_HINT_SCAN_H
+#define HOST_SELECTION_HINT_SCAN_H
 
 #include <cstddef>
 
 #include "MboxSplitter.h"
 
-class SourceLook {
+class HintScan {
  public:
-  SourceLook() : splitter_(&nowhere_) {}
-  SourceLook(const SourceLook&) = delete;
-  SourceLook& operator=(const SourceLook&) = delete;
+  HintScan() : splitter_(&nowhere_) {}
+  HintScan(const HintScan&) = delete;
+  HintScan& operator=(const HintScan&) = delete;
 
   // Looks at the next bytes of the source.
   void Feed(const char* bytes, size_t size);
@@ -38,4 +38,4 @@ class SourceLook {
   bool looksLikeMbox_ = false;
 };
 
-#endif  // HOST_SOURCE_LOOK_H
+#endif  // HOST_SELECTION_HINT_SCAN_H

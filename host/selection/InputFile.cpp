@@ -1,4 +1,4 @@
-#include "SourceReader.h"
+#include "InputFile.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,14 +24,14 @@ status_t StatRegularFile(const std::string& path, struct stat* st) {
 
 }  // namespace
 
-status_t SourceReader::CheckFile(const std::string& path, int64_t* size) {
+status_t InputFile::CheckFile(const std::string& path, int64_t* size) {
   struct stat st;
   const status_t status = StatRegularFile(path, &st);
   if (status == B_OK) *size = st.st_size;
   return status;
 }
 
-status_t SourceReader::OpenFile(const std::string& path, std::unique_ptr<SourceReader>* reader) {
+status_t InputFile::OpenFile(const std::string& path, std::unique_ptr<InputFile>* reader) {
   struct stat before;
   if (const status_t status = StatRegularFile(path, &before); status != B_OK) return status;
   // O_NONBLOCK keeps the open from waiting should a pipe be put in the
@@ -43,11 +43,11 @@ status_t SourceReader::OpenFile(const std::string& path, std::unique_ptr<SourceR
   if (!S_ISREG(after.st_mode) || after.st_ino != before.st_ino || after.st_dev != before.st_dev)
     return B_BAD_TYPE;
   const int raw = fd.Get();
-  reader->reset(new SourceReader(raw, std::move(fd), after.st_size));
+  reader->reset(new InputFile(raw, std::move(fd), after.st_size));
   return B_OK;
 }
 
-status_t SourceReader::OpenStandardInput(std::unique_ptr<SourceReader>* reader) {
+status_t InputFile::OpenStandardInput(std::unique_ptr<InputFile>* reader) {
   if (!kStandardInputOpenAtStart || ::fcntl(STDIN_FILENO, F_GETFD) < 0) return B_NO_INIT;
   if (::isatty(STDIN_FILENO)) return B_BAD_TYPE;
   // A file given as standard input may have been read in part already.
@@ -56,11 +56,11 @@ status_t SourceReader::OpenStandardInput(std::unique_ptr<SourceReader>* reader) 
   const int64_t size = ::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && at >= 0
                            ? st.st_size - at
                            : int64_t{-1};
-  reader->reset(new SourceReader(STDIN_FILENO, FileDescriptor(), size));
+  reader->reset(new InputFile(STDIN_FILENO, FileDescriptor(), size));
   return B_OK;
 }
 
-ssize_t SourceReader::Read(char* buffer, size_t size) {
+ssize_t InputFile::Read(char* buffer, size_t size) {
   for (;;) {
     const ssize_t got = ::read(fd_, buffer, size);
     if (got >= 0) return got;

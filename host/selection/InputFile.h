@@ -1,6 +1,6 @@
 // A source the host reads itself: a regular file, or standard input.
-#ifndef HOST_SOURCE_READER_H
-#define HOST_SOURCE_READER_H
+#ifndef HOST_SELECTION_INPUT_FILE_H
+#define HOST_SELECTION_INPUT_FILE_H
 
 #include <sys/types.h>
 
@@ -11,10 +11,10 @@
 #include "FileDescriptor.h"
 #include "SupportDefs.h"
 
-class SourceReader {
+class InputFile {
  public:
-  SourceReader(const SourceReader&) = delete;
-  SourceReader& operator=(const SourceReader&) = delete;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
 
   // Opens the file at `path` for reading. B_OK with `*reader` set;
   // B_IS_A_DIRECTORY for a folder and B_BAD_TYPE for any other node that
@@ -22,14 +22,14 @@ class SourceReader {
   // is never opened: that could wait for ever or act on the hardware); or
   // why it cannot be opened.
   [[nodiscard]] static status_t OpenFile(const std::string& path,
-                                         std::unique_ptr<SourceReader>* reader);
+                                         std::unique_ptr<InputFile>* reader);
   // The check OpenFile makes before it opens, and nothing opened: B_OK
   // for a regular file, with its size in `*size`; B_IS_A_DIRECTORY,
   // B_BAD_TYPE, or why it cannot be looked at (`*size` left as it is).
   [[nodiscard]] static status_t CheckFile(const std::string& path, int64_t* size);
   // Standard input, whatever it is. B_OK with `*reader` set; B_NO_INIT
   // when it is closed; B_BAD_TYPE when it is a terminal.
-  [[nodiscard]] static status_t OpenStandardInput(std::unique_ptr<SourceReader>* reader);
+  [[nodiscard]] static status_t OpenStandardInput(std::unique_ptr<InputFile>* reader);
 
   // Reads up to `size` bytes into `buffer`: how many were read, 0 at the
   // end, or a negative status.
@@ -39,7 +39,7 @@ class SourceReader {
   int64_t Size() const { return size_; }
 
  private:
-  SourceReader(int fd, FileDescriptor owned, int64_t size)
+  InputFile(int fd, FileDescriptor owned, int64_t size)
       : fd_(fd), owned_(std::move(owned)), size_(size) {}
 
   int fd_;
@@ -47,4 +47,4 @@ class SourceReader {
   int64_t size_;
 };
 
-#endif  // HOST_SOURCE_READER_H
+#endif  // HOST_SELECTION_INPUT_FILE_H

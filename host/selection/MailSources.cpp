@@ -16,7 +16,7 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-MailSources::MailSources(std::unique_ptr<PathSource> paths, SourceContext* context)
+MailSources::MailSources(std::unique_ptr<PathSource> paths, ReadingContext* context)
     : paths_(std::move(paths)), context_(context) {}
 
 ItemSource::Next MailSources::NextItem(SelectionItem* item, std::string* error) {

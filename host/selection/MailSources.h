@@ -12,15 +12,15 @@
 
 #include "FolderWalk.h"
 #include "PathSource.h"
+#include "ReadingContext.h"
 #include "Selection.h"
-#include "SourceContext.h"
 
 class MailSources : public ItemSource {
  public:
   // `paths` gives the paths as the user gave them (the FILE arguments, a
   // list), which label their items. `context` is shared by
   // all the sources of one selection and outlives them.
-  MailSources(std::unique_ptr<PathSource> paths, SourceContext* context);
+  MailSources(std::unique_ptr<PathSource> paths, ReadingContext* context);
 
   Next NextItem(SelectionItem* item, std::string* error) override;
   // One item a path, as the paths count, unless an mbox or a folder walk
@@ -35,7 +35,7 @@ class MailSources : public ItemSource {
   std::unique_ptr<ItemSource> ItemsOf(const std::string& path);
 
   std::unique_ptr<PathSource> paths_;
-  SourceContext* context_;
+  ReadingContext* context_;
   std::unique_ptr<FolderWalk> walk_;
   std::unique_ptr<ItemSource> current_;  // the items of the path in hand
 };

@@ -3,8 +3,7 @@
 #include "FileItems.h"
 #include "OutcomeRecorder.h"
 
-MboxItems::MboxItems(std::unique_ptr<SourceReader> reader, std::string label,
-                     SourceContext* context)
+MboxItems::MboxItems(std::unique_ptr<InputFile> reader, std::string label, ReadingContext* context)
     : reader_(std::move(reader)),
       label_(std::move(label)),
       context_(context),
@@ -106,9 +105,9 @@ std::string MboxItems::MessageLabel() const {
   return label_ + ", message " + std::to_string(splitter_.MessageNumber());
 }
 
-std::unique_ptr<ItemSource> MboxFileItems(const std::string& path, SourceContext* context) {
-  std::unique_ptr<SourceReader> reader;
-  const status_t status = SourceReader::OpenFile(path, &reader);
+std::unique_ptr<ItemSource> MboxFileItems(const std::string& path, ReadingContext* context) {
+  std::unique_ptr<InputFile> reader;
+  const status_t status = InputFile::OpenFile(path, &reader);
   if (status == B_IS_A_DIRECTORY) {
     // Handed as it is, like any folder without -r: the report says what
     // it is.
@@ -124,9 +123,9 @@ std::unique_ptr<ItemSource> MboxFileItems(const std::string& path, SourceContext
   return std::make_unique<MboxItems>(std::move(reader), path, context);
 }
 
-std::unique_ptr<ItemSource> MboxStandardInputItems(SourceContext* context) {
+std::unique_ptr<ItemSource> MboxStandardInputItems(ReadingContext* context) {
   std::string refusal;
-  std::unique_ptr<SourceReader> reader = TakeStandardInput(context, &refusal);
+  std::unique_ptr<InputFile> reader = TakeStandardInput(context, &refusal);
   if (reader == nullptr) return std::make_unique<RefusedSource>(kStandardInputLabel, refusal);
   return std::make_unique<MboxItems>(std::move(reader), kStandardInputLabel, context);
 }

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "InputFile.h"
 #include "MboxSplitter.h"
 #include "MessageCopy.h"
+#include "ReadingContext.h"
 #include "Selection.h"
-#include "SourceContext.h"
-#include "SourceReader.h"
 
 // Each message becomes a copy with CR LF line ends by the rule of --crlf,
 // made when its item is asked for and let go when the next one is: only
@@ -21,7 +21,7 @@
 class MboxItems : public ItemSource {
  public:
   // `label` names the mbox in remarks and item labels.
-  MboxItems(std::unique_ptr<SourceReader> reader, std::string label, SourceContext* context);
+  MboxItems(std::unique_ptr<InputFile> reader, std::string label, ReadingContext* context);
   Next NextItem(SelectionItem* item, std::string* error) override;
 
  private:
@@ -35,9 +35,9 @@ class MboxItems : public ItemSource {
   void TakeMessage(SelectionItem* item);
   std::string MessageLabel() const;
 
-  std::unique_ptr<SourceReader> reader_;
+  std::unique_ptr<InputFile> reader_;
   std::string label_;
-  SourceContext* context_;
+  ReadingContext* context_;
   MessageCopy copy_;
   MboxSplitter splitter_;
   size_t bufferAt_ = 0;  // the bytes of the read buffer not fed yet
@@ -68,8 +68,8 @@ class RefusedSource : public ItemSource {
 
 // The items of a FILE given with --mbox. A folder is handed as it is;
 // a file that cannot be opened is one refused item.
-std::unique_ptr<ItemSource> MboxFileItems(const std::string& path, SourceContext* context);
+std::unique_ptr<ItemSource> MboxFileItems(const std::string& path, ReadingContext* context);
 // The same for an mbox on standard input.
-std::unique_ptr<ItemSource> MboxStandardInputItems(SourceContext* context);
+std::unique_ptr<ItemSource> MboxStandardInputItems(ReadingContext* context);
 
 #endif  // HOST_MBOX_ITEMS_H

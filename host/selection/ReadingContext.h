@@ -1,18 +1,24 @@
 // What the item sources of one selection share.
-#ifndef HOST_SOURCE_CONTEXT_H
-#define HOST_SOURCE_CONTEXT_H
+#ifndef HOST_SELECTION_READING_CONTEXT_H
+#define HOST_SELECTION_READING_CONTEXT_H
 
 #include <cstdint>
 #include <vector>
 
-#include "Hints.h"
-#include "ReadingOptions.h"
 #include "Console.h"
+#include "Hints.h"
+
+// How the host reads the sources of a selection.
+struct ReadingOptions {
+  bool crlf = false;       // --crlf: files with line feeds only get CR LF
+  bool mbox = false;       // --mbox: every FILE is an mbox
+  bool recursive = false;  // -r: a folder stands for the files under it
+};
 
 // The add-on keeps a text's length and offsets in 32 bits.
 constexpr int64_t kLargestText = INT32_MAX;
 
-struct SourceContext {
+struct ReadingContext {
   ReadingOptions options;
   Remarks* remarks = nullptr;
   HintCounts hints;
@@ -23,4 +29,4 @@ struct SourceContext {
   std::vector<char> buffer = std::vector<char>(256 * 1024);
 };
 
-#endif  // HOST_SOURCE_CONTEXT_H
+#endif  // HOST_SELECTION_READING_CONTEXT_H

@@ -227,7 +227,7 @@ TEST_F(SelectionWalkTest, EachItemsOutcomeGoesToTheReportAndItsBytesToTheProgres
   const std::string last = WriteFile("last.eml", MessageFrom("Last"));
   ASSERT_EQ(::mkdir(PathOf("folder").c_str(), 0755), 0);
   Selection selection;
-  SourceContext context;
+  ReadingContext context;
   selection.Add(std::make_unique<MailSources>(
       PathArguments({first, PathOf("missing.eml"), PathOf("folder"), last}), &context));
   std::unique_ptr<TraceOutput> trace = NoTrace();
@@ -265,7 +265,7 @@ TEST_F(SelectionWalkTest, MessagesOfAnMboxAndRefusedItemsAreReportedInTheirPlace
   const std::string mbox = WriteFile(
       "inbox", "From a\n" + MessageFrom("Ann") + "\nFrom b\n\nFrom c\n" + MessageFrom("Cy"));
   const std::string text = WriteFile("text.eml", MessageFrom("Text"));
-  SourceContext context;
+  ReadingContext context;
   context.options.mbox = true;
   Console console(stderr);
   context.remarks = &console;
@@ -301,7 +301,7 @@ TEST_F(SelectionWalkTest, MessagesOfAnMboxAndRefusedItemsAreReportedInTheirPlace
 
 TEST_F(SelectionWalkTest, AnIndexOutOfOrderEndsTheWalk) {
   Selection selection;
-  SourceContext context;
+  ReadingContext context;
   selection.Add(std::make_unique<MailSources>(PathArguments({PathOf("a"), PathOf("b")}), &context));
   std::unique_ptr<TraceOutput> trace = NoTrace();
   ASSERT_NE(trace, nullptr);

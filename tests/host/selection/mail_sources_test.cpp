@@ -37,7 +37,7 @@ class MailSourcesTest : public TempFolderTest {
   // "refused LABEL: REASON", in their place among the remarks.
   std::vector<Made> Produce(const std::vector<std::string>& files, ReadingOptions options,
                             int64_t largestText = kLargestText) {
-    SourceContext context;
+    ReadingContext context;
     context.options = options;
     context.remarks = &remarks_;
     context.largestText = largestText;
