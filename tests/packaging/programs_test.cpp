@@ -1,5 +1,6 @@
 // Every program an installation has answers --version and --help as Linux
-// programs do, refuses a wrong option with status 2, and has a man page.
+// programs do, refuses a wrong option with status 2, and has a man page:
+// a user moving between them meets one habit.
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,14 +16,6 @@ std::string ProgramPath(const std::string& name) { return std::string(PROGRAMS_D
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-// The host's command line is being moved to getopt_long apart from the
-// tools, and gains --version there; until then it refuses the option as
-// any unknown one, and the check of that one program waits for it.
-bool AwaitsVersionOption(const std::string& name, const ProgramResult& run) {
-  return name == "inbox-import" && run.status == 2 &&
-         run.err.find("--version") != std::string::npos;
-}
-
 TEST(ProgramsTest, TheBuildListsEveryProgram) {
   const std::vector<std::string> names = InstalledProgramNames();
   for (const char* expected : {"inbox-import", "listattr", "catattr", "addattr"})
@@ -32,20 +25,14 @@ TEST(ProgramsTest, TheBuildListsEveryProgram) {
 }
 
 TEST(ProgramsTest, EveryProgramAnswersVersionWithTheProjectVersion) {
-  std::vector<std::string> awaiting;
   for (const std::string& name : InstalledProgramNames()) {
     const ProgramResult run = RunProgram({ProgramPath(name), "--version"});
-    if (AwaitsVersionOption(name, run)) {
-      awaiting.push_back(name);
-      continue;
-    }
     EXPECT_EQ(run.status, 0) << name << ": " << run.err;
     const std::string line = FirstLine(run.out);
     EXPECT_NE(line.find(name), std::string::npos) << name << ": " << run.out;
     EXPECT_NE(line.find(INBOX_IMPORT_VERSION), std::string::npos) << name << ": " << run.out;
     EXPECT_EQ(run.err, "") << name;
   }
-  if (!awaiting.empty()) GTEST_SKIP() << "no --version yet in: " << awaiting.front();
 }
 
 TEST(ProgramsTest, EveryProgramAnswersHelpWithUsageOptionsAndExitStatus) {
