@@ -3,8 +3,8 @@
 // name and type it is stored. The header searches and the attribute writes
 // both run from it, each in an order of its own: the searches in the order
 // that decides which header a name found inside a longer one ("To: " in
-// "Reply-To: ") ends up in, the writes in the order readers of the mailbox
-// have always met them in.
+// "Reply-To: ") ends up in, the writes in the order the trace shows them,
+// which is the order a reader of the trace or of the attributes expects.
 //
 // A new mail attribute is a field in MailFields and a row here; a value no
 // header gives is worked out in DerivedFields.cpp.
