@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FileDescriptor.h"
 #include "NumberText.h"
 
 namespace {
@@ -85,74 +86,69 @@ bool ReadAt(int fd, void* buffer, size_t size, off_t offset) {
   return ::pread(fd, buffer, size, offset) == static_cast<ssize_t>(size);
 }
 
-// "" when the header is one of a shared object this machine can load.
-std::string HeaderProblem(const Header& header) {
+// Done when the header is one of a shared object this machine can load.
+Done HeaderProblem(const Header& header) {
   if (header.e_ident[EI_CLASS] != kOwnClass)
-    return "is a " + ClassName(header.e_ident[EI_CLASS]) + " image; this machine runs " +
-           ClassName(kOwnClass) + " ones";
+    return Done::Not("is a " + ClassName(header.e_ident[EI_CLASS]) + " image; this machine runs " +
+                     ClassName(kOwnClass) + " ones");
   if (header.e_ident[EI_DATA] != kOwnByteOrder)
-    return "has the other byte order than this machine's";
+    return Done::Not("has the other byte order than this machine's");
   if (header.e_type != ET_DYN)
-    return "is not a shared object (ELF type " + std::to_string(header.e_type) + ")";
+    return Done::Not("is not a shared object (ELF type " + std::to_string(header.e_type) + ")");
   if (header.e_machine != kOwnMachine)
-    return "is built for " + Machine(header.e_machine) + ", this machine is " +
-           Machine(kOwnMachine);
+    return Done::Not("is built for " + Machine(header.e_machine) + ", this machine is " +
+                     Machine(kOwnMachine));
   if (header.e_ehsize != sizeof(Header) || header.e_phentsize != sizeof(ProgramHeader) ||
       header.e_phnum == 0)
-    return "has malformed ELF headers";
-  return "";
+    return Done::Not("has malformed ELF headers");
+  return Done();
 }
 
-// "" when every loaded segment lies within the file.
-std::string SegmentProblem(int fd, const Header& header, uint64_t fileSize) {
+// Done when every loaded segment lies within the file.
+Done SegmentProblem(int fd, const Header& header, uint64_t fileSize) {
   std::vector<ProgramHeader> segments(header.e_phnum);
   if (!ReadAt(fd, segments.data(), segments.size() * sizeof(ProgramHeader),
               static_cast<off_t>(header.e_phoff)))
-    return "cannot be read whole";
+    return Done::Not("cannot be read whole");
   for (const ProgramHeader& segment : segments) {
     if (segment.p_type != PT_LOAD && segment.p_type != PT_DYNAMIC) continue;
     if (!TableFits(segment.p_offset, 1, segment.p_filesz, fileSize))
-      return "is cut short: it has " + GroupedNumber(static_cast<int64_t>(fileSize)) +
-             " bytes, its segments reach to byte " +
-             GroupedNumber(static_cast<int64_t>(segment.p_offset + segment.p_filesz));
+      return Done::Not("is cut short: it has " + GroupedNumber(static_cast<int64_t>(fileSize)) +
+                       " bytes, its segments reach to byte " +
+                       GroupedNumber(static_cast<int64_t>(segment.p_offset + segment.p_filesz)));
   }
-  return "";
+  return Done();
 }
 
-std::string ImageProblem(int fd, const struct stat& st) {
-  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
-  if (st.st_size == 0) return "is empty";
+Done ImageProblem(int fd, const struct stat& st) {
+  if (!S_ISREG(st.st_mode))
+    return Done::Not(S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file");
+  if (st.st_size == 0) return Done::Not("is empty");
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   Header header = {};
   const size_t got = size < sizeof(header) ? static_cast<size_t>(size) : sizeof(header);
-  if (!ReadAt(fd, &header, got, 0)) return "cannot be read";
+  if (!ReadAt(fd, &header, got, 0)) return Done::Not("cannot be read");
   if (got < SELFMAG || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
-    return "is not an ELF file";
+    return Done::Not("is not an ELF file");
   // The identification bytes come first in the headers of every class.
   if (got >= EI_NIDENT && header.e_ident[EI_CLASS] != kOwnClass) return HeaderProblem(header);
-  if (got < sizeof(header)) return "is cut short: it ends within its ELF header";
-  std::string problem = HeaderProblem(header);
-  if (!problem.empty()) return problem;
+  if (got < sizeof(header)) return Done::Not("is cut short: it ends within its ELF header");
+  if (Done fits = HeaderProblem(header); !fits.Ok()) return fits;
   if (!TableFits(header.e_phoff, header.e_phnum, sizeof(ProgramHeader), size) ||
       (header.e_shoff != 0 && !TableFits(header.e_shoff, header.e_shnum, header.e_shentsize, size)))
-    return "is cut short: its header tables lie past its end";
+    return Done::Not("is cut short: its header tables lie past its end");
   return SegmentProblem(fd, header, size);
 }
 
 }  // namespace
 
-bool CheckAddonImageFile(const std::string& path, std::string* error) {
+Done CheckAddonImageFile(const std::string& path) {
   // O_NONBLOCK: a pipe given as the image must not hold the run up.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
-    *error = "cannot load the add-on image " + path + ": " + std::strerror(errno);
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
-  const std::string problem = ImageProblem(fd, st);
-  ::close(fd);
-  if (problem.empty()) return true;
-  *error = "the add-on image " + path + " " + problem;
-  return false;
+  if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0)
+    return Done::Not("cannot load the add-on image " + path + ": " + std::strerror(errno));
+  if (Done image = ImageProblem(fd.Get(), st); !image.Ok())
+    return Done::Not("the add-on image " + path + " " + image.Why());
+  return Done();
 }

@@ -7,10 +7,12 @@
 
 #include <string>
 
-// True when the file at `path` is a regular file holding an ELF shared
+#include "Done.h"
+
+// Done when the file at `path` is a regular file holding an ELF shared
 // object of this machine's class, byte order and architecture, whose
-// header tables and loaded segments all lie within the file. Otherwise
-// false with the reason in `*error` (naming `path`).
-[[nodiscard]] bool CheckAddonImageFile(const std::string& path, std::string* error);
+// header tables and loaded segments all lie within the file; otherwise
+// why not (naming `path`).
+Done CheckAddonImageFile(const std::string& path);
 
 #endif  // HOST_ELF_IMAGE_CHECK_H

@@ -67,8 +67,8 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
     console.Say(std::string("cannot flush the inbox to the disk: ") + StatusText(synced));
     return kRunFailed;
   }
-  if (!selection.Error().empty()) {
-    console.Say(selection.Error() + "; the rest of the selection was not converted");
+  if (!selection.Reading().Ok()) {
+    console.Say(selection.Reading().Why() + "; the rest of the selection was not converted");
     return kRunFailed;
   }
   return report.AllConverted() ? kAllConverted : kSomeNotConverted;

@@ -17,27 +17,27 @@ constexpr size_t kBlockSize = 1 << 16;
 
 }  // namespace
 
-std::unique_ptr<TraceOutput> TraceOutput::Open(TraceTarget target, const std::string& file,
-                                               std::string* error) {
+Made<std::unique_ptr<TraceOutput>> TraceOutput::Open(TraceTarget target, const std::string& file) {
   switch (target) {
     case TraceTarget::kStandardOutput:
-      return std::unique_ptr<TraceOutput>(new TraceOutput(STDOUT_FILENO, false, "standard output"));
+      return std::unique_ptr<TraceOutput>(
+          new TraceOutput(STDOUT_FILENO, FileDescriptor(), "standard output"));
     case TraceTarget::kNowhere:
-      return std::unique_ptr<TraceOutput>(new TraceOutput(-1, false, ""));
+      return std::unique_ptr<TraceOutput>(new TraceOutput(-1, FileDescriptor(), ""));
     case TraceTarget::kFile:
       break;
   }
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) {
-    *error = "cannot write the trace to " + file + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  return std::unique_ptr<TraceOutput>(new TraceOutput(fd, true, file));
+  FileDescriptor fd(
+      ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+  if (!fd.IsOpen())
+    return Done::Not("cannot write the trace to " + file + ": " + std::strerror(errno));
+  const int raw = fd.Get();
+  return std::unique_ptr<TraceOutput>(new TraceOutput(raw, std::move(fd), file));
 }
 
-TraceOutput::TraceOutput(int fd, bool ownsFd, std::string destination)
+TraceOutput::TraceOutput(int fd, FileDescriptor owned, std::string destination)
     : fd_(fd),
-      ownsFd_(ownsFd),
+      owned_(std::move(owned)),
       terminal_(fd >= 0 && ::isatty(fd)),
       destination_(std::move(destination)) {
   const cookie_io_functions_t functions = {nullptr, &TraceOutput::WriteToDestination, nullptr,
@@ -68,10 +68,9 @@ void TraceOutput::Finish() {
     fclose(stream_);
     stream_ = nullptr;
   }
-  if (ownsFd_) {
-    if (::close(fd_) != 0) Fail(errno);
-    ownsFd_ = false;
-  }
+  // Closed here rather than by the descriptor's owner, so that a failure
+  // of the close, the last write of a file on some file systems, is heard.
+  if (owned_.IsOpen() && ::close(owned_.Release()) != 0) Fail(errno);
 }
 
 bool TraceOutput::SharesTerminalWith(int fd) const {

@@ -15,14 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "Done.h"
+#include "FileDescriptor.h"
 #include "HostOptions.h"
 
 class TraceOutput {
  public:
-  // The trace for `target` (with kFile, `file` is created or emptied). On
-  // failure returns null with the reason in `*error`.
-  static std::unique_ptr<TraceOutput> Open(TraceTarget target, const std::string& file,
-                                           std::string* error);
+  // The trace for `target` (with kFile, `file` is created or emptied), or
+  // why not.
+  static Made<std::unique_ptr<TraceOutput>> Open(TraceTarget target, const std::string& file);
   TraceOutput(const TraceOutput&) = delete;
   TraceOutput& operator=(const TraceOutput&) = delete;
   // Finishes the trace if Finish() was not called.
@@ -47,13 +48,15 @@ class TraceOutput {
   std::string TakeFailureNotice();
 
  private:
-  TraceOutput(int fd, bool ownsFd, std::string destination);
+  // Writes to `fd` (-1: nowhere), which `owned` closes unless it is
+  // standard output.
+  TraceOutput(int fd, FileDescriptor owned, std::string destination);
   static ssize_t WriteToDestination(void* self, const char* bytes, size_t size);
   void Write(const char* bytes, size_t size);
   void Fail(int error);
 
   int fd_;  // -1: the trace goes nowhere
-  bool ownsFd_;
+  FileDescriptor owned_;
   bool terminal_;
   std::string destination_;  // for the notice: "standard output" or the file's path
   // The stream's buffer: the C library sizes one of its own at BUFSIZ

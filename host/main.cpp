@@ -13,6 +13,7 @@
 #include "BootVolume.h"
 #include "Console.h"
 #include "Delivery.h"
+#include "Done.h"
 #include "ExitStatus.h"
 #include "HostOptions.h"
 #include "HostRun.h"
@@ -42,15 +43,15 @@ void KeepRunningWhenOutputIsRefused() {
 
 // The FILE arguments first, then the lists, in the order given, each
 // path read as mail the way the options ask, sharing `context`.
-std::unique_ptr<Selection> OpenSelection(const HostOptions& options, ReadingContext* context,
-                                         std::string* error) {
+Made<std::unique_ptr<Selection>> OpenSelection(const HostOptions& options,
+                                               ReadingContext* context) {
   auto selection = std::make_unique<Selection>();
   selection->Add(std::make_unique<MailSources>(PathArguments(options.files), context));
   for (const std::string& list : options.listFiles) {
-    std::unique_ptr<PathSource> listed =
-        ListedPaths(list, options.nulSeparated ? '\0' : '\n', error);
-    if (listed == nullptr) return nullptr;
-    selection->Add(std::make_unique<MailSources>(std::move(listed), context));
+    Made<std::unique_ptr<PathSource>> listed =
+        ListedPaths(list, options.nulSeparated ? '\0' : '\n');
+    if (!listed.Ok()) return Done::Not(listed.Why());
+    selection->Add(std::make_unique<MailSources>(listed.Take(), context));
   }
   return selection;
 }
@@ -88,11 +89,11 @@ int main(int argc, char** argv) {
   context.options = options.reading;
   context.remarks = &console;
   context.standardInputTaken = ListOnStandardInput(options);
-  std::string error;
-  std::unique_ptr<Selection> selection = OpenSelection(options, &context, &error);
-  if (selection == nullptr) return Fail(kRunFailed, error);
-  if (selection->IsEmpty()) {
-    if (!selection->Error().empty()) return Fail(kRunFailed, selection->Error());
+  Made<std::unique_ptr<Selection>> opened = OpenSelection(options, &context);
+  if (!opened.Ok()) return Fail(kRunFailed, opened.Why());
+  Selection& selection = *opened.Value();
+  if (selection.IsEmpty()) {
+    if (!selection.Reading().Ok()) return Fail(kRunFailed, selection.Reading().Why());
     // FILEs that stand for nothing (empty folders with -r) make a run with
     // nothing in it, reported as such; no FILE at all is a wrong command.
     if (options.files.empty()) {
@@ -106,14 +107,15 @@ int main(int argc, char** argv) {
   if (SetBootVolume(boot.c_str()) != B_OK) return Fail(kRunFailed, "bad boot folder " + boot);
   const std::string imagePath =
       options.addonImage.empty() ? DefaultAddonImage() : options.addonImage;
-  std::unique_ptr<AddonImage> image = AddonImage::Load(imagePath, &error);
-  if (image == nullptr) return Fail(kRunFailed, error);
-  if (!PrepareInbox(BootVolume(), console, &error)) return Fail(kRunFailed, error);
-  std::unique_ptr<TraceOutput> trace = TraceOutput::Open(options.trace, options.traceFile, &error);
-  if (trace == nullptr) return Fail(kRunFailed, error);
+  Made<std::unique_ptr<AddonImage>> image = AddonImage::Load(imagePath);
+  if (!image.Ok()) return Fail(kRunFailed, image.Why());
+  if (Done inbox = PrepareInbox(BootVolume(), console); !inbox.Ok())
+    return Fail(kRunFailed, inbox.Why());
+  Made<std::unique_ptr<TraceOutput>> trace = TraceOutput::Open(options.trace, options.traceFile);
+  if (!trace.Ok()) return Fail(kRunFailed, trace.Why());
 
   ReadLocalZoneOnce();
   SetSyncDelivery(options.sync);
-  return ConvertSelection(*image, *selection, *trace, options.progress,
+  return ConvertSelection(*image.Value(), selection, *trace.Value(), options.progress,
                           BootVolume() + "/home/mail/in", console, context.hints);
 }

@@ -24,21 +24,23 @@ bool IsAnonymousPipe(int fd) {
   return length > 0 && std::strncmp(link, "pipe:", 5) == 0;
 }
 
-// Why a node of this kind is no list; "" when it is one. `standardInput`
-// lets a terminal or socket in: the user typing, or a program sending.
-std::string KindProblem(int fd, const struct stat& st, bool standardInput,
-                        const std::string& name) {
-  if (S_ISREG(st.st_mode)) return "";
-  if (S_ISDIR(st.st_mode)) return "is a folder";
+// Done when a node of this kind is a list; otherwise why not.
+// `standardInput` lets a terminal or socket in: the user typing, or a
+// program sending.
+Done KindProblem(int fd, const struct stat& st, bool standardInput, const std::string& name) {
+  if (S_ISREG(st.st_mode)) return Done();
+  if (S_ISDIR(st.st_mode)) return Done::Not("is a folder");
   if (S_ISFIFO(st.st_mode)) {
-    if (standardInput || IsAnonymousPipe(fd)) return "";
-    return "is a named pipe, which may wait for a writer forever; to read it, give it as "
-           "standard input: --files-from - < " +
-           name;
+    if (standardInput || IsAnonymousPipe(fd)) return Done();
+    return Done::Not(
+        "is a named pipe, which may wait for a writer forever; to read it, give it as "
+        "standard input: --files-from - < " +
+        name);
   }
-  if (standardInput && (S_ISSOCK(st.st_mode) || ::isatty(fd))) return "";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device, not a list of paths";
-  return "is not a regular file";
+  if (standardInput && (S_ISSOCK(st.st_mode) || ::isatty(fd))) return Done();
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+    return Done::Not("is a device, not a list of paths");
+  return Done::Not("is not a regular file");
 }
 
 // Makes reads of a pipe wait for data again once it has been opened
@@ -50,42 +52,32 @@ void WaitOnReads(int fd) {
 
 }  // namespace
 
-std::unique_ptr<FileList> FileList::Open(const std::string& name, char separator,
-                                         std::string* error) {
+Made<std::unique_ptr<FileList>> FileList::Open(const std::string& name, char separator) {
   const bool standardInput = name == "-";
   const std::string shown = standardInput ? "on standard input" : name;
   // O_NONBLOCK: opening a named pipe must not wait for a writer before it
   // can be refused.
-  const int fd = standardInput ? STDIN_FILENO
-                               : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  FileDescriptor owned(
+      standardInput ? -1 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const int fd = standardInput ? STDIN_FILENO : owned.Get();
   struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
-    *error = "cannot read the list " + shown + ": " +
-             (standardInput && errno == EBADF ? "it is closed" : std::strerror(errno));
-    return nullptr;
-  }
-  const std::string problem = KindProblem(fd, st, standardInput, name);
-  if (!problem.empty()) {
-    *error = "the list " + shown + " " + problem;
-    if (!standardInput) ::close(fd);
-    return nullptr;
-  }
+  if (fd < 0 || ::fstat(fd, &st) != 0)
+    return Done::Not("cannot read the list " + shown + ": " +
+                     (standardInput && errno == EBADF ? "it is closed" : std::strerror(errno)));
+  if (Done kind = KindProblem(fd, st, standardInput, name); !kind.Ok())
+    return Done::Not("the list " + shown + " " + kind.Why());
   if (!standardInput) WaitOnReads(fd);
   return std::unique_ptr<FileList>(
-      new FileList(fd, !standardInput, S_ISREG(st.st_mode), separator, shown));
+      new FileList(fd, std::move(owned), S_ISREG(st.st_mode), separator, shown));
 }
 
-FileList::FileList(int fd, bool ownsFd, bool rewindable, char separator, std::string name)
+FileList::FileList(int fd, FileDescriptor owned, bool rewindable, char separator, std::string name)
     : fd_(fd),
-      ownsFd_(ownsFd),
+      owned_(std::move(owned)),
       rewindable_(rewindable),
       separator_(separator),
       name_(std::move(name)),
       buffer_(kBufferSize) {}
-
-FileList::~FileList() {
-  if (ownsFd_) ::close(fd_);
-}
 
 bool FileList::Refill() {
   for (;;) {
@@ -106,21 +98,17 @@ bool FileList::Refill() {
   }
 }
 
-bool FileList::TakePiece(const char* piece, size_t length, std::string* error) {
+Done FileList::TakePiece(const char* piece, size_t length) {
   const char* what = separator_ == '\n' ? ", line " : ", item ";
-  if (separator_ != '\0' && std::memchr(piece, '\0', length) != nullptr) {
-    *error = "the list " + name_ + what + GroupedNumber(itemNumber_) +
-             " holds a NUL byte: not a list of paths (for a NUL-separated list, add -0)";
-    return false;
-  }
-  if (item_.size() + length >= PATH_MAX) {
-    *error = "the list " + name_ + what + GroupedNumber(itemNumber_) +
-             " is longer than any path (" + GroupedNumber(PATH_MAX) +
-             " bytes or more): not a list of paths";
-    return false;
-  }
+  if (separator_ != '\0' && std::memchr(piece, '\0', length) != nullptr)
+    return Done::Not("the list " + name_ + what + GroupedNumber(itemNumber_) +
+                     " holds a NUL byte: not a list of paths (for a NUL-separated list, add -0)");
+  if (item_.size() + length >= PATH_MAX)
+    return Done::Not("the list " + name_ + what + GroupedNumber(itemNumber_) +
+                     " is longer than any path (" + GroupedNumber(PATH_MAX) +
+                     " bytes or more): not a list of paths");
   item_.append(piece, length);
-  return true;
+  return Done();
 }
 
 void FileList::SkipEmptyItems() {
@@ -148,7 +136,10 @@ FileList::Read FileList::Next(std::string* path, std::string* error) {
     const size_t available = filled_ - position_;
     const char* end = static_cast<const char*>(std::memchr(start, separator_, available));
     const size_t length = end != nullptr ? static_cast<size_t>(end - start) : available;
-    if (!TakePiece(start, length, error)) return Read::kFailed;
+    if (Done taken = TakePiece(start, length); !taken.Ok()) {
+      *error = taken.Why();
+      return Read::kFailed;
+    }
     position_ += end != nullptr ? length + 1 : length;
     if (end == nullptr) continue;
     ++itemNumber_;
@@ -159,28 +150,19 @@ FileList::Read FileList::Next(std::string* path, std::string* error) {
   }
 }
 
-bool FileList::CountItems(std::optional<int64_t>* count, std::string* error) {
-  if (!rewindable_) {
-    *count = std::nullopt;
-    return true;
-  }
+Made<std::optional<int64_t>> FileList::CountItems() {
+  if (!rewindable_) return std::optional<int64_t>();
   const off_t start = ::lseek(fd_, 0, SEEK_CUR);
-  if (start < 0) {
-    *error = "cannot read the list " + name_ + ": " + std::strerror(errno);
-    return false;
-  }
+  if (start < 0) return Done::Not("cannot read the list " + name_ + ": " + std::strerror(errno));
   int64_t items = 0;
-  std::string path;
+  std::string path, error;
   Read read;
-  while ((read = Next(&path, error)) == Read::kItem) ++items;
-  if (read == Read::kFailed) return false;
-  if (::lseek(fd_, start, SEEK_SET) != start) {
-    *error = "cannot read the list " + name_ + " again: " + std::strerror(errno);
-    return false;
-  }
+  while ((read = Next(&path, &error)) == Read::kItem) ++items;
+  if (read == Read::kFailed) return Done::Not(error);
+  if (::lseek(fd_, start, SEEK_SET) != start)
+    return Done::Not("cannot read the list " + name_ + " again: " + std::strerror(errno));
   position_ = filled_ = 0;
   itemNumber_ = 1;
   item_.clear();
-  *count = items;
-  return true;
+  return std::optional<int64_t>(items);
 }

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Done.h"
+#include "FileDescriptor.h"
+
 class FileList {
  public:
   enum class Read { kItem, kEnd, kFailed };
@@ -18,12 +21,10 @@ class FileList {
   // already has its writer (a shell's <(...), or standard input); standard
   // input may be a terminal or a socket too. A folder, a named pipe (which
   // could wait for a writer forever) and a device are refused. Returns the
-  // list, or null with the reason in `*error`.
-  static std::unique_ptr<FileList> Open(const std::string& name, char separator,
-                                        std::string* error);
+  // list, or why not.
+  static Made<std::unique_ptr<FileList>> Open(const std::string& name, char separator);
   FileList(const FileList&) = delete;
   FileList& operator=(const FileList&) = delete;
-  ~FileList();
 
   // kItem with the next non-empty item in `*path`; kEnd after the last.
   // kFailed with the reason in `*error` for an item that no path can be
@@ -34,27 +35,26 @@ class FileList {
   // For a list that can be read twice (a regular file, where its reading
   // starts): reads it through, checking every item, and goes back to where
   // it started, so that a list no path can be read from is refused before
-  // any conversion. On success stores the number of items in `*count`, or
-  // nullopt for a stream, which is read once, as it comes. On failure
-  // returns false with the reason in `*error`.
-  [[nodiscard]] bool CountItems(std::optional<int64_t>* count, std::string* error);
-
-  // The list as messages name it after "the list ": its path, or "on
-  // standard input".
-  const std::string& Name() const { return name_; }
+  // any conversion. Returns the number of items, or nullopt for a stream,
+  // which is read once, as it comes; or why the list is refused.
+  Made<std::optional<int64_t>> CountItems();
 
  private:
-  FileList(int fd, bool ownsFd, bool rewindable, char separator, std::string name);
+  // Reads `fd`, which `owned` closes at the end unless it is standard
+  // input. `name` is the list as messages name it after "the list ": its
+  // path, or "on standard input".
+  FileList(int fd, FileDescriptor owned, bool rewindable, char separator, std::string name);
   // Fills the buffer again. False at the end of the list or on a failed
   // read (`readError_` then says why).
   bool Refill();
   // Passes over the separators at the reading place: a list of blank
   // lines costs no more than reading it.
   void SkipEmptyItems();
-  [[nodiscard]] bool TakePiece(const char* piece, size_t length, std::string* error);
+  // Adds a piece of the item being read: done, or why it is no path.
+  Done TakePiece(const char* piece, size_t length);
 
   int fd_;
-  bool ownsFd_;
+  FileDescriptor owned_;
   bool rewindable_;
   char separator_;
   std::string name_;

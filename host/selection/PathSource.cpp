@@ -52,10 +52,11 @@ std::unique_ptr<PathSource> PathArguments(std::vector<std::string> paths) {
   return std::make_unique<ArgumentPaths>(std::move(paths));
 }
 
-std::unique_ptr<PathSource> ListedPaths(const std::string& list, char separator,
-                                        std::string* error) {
-  std::unique_ptr<FileList> opened = FileList::Open(list, separator, error);
-  std::optional<int64_t> count;
-  if (opened == nullptr || !opened->CountItems(&count, error)) return nullptr;
-  return std::make_unique<ListedPathSource>(std::move(opened), count);
+Made<std::unique_ptr<PathSource>> ListedPaths(const std::string& list, char separator) {
+  Made<std::unique_ptr<FileList>> opened = FileList::Open(list, separator);
+  if (!opened.Ok()) return Done::Not(opened.Why());
+  Made<std::optional<int64_t>> count = opened.Value()->CountItems();
+  if (!count.Ok()) return Done::Not(count.Why());
+  return std::unique_ptr<PathSource>(
+      std::make_unique<ListedPathSource>(opened.Take(), count.Value()));
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Done.h"
+
 class PathSource {
  public:
   enum class Next { kPath, kEnd, kFailed };
@@ -27,9 +29,8 @@ std::unique_ptr<PathSource> PathArguments(std::vector<std::string> paths);
 
 // The paths of a --files-from list ("-": standard input), each ended by
 // `separator`. A list that can be read twice is read through first and
-// refused when any item is no path, before any conversion (FileList). On
-// failure returns null with the reason in `*error`.
-std::unique_ptr<PathSource> ListedPaths(const std::string& list, char separator,
-                                        std::string* error);
+// refused when any item is no path, before any conversion (FileList).
+// Returns the paths, or why not.
+Made<std::unique_ptr<PathSource>> ListedPaths(const std::string& list, char separator);
 
 #endif  // HOST_PATH_SOURCE_H

@@ -5,15 +5,16 @@
 void Selection::Add(std::unique_ptr<ItemSource> source) { sources_.push_back(std::move(source)); }
 
 bool Selection::Fetch(SelectionItem* item) {
-  while (error_.empty() && current_ < sources_.size()) {
-    switch (sources_[current_]->NextItem(item, &error_)) {
+  while (reading_.Ok() && current_ < sources_.size()) {
+    std::string error;
+    switch (sources_[current_]->NextItem(item, &error)) {
       case ItemSource::Next::kItem:
         return true;
       case ItemSource::Next::kEnd:
         ++current_;
         break;
       case ItemSource::Next::kFailed:
-        if (error_.empty()) error_ = "the selection could not be read further";
+        reading_ = Done::Not(error.empty() ? "the selection could not be read further" : error);
         break;
     }
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Done.h"
 #include "Entry.h"
 #include "SourceReads.h"
 
@@ -66,14 +67,16 @@ class Selection {
   // Appends a source: its items come after those of the sources before.
   void Add(std::unique_ptr<ItemSource> source);
   // The next item in `*item`. False after the last, or when a source
-  // failed: Error() then says why and the selection ends there.
+  // failed: Reading() then says why and the selection ends there.
   [[nodiscard]] bool Next(SelectionItem* item);
   // Whether the selection has no item at all; reads one item ahead.
   [[nodiscard]] bool IsEmpty();
   // The number of items in all, when every source knows its count.
   std::optional<int64_t> Total() const;
   // Why the selection ended early; "" when it did not.
-  const std::string& Error() const { return error_; }
+  // Done while every source could be read as far as asked; otherwise why
+  // the selection ended early.
+  const Done& Reading() const { return reading_; }
 
  private:
   [[nodiscard]] bool Fetch(SelectionItem* item);
@@ -81,7 +84,7 @@ class Selection {
   std::vector<std::unique_ptr<ItemSource>> sources_;
   size_t current_ = 0;
   std::optional<SelectionItem> ahead_;
-  std::string error_;
+  Done reading_;
 };
 
 #endif  // HOST_SELECTION_H

@@ -85,9 +85,9 @@ TEST_F(ElfCheckTest, OnlyAWholeSharedObjectOfThisMachinePasses) {
 #endif
   for (const auto& c : cases) {
     const std::string image = SpoiltImage("image.so", c.spoil);
-    std::string error;
-    const bool passed = CheckAddonImageFile(image, &error);
-    EXPECT_EQ(passed, c.problem.empty()) << c.what << ": " << error;
+    const Done checked = CheckAddonImageFile(image);
+    const std::string& error = checked.Why();
+    EXPECT_EQ(checked.Ok(), c.problem.empty()) << c.what << ": " << error;
     if (!c.problem.empty()) {
       EXPECT_EQ(error.rfind("the add-on image " + image + " " + c.problem, 0), 0u)
           << c.what << ": " << error;
@@ -108,9 +108,9 @@ TEST_F(ElfCheckTest, WhatIsNoFileIsRefused) {
        "cannot load the add-on image " + PathOf("none.so") + ": No such file or directory"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(CheckAddonImageFile(c.path, &error)) << c.path;
-    EXPECT_EQ(error, c.error);
+    const Done checked = CheckAddonImageFile(c.path);
+    EXPECT_FALSE(checked.Ok()) << c.path;
+    EXPECT_EQ(checked.Why(), c.error);
   }
 }
 

@@ -183,10 +183,9 @@ struct HostWalk {
 
 // A trace that goes nowhere; null (and a failure) when it cannot be had.
 std::unique_ptr<TraceOutput> NoTrace() {
-  std::string error;
-  std::unique_ptr<TraceOutput> trace = TraceOutput::Open(TraceTarget::kNowhere, "", &error);
-  EXPECT_NE(trace, nullptr) << error;
-  return trace;
+  Made<std::unique_ptr<TraceOutput>> trace = TraceOutput::Open(TraceTarget::kNowhere, "");
+  EXPECT_TRUE(trace.Ok()) << trace.Why();
+  return trace.Ok() ? trace.Take() : nullptr;
 }
 
 // Hands the walk's items to the converter in this process, as the add-on

@@ -52,13 +52,12 @@ TEST_F(FileListTest, ItemsComeInOrderWithoutEmptyOnesAndAreCountedFirst) {
   };
   for (const auto& c : cases) {
     const std::string path = WriteFile("list", c.bytes);
-    std::string error;
-    std::unique_ptr<FileList> list = FileList::Open(path, c.separator, &error);
-    ASSERT_NE(list, nullptr) << c.what << ": " << error;
-    std::optional<int64_t> count;
-    ASSERT_TRUE(list->CountItems(&count, &error)) << c.what << ": " << error;
-    EXPECT_EQ(count, static_cast<int64_t>(c.items.size())) << c.what;
-    EXPECT_EQ(ReadAll(*list), c.items) << c.what;
+    Made<std::unique_ptr<FileList>> list = FileList::Open(path, c.separator);
+    ASSERT_TRUE(list.Ok()) << c.what << ": " << list.Why();
+    Made<std::optional<int64_t>> count = list.Value()->CountItems();
+    ASSERT_TRUE(count.Ok()) << c.what << ": " << count.Why();
+    EXPECT_EQ(count.Value(), static_cast<int64_t>(c.items.size())) << c.what;
+    EXPECT_EQ(ReadAll(*list.Value()), c.items) << c.what;
   }
 }
 
@@ -78,12 +77,11 @@ TEST_F(FileListTest, AListNoPathCanComeFromIsRefusedBeforeTheRun) {
   };
   for (const auto& c : cases) {
     const std::string path = WriteFile("list", c.bytes);
-    std::string error;
-    std::unique_ptr<FileList> list = FileList::Open(path, c.separator, &error);
-    ASSERT_NE(list, nullptr) << c.what << ": " << error;
-    std::optional<int64_t> count;
-    EXPECT_FALSE(list->CountItems(&count, &error)) << c.what;
-    EXPECT_EQ(error, "the list " + path + c.error) << c.what;
+    Made<std::unique_ptr<FileList>> list = FileList::Open(path, c.separator);
+    ASSERT_TRUE(list.Ok()) << c.what << ": " << list.Why();
+    Made<std::optional<int64_t>> count = list.Value()->CountItems();
+    EXPECT_FALSE(count.Ok()) << c.what;
+    EXPECT_EQ(count.Why(), "the list " + path + c.error) << c.what;
   }
 }
 
@@ -104,9 +102,9 @@ TEST_F(FileListTest, WhatIsNoListIsRefusedAtOnce) {
        "cannot read the list " + PathOf("missing") + ": No such file or directory"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_EQ(FileList::Open(c.name, '\n', &error), nullptr) << c.name;
-    EXPECT_EQ(error, c.error);
+    Made<std::unique_ptr<FileList>> list = FileList::Open(c.name, '\n');
+    EXPECT_FALSE(list.Ok()) << c.name;
+    EXPECT_EQ(list.Why(), c.error);
   }
 }
 
@@ -117,15 +115,14 @@ TEST_F(FileListTest, AnAnonymousPipeIsReadAsAStream) {
   ASSERT_EQ(::pipe(ends), 0);
   ASSERT_EQ(::write(ends[1], "a\nb\n", 4), 4);
   ::close(ends[1]);
-  std::string error;
-  std::unique_ptr<FileList> list =
-      FileList::Open("/proc/self/fd/" + std::to_string(ends[0]), '\n', &error);
+  Made<std::unique_ptr<FileList>> list =
+      FileList::Open("/proc/self/fd/" + std::to_string(ends[0]), '\n');
   ::close(ends[0]);
-  ASSERT_NE(list, nullptr) << error;
-  std::optional<int64_t> count = 7;
-  ASSERT_TRUE(list->CountItems(&count, &error));
-  EXPECT_EQ(count, std::nullopt);
-  EXPECT_EQ(ReadAll(*list), (std::vector<std::string>{"a", "b"}));
+  ASSERT_TRUE(list.Ok()) << list.Why();
+  Made<std::optional<int64_t>> count = list.Value()->CountItems();
+  ASSERT_TRUE(count.Ok());
+  EXPECT_EQ(count.Value(), std::nullopt);
+  EXPECT_EQ(ReadAll(*list.Value()), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(FileListTest, AListLargerThanAnyBufferIsReadWhole) {
@@ -136,13 +133,12 @@ TEST_F(FileListTest, AListLargerThanAnyBufferIsReadWhole) {
     bytes += items.back() + "\n";
   }
   ASSERT_GT(bytes.size(), size_t{1} << 17);
-  std::string error;
-  std::unique_ptr<FileList> list = FileList::Open(WriteFile("list", bytes), '\n', &error);
-  ASSERT_NE(list, nullptr);
-  std::optional<int64_t> count;
-  ASSERT_TRUE(list->CountItems(&count, &error));
-  EXPECT_EQ(count, 20000);
-  EXPECT_TRUE(ReadAll(*list) == items);
+  Made<std::unique_ptr<FileList>> list = FileList::Open(WriteFile("list", bytes), '\n');
+  ASSERT_TRUE(list.Ok());
+  Made<std::optional<int64_t>> count = list.Value()->CountItems();
+  ASSERT_TRUE(count.Ok());
+  EXPECT_EQ(count.Value(), 20000);
+  EXPECT_TRUE(ReadAll(*list.Value()) == items);
 }
 
 }  // namespace
