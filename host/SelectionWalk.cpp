@@ -25,7 +25,7 @@ status_t SelectionWalk::Item(int32 index, entry_ref* ref) {
   console_.Progress().Update(done_, bytes_);
   currentIndex_ = index;
   open_ = true;
-  recorder_.BeginItem(current_.reads);
+  recorder_.BeginItem();
   *ref = current_.ref;
   return B_OK;
 }

@@ -4,15 +4,13 @@
 
 #include <utility>
 
-void OutcomeRecorder::BeginItem(SourceReads* reads) {
+void OutcomeRecorder::BeginItem() {
   inItem_ = true;
-  reads_ = reads;
   outcome_ = ItemOutcome();
 }
 
 ItemOutcome OutcomeRecorder::EndItem() {
   inItem_ = false;
-  reads_ = nullptr;
   return std::exchange(outcome_, ItemOutcome());
 }
 
@@ -40,10 +38,6 @@ void OutcomeRecorder::SourceOpened(const char*, status_t status) {
 
 void OutcomeRecorder::SourceSized(int64 bytes) {
   if (inItem_) outcome_.sourceBytes = bytes;
-}
-
-void OutcomeRecorder::SourceRead(const char* bytes, size_t size) {
-  if (inItem_ && reads_ != nullptr) reads_->Read(bytes, size);
 }
 
 void OutcomeRecorder::SourceRefused(status_t status) { Heard(FailedStep::kLoad, status); }

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "RunWatcher.h"
-#include "SourceReads.h"
 #include "SupportDefs.h"
 
 // The step at which an item failed.
@@ -42,17 +41,14 @@ class OutcomeRecorder : public RunWatcher {
   // file cannot be created for want of space.
   explicit OutcomeRecorder(std::string inboxFolder) : inboxFolder_(std::move(inboxFolder)) {}
 
-  // The add-on is handed the next item: what is heard from now on is its,
-  // and what the add-on reads of its source goes to `reads` (unless null)
-  // until EndItem.
-  void BeginItem(SourceReads* reads = nullptr);
+  // The add-on is handed the next item: what is heard from now on is its.
+  void BeginItem();
   // What became of the item since BeginItem. What is heard outside an item
   // belongs to none and is let go.
   ItemOutcome EndItem();
 
   void SourceOpened(const char* path, status_t status) override;
   void SourceSized(int64 bytes) override;
-  void SourceRead(const char* bytes, size_t size) override;
   void SourceRefused(status_t status) override;
   void NewFileFailed(NewFileStep step, status_t status) override;
   void FilePublished(const char* path) override;
@@ -62,7 +58,6 @@ class OutcomeRecorder : public RunWatcher {
 
   std::string inboxFolder_;
   bool inItem_ = false;
-  SourceReads* reads_ = nullptr;
   ItemOutcome outcome_;
 };
 

@@ -1,7 +1,5 @@
 #include "FileItems.h"
 
-#include <utility>
-
 const char kStandardInputLabel[] = "standard input";
 
 namespace {
@@ -101,25 +99,18 @@ FileItems::FileItems(std::string path, ReadingContext* context)
 
 ItemSource::Next FileItems::NextItem(SelectionItem* item, std::string*) {
   copy_.Release();
-  if (given_) {
-    CountHintsOfReads();
-    return Next::kEnd;
-  }
+  if (given_) return Next::kEnd;
   given_ = true;
-  if (!context_->options.crlf) {
-    HandForItsReads(item);
-    return Next::kItem;
-  }
   std::unique_ptr<InputFile> reader;
   const status_t status = InputFile::OpenFile(path_, &reader);
-  if (!HandedWithoutText(status, status == B_OK ? reader->Size() : -1, item))
+  if (HandedWithoutText(status, status == B_OK ? reader->Size() : -1, item)) return Next::kItem;
+  if (context_->options.crlf) {
     CopyWithCrLf(*reader, item);
+    return Next::kItem;
+  }
+  Scan(*reader);
+  HandAsItIs(item, reader->Size());
   return Next::kItem;
-}
-
-void FileItems::Read(const char* bytes, size_t size) {
-  seen_ += static_cast<int64_t>(size);
-  if (!scan_.Decided()) scan_.Feed(bytes, size);
 }
 
 bool FileItems::HandedWithoutText(status_t status, int64_t size, SelectionItem* item) {
@@ -140,36 +131,14 @@ void FileItems::HandAsItIs(SelectionItem* item, int64_t size) const {
   FillAsItIs(path_, size, item);
 }
 
-void FileItems::HandForItsReads(SelectionItem* item) {
-  int64_t size = -1;
-  const status_t status = InputFile::CheckFile(path_, &size);
-  if (HandedWithoutText(status, size, item)) return;
-  // Its size is heard when the add-on opens it, as the add-on finds it.
-  HandAsItIs(item, -1);
-  item->reads = this;
-  scanSize_ = size;
-}
-
-void FileItems::CountHintsOfReads() {
-  if (scanSize_ < 0) return;
-  const int64_t size = std::exchange(scanSize_, -1);
-  if (scan_.Decided() || seen_ >= size) {
-    CountHints(scan_, context_->options, &context_->hints);
-    return;
-  }
+void FileItems::Scan(InputFile& reader) {
   HintScan scan;
-  std::unique_ptr<InputFile> reader;
-  if (InputFile::OpenFile(path_, &reader) != B_OK) return;
-  Scan(*reader, &scan);
-  CountHints(scan, context_->options, &context_->hints);
-}
-
-void FileItems::Scan(InputFile& reader, HintScan* scan) {
   std::vector<char>& buffer = context_->buffer;
   // A file that cannot be read to its end gets no hint; the add-on reads
   // it for itself.
-  for (ssize_t got; !scan->Decided() && (got = reader.Read(buffer.data(), buffer.size())) > 0;)
-    scan->Feed(buffer.data(), static_cast<size_t>(got));
+  for (ssize_t got; !scan.Decided() && (got = reader.Read(buffer.data(), buffer.size())) > 0;)
+    scan.Feed(buffer.data(), static_cast<size_t>(got));
+  CountHints(scan, context_->options, &context_->hints);
 }
 
 void FileItems::CopyWithCrLf(InputFile& reader, SelectionItem* item) {

@@ -11,7 +11,6 @@
 #include "MessageCopy.h"
 #include "ReadingContext.h"
 #include "Selection.h"
-#include "SourceReads.h"
 
 // The file at the path, handed by its path: one item.
 class AsItIs : public ItemSource {
@@ -26,32 +25,25 @@ class AsItIs : public ItemSource {
 };
 
 // A FILE of the selection that is not an mbox: one item. Without --crlf
-// the file is handed by its path, and looked at for the hints through
-// what the add-on reads of it: the host reads it itself only when the
-// add-on did not read it far enough for the answers (it refused the file,
-// or could not read it), once the add-on is done with it, that is when
-// it is asked for the item after it. With --crlf a file with
-// line feeds but no carriage return is handed as a copy with CR LF line
-// ends. A file the host cannot read, a folder, a pipe or a device is
-// handed by its path: the add-on's own attempt gives the report its
-// reason, in the same words as for any file.
-class FileItems : public ItemSource, private SourceReads {
+// the file is handed by its path, and read first as far as the hints
+// need (HintScan: a carriage return seen and the mbox look decided, often
+// in the first block); with --crlf a file with line feeds but no carriage
+// return is handed as a copy with CR LF line ends. A file the host cannot
+// read, a folder, a pipe or a device is handed by its path: the add-on's
+// own attempt gives the report its reason, in the same words as for any
+// file.
+class FileItems : public ItemSource {
  public:
   FileItems(std::string path, ReadingContext* context);
   Next NextItem(SelectionItem* item, std::string* error) override;
 
  private:
-  void Read(const char* bytes, size_t size) override;
   // Fills `*item` and returns true for a file with no text to read: not
   // there, not a regular file (as `status` says), or empty.
   bool HandedWithoutText(status_t status, int64_t size, SelectionItem* item);
   void HandAsItIs(SelectionItem* item, int64_t size) const;
-  // Hands the file by its path, its hints to come from the add-on's reads.
-  void HandForItsReads(SelectionItem* item);
-  // The hints of the file handed for its reads, once the add-on is done.
-  void CountHintsOfReads();
-  // Reads the file for the hints only.
-  void Scan(InputFile& reader, HintScan* scan);
+  // Reads the file for the hints only, and counts them.
+  void Scan(InputFile& reader);
   // Fills `*item`: the copy, the file by its path after all (it holds
   // carriage returns), or a refusal.
   void CopyWithCrLf(InputFile& reader, SelectionItem* item);
@@ -60,11 +52,6 @@ class FileItems : public ItemSource, private SourceReads {
   ReadingContext* context_;
   MessageCopy copy_;
   bool given_ = false;
-  // What the add-on read of the file handed for its reads, the file's size
-  // when it was handed (-1 while none is looked at) and the bytes read.
-  HintScan scan_;
-  int64_t scanSize_ = -1;
-  int64_t seen_ = 0;
 };
 
 // The one message on standard input ("-"), as a copy: with --crlf by its

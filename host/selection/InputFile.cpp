@@ -24,13 +24,6 @@ status_t StatRegularFile(const std::string& path, struct stat* st) {
 
 }  // namespace
 
-status_t InputFile::CheckFile(const std::string& path, int64_t* size) {
-  struct stat st;
-  const status_t status = StatRegularFile(path, &st);
-  if (status == B_OK) *size = st.st_size;
-  return status;
-}
-
 status_t InputFile::OpenFile(const std::string& path, std::unique_ptr<InputFile>* reader) {
   struct stat before;
   if (const status_t status = StatRegularFile(path, &before); status != B_OK) return status;

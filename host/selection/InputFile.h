@@ -23,10 +23,6 @@ class InputFile {
   // why it cannot be opened.
   [[nodiscard]] static status_t OpenFile(const std::string& path,
                                          std::unique_ptr<InputFile>* reader);
-  // The check OpenFile makes before it opens, and nothing opened: B_OK
-  // for a regular file, with its size in `*size`; B_IS_A_DIRECTORY,
-  // B_BAD_TYPE, or why it cannot be looked at (`*size` left as it is).
-  [[nodiscard]] static status_t CheckFile(const std::string& path, int64_t* size);
   // Standard input, whatever it is. B_OK with `*reader` set; B_NO_INIT
   // when it is closed; B_BAD_TYPE when it is a terminal.
   [[nodiscard]] static status_t OpenStandardInput(std::unique_ptr<InputFile>* reader);

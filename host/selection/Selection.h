@@ -11,7 +11,6 @@
 
 #include "Done.h"
 #include "Entry.h"
-#include "SourceReads.h"
 
 // One entry of the selection.
 struct SelectionItem {
@@ -31,10 +30,6 @@ struct SelectionItem {
   // not handed to the add-on (not an mbox, an empty message, NUL bytes,
   // standard input closed, ...). The report names it as not converted.
   std::string refusal;
-  // Shown what the add-on reads of the item's source while it has the
-  // item in hand; null when its source has nothing to learn from it.
-  // The source outlives the item.
-  SourceReads* reads = nullptr;
 };
 
 // Where items come from: the paths of the selection read as mail

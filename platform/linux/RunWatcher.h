@@ -21,13 +21,6 @@ class RunWatcher {
   // The source just opened holds `bytes` bytes: what a progress display
   // counts, without a look at the file of its own.
   virtual void SourceSized(int64 bytes) { (void)bytes; }
-  // A read of the source just opened gave these `size` bytes, in the
-  // order the file holds them: what a look at its contents needs, without
-  // a read of its own. The bytes are valid during the call only.
-  virtual void SourceRead(const char* bytes, size_t size) {
-    (void)bytes;
-    (void)size;
-  }
   // A conversion gave up on the source it opened, for a reason only it
   // can see: too large (B_FILE_TOO_LARGE), not enough memory, a failed
   // read.

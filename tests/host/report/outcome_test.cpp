@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Console.h"
-#include "File.h"
 #include "MailSources.h"
 #include "Message.h"
 #include "MessageText.h"
@@ -102,63 +101,6 @@ TEST(OutcomeRecorderTest, TheFirstFailureOfAnItemIsItsReasonUnlessTheFileWasPubl
   recorder.FilePublished("/boot/home/mail/in/C _0");  // outside an item
   recorder.BeginItem();
   EXPECT_FALSE(recorder.EndItem().converted);
-}
-
-// Keeps what it is shown of a source's reads.
-struct KeptReads : SourceReads {
-  void Read(const char* bytes, size_t size) override { text.append(bytes, size); }
-  std::string text;
-};
-
-TEST(OutcomeRecorderTest, TheReadsOfASourceGoToTheItemThatAsksForThemWhileItLasts) {
-  OutcomeRecorder recorder("/nonexistent-inbox");
-  KeptReads reads;
-  recorder.SourceRead("before", 6);  // outside an item
-  recorder.BeginItem(&reads);
-  recorder.SourceRead("From: A", 7);
-  recorder.SourceRead("\r\n", 2);
-  recorder.EndItem();
-  recorder.SourceRead("after", 5);
-  recorder.BeginItem();  // an item that asks for none
-  recorder.SourceRead("other", 5);
-  recorder.EndItem();
-  EXPECT_EQ(reads.text, "From: A\r\n");
-}
-
-// The bytes every read of a source gave, as the storage classes tell them.
-class ReadsWatcher : public RunWatcher {
- public:
-  ReadsWatcher() { SetRunWatcher(this); }
-  ~ReadsWatcher() override { SetRunWatcher(nullptr); }
-  void SourceOpened(const char*, status_t) override {}
-  void SourceRefused(status_t) override {}
-  void NewFileFailed(NewFileStep, status_t) override {}
-  void FilePublished(const char*) override {}
-  void SourceRead(const char* bytes, size_t size) override { text.append(bytes, size); }
-  std::string text;
-};
-
-class SourceReadTest : public TempFolderTest {};
-
-TEST_F(SourceReadTest, OnlyTheReadsOfAFileOpenedToBeReadAreTold) {
-  const std::string path = WriteFile("mail", "From: A\r\n\r\nHello.\r\n");
-  ReadsWatcher watcher;
-  const entry_ref ref(path.c_str());
-  char buffer[8];
-  {
-    BFile source(&ref, B_READ_ONLY);
-    ASSERT_EQ(source.InitCheck(), B_OK);
-    ASSERT_EQ(source.Read(buffer, sizeof(buffer)), 8);
-    ASSERT_EQ(source.Read(buffer, sizeof(buffer)), 8);
-    ASSERT_EQ(source.Read(buffer, sizeof(buffer)), 3);
-    ASSERT_EQ(source.Read(buffer, sizeof(buffer)), 0);
-  }
-  EXPECT_EQ(watcher.text, "From: A\r\n\r\nHello.\r\n") << "each read's bytes, in order";
-  watcher.text.clear();
-  BFile written(&ref, B_READ_WRITE);
-  ASSERT_EQ(written.InitCheck(), B_OK);
-  ASSERT_EQ(written.Read(buffer, sizeof(buffer)), 8);
-  EXPECT_EQ(watcher.text, "") << "a file opened to be written is no source";
 }
 
 std::string MessageFrom(const std::string& sender) {
