@@ -131,4 +131,11 @@ static_assert(EveryRowFits(), "a row of the mail field table does not fit togeth
 inline constexpr auto kHeaderSearches = mail_field_table::InOrder<&MailFieldRow::searchOrder>();
 inline constexpr auto kAttributeWrites = mail_field_table::InOrder<&MailFieldRow::writeOrder>();
 
+class BNode;
+
+// Writes again the attribute of the number field `number` as its row
+// says, untraced as the first time: for a value that changed after the
+// attributes were written. False when it could not be stored.
+bool RewriteNumberAttribute(BNode& node, const MailFields& fields, int32 MailFields::*number);
+
 #endif  // ADDON_MAIL_FIELD_TABLE_H

@@ -51,8 +51,6 @@ class MessageCopy : public MessageSink {
   bool HasCarriageReturn() const { return sawCarriageReturn_; }
   bool HasLineFeed() const { return sawLineFeed_; }
   bool HasNul() const { return sawNul_; }
-  // After Finish: the line feeds were given carriage returns.
-  bool LineEndsChanged() const { return converting_ && lineFeeds_ > 0; }
 
  private:
   void AppendConverted(const char* bytes, size_t size);

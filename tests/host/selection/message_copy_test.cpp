@@ -89,11 +89,16 @@ TEST(MessageCopyTest, LineEndsFollowTheRule) {
   for (const Case& c : kCases) {
     MessageCopy copy(c.rule, INT32_MAX);
     ASSERT_EQ(copy.Begin(), B_OK) << c.what;
-    for (const std::string& piece : c.pieces) copy.Append(piece.data(), piece.size());
+    std::string given;
+    for (const std::string& piece : c.pieces) {
+      copy.Append(piece.data(), piece.size());
+      given += piece;
+    }
     ASSERT_EQ(copy.Finish(), B_OK) << c.what;
-    EXPECT_TRUE(TextBehind(copy) == c.text) << c.what;
+    const std::string text = TextBehind(copy);
+    EXPECT_TRUE(text == c.text) << c.what;
     EXPECT_EQ(copy.Size(), static_cast<int64_t>(c.text.size())) << c.what;
-    EXPECT_EQ(copy.LineEndsChanged(), c.changed) << c.what;
+    EXPECT_EQ(text != given, c.changed) << c.what << ": the line feeds given carriage returns";
   }
 }
 
