@@ -1,12 +1,13 @@
 #include "TraceOutput.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "FullTransfer.h"
 
 namespace {
 
@@ -89,22 +90,11 @@ ssize_t TraceOutput::WriteToDestination(void* self, const char* bytes, size_t si
 void TraceOutput::Write(const char* bytes, size_t size) {
   if (fd_ < 0 || failure_ != 0) return;
   if (terminal_ && beforeTerminalWrite_) beforeTerminalWrite_();
-  while (size > 0) {
-    const ssize_t written = ::write(fd_, bytes, size);
-    if (written > 0) {
-      bytes += written;
-      size -= static_cast<size_t>(written);
-    } else if (written == 0) {  // a device that takes nothing more
-      Fail(EIO);
-      return;
-    } else if (errno == EAGAIN) {  // a destination left non-blocking by whoever gave it
-      struct pollfd ready = {fd_, POLLOUT, 0};
-      ::poll(&ready, 1, -1);
-    } else if (errno != EINTR) {
-      Fail(errno);
-      return;
-    }
-  }
+  // A destination left not to wait by whoever gave it is waited for; one
+  // that takes nothing more fails as EIO.
+  size_t written = 0;
+  if (const status_t status = WriteFully(fd_, bytes, size, &written); status != B_OK)
+    Fail(ErrnoFromStatus(status));
 }
 
 void TraceOutput::Fail(int error) {

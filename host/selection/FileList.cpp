@@ -1,7 +1,6 @@
 #include "FileList.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <climits>
 #include <cstring>
 
+#include "FullTransfer.h"
 #include "NumberText.h"
 
 namespace {
@@ -80,22 +80,14 @@ FileList::FileList(int fd, FileDescriptor owned, bool rewindable, char separator
       buffer_(kBufferSize) {}
 
 bool FileList::Refill() {
-  for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-    if (got >= 0) {
-      position_ = 0;
-      filled_ = static_cast<size_t>(got);
-      return got > 0;
-    }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN) {  // standard input left non-blocking by whoever gave it
-      struct pollfd ready = {fd_, POLLIN, 0};
-      ::poll(&ready, 1, -1);
-      continue;
-    }
-    readError_ = errno;
+  const ssize_t got = ReadSome(fd_, buffer_.data(), buffer_.size());
+  if (got < 0) {
+    readError_ = ErrnoFromStatus(static_cast<status_t>(got));
     return false;
   }
+  position_ = 0;
+  filled_ = static_cast<size_t>(got);
+  return got > 0;
 }
 
 Done FileList::TakePiece(const char* piece, size_t length) {

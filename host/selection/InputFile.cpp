@@ -1,11 +1,12 @@
 #include "InputFile.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "FullTransfer.h"
 
 namespace {
 
@@ -53,16 +54,6 @@ status_t InputFile::OpenStandardInput(std::unique_ptr<InputFile>* reader) {
   return B_OK;
 }
 
-ssize_t InputFile::Read(char* buffer, size_t size) {
-  for (;;) {
-    const ssize_t got = ::read(fd_, buffer, size);
-    if (got >= 0) return got;
-    if (errno == EAGAIN) {
-      // Standard input may come set not to wait; waiting is what a
-      // reader of a pipe does.
-      struct pollfd ready = {fd_, POLLIN, 0};
-      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-    }
-    if (errno != EINTR) return LastErrorStatus();
-  }
-}
+// Standard input may come set not to wait; waiting is what a reader of a
+// pipe does.
+ssize_t InputFile::Read(char* buffer, size_t size) { return ReadSome(fd_, buffer, size); }
