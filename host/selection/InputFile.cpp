@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "FullTransfer.h"
+#include "NodeOpen.h"
 
 namespace {
 
@@ -15,29 +16,17 @@ namespace {
 // pass for it.
 const bool kStandardInputOpenAtStart = ::fcntl(STDIN_FILENO, F_GETFD) >= 0;
 
-// The node at `path` into `*st`: B_OK when it is a regular file.
-status_t StatRegularFile(const std::string& path, struct stat* st) {
-  if (::stat(path.c_str(), st) != 0) return LastErrorStatus();
-  if (S_ISDIR(st->st_mode)) return B_IS_A_DIRECTORY;
-  if (!S_ISREG(st->st_mode)) return B_BAD_TYPE;
-  return B_OK;
-}
-
 }  // namespace
 
 status_t InputFile::OpenFile(const std::string& path, std::unique_ptr<InputFile>* reader) {
-  struct stat before;
-  if (const status_t status = StatRegularFile(path, &before); status != B_OK) return status;
-  // O_NONBLOCK keeps the open from waiting should a pipe be put in the
-  // file's place after the check; a regular file ignores it.
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.IsOpen()) return LastErrorStatus();
-  struct stat after;
-  if (::fstat(fd.Get(), &after) != 0) return LastErrorStatus();
-  if (!S_ISREG(after.st_mode) || after.st_ino != before.st_ino || after.st_dev != before.st_dev)
-    return B_BAD_TYPE;
+  FileDescriptor fd;
+  off_t size = 0;
+  if (const status_t status = OpenExistingNode(AT_FDCWD, path, O_RDONLY, NodeKinds::kRegularOnly,
+                                               Links::kFollow, &fd, &size);
+      status != B_OK)
+    return status;
   const int raw = fd.Get();
-  reader->reset(new InputFile(raw, std::move(fd), after.st_size));
+  reader->reset(new InputFile(raw, std::move(fd), size));
   return B_OK;
 }
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "SameNode.h"
+
 namespace {
 
 constexpr size_t kStagingSize = 64 * 1024;
@@ -18,8 +20,7 @@ status_t CheckReachable(int fd, const std::string& path) {
   struct stat byPath, byFd;
   if (::stat(path.c_str(), &byPath) != 0) return LastErrorStatus();
   if (::fstat(fd, &byFd) != 0) return LastErrorStatus();
-  if (byPath.st_ino != byFd.st_ino || byPath.st_dev != byFd.st_dev || !S_ISREG(byPath.st_mode))
-    return B_NOT_SUPPORTED;
+  if (!SameNode(byPath, byFd) || !S_ISREG(byPath.st_mode)) return B_NOT_SUPPORTED;
   return B_OK;
 }
 
