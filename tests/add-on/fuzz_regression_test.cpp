@@ -23,12 +23,6 @@ const char* const kFailureLines[] = {
     "Could not read file\n", "Could not open file\n",     "Could not write file\n",
 };
 
-size_t CountOf(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 class FuzzRegressionTest : public TempFolderTest {};
 
 TEST_F(FuzzRegressionTest, EveryKeptInputEndsAsTheModelExpectsOrWithAFailureLine) {

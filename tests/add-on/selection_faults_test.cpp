@@ -39,12 +39,6 @@ std::vector<std::string> WalkOf(const std::string& trace) {
   return walk;
 }
 
-size_t CountOf(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // Runs the host on the files of the list and returns what it printed.
 // With `peakPath`, the host runs under /usr/bin/time, which writes the
 // host's largest resident set in KiB there. (The peak that the test

@@ -28,11 +28,6 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string Message(const std::string& sender) {
-  return MessageText({{"From", sender + " <" + sender + ">"}, {"Subject", "from " + sender}},
-                     "Hello.\r\n");
-}
-
 class HostTest : public TempFolderTest {
  protected:
   // Runs the program with HOME and XDG_DATA_HOME inside the test's folder
@@ -67,8 +62,8 @@ class HostTest : public TempFolderTest {
 };
 
 TEST_F(HostTest, ConvertsTheFilesInTheOrderGiven) {
-  const std::string first = WriteFile("z-first.txt", Message("First"));
-  const std::string second = WriteFile("a-second.txt", Message("Second"));
+  const std::string first = WriteFile("z-first.txt", MessageFromSender("First"));
+  const std::string second = WriteFile("a-second.txt", MessageFromSender("Second"));
   std::vector<std::string> realBoot = FolderEntries("/boot");
 
   const ProgramResult run = Run({"--boot", Boot(), first, second});
@@ -85,13 +80,13 @@ TEST_F(HostTest, ConvertsTheFilesInTheOrderGiven) {
   ASSERT_NE(secondAt, std::string::npos) << run.out;
   EXPECT_LT(firstAt, secondAt);
   EXPECT_EQ(InboxNames(), (std::vector<std::string>{"First _0", "Second _0"}));
-  EXPECT_EQ(ReadFile(Inbox() + "/First _0"), Message("First"));
+  EXPECT_EQ(ReadFile(Inbox() + "/First _0"), MessageFromSender("First"));
   EXPECT_EQ(FolderEntries("/boot"), realBoot) << "nothing is made under the real /boot";
   EXPECT_FALSE(PathExists("/boot/home/mail/in"));
 }
 
 TEST_F(HostTest, MissingInboxIsCreatedAndReportedOnStandardError) {
-  const std::string file = WriteFile("one.txt", Message("One"));
+  const std::string file = WriteFile("one.txt", MessageFromSender("One"));
   const std::string boot = PathOf("new/boot");
   const ProgramResult run = Run({"--boot", boot, file});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -108,7 +103,7 @@ TEST_F(HostTest, MissingInboxIsCreatedAndReportedOnStandardError) {
 }
 
 TEST_F(HostTest, DefaultBootFolderIsUnderTheUsersDataFolder) {
-  const std::string file = WriteFile("one.txt", Message("One"));
+  const std::string file = WriteFile("one.txt", MessageFromSender("One"));
   const std::string fromXdg = PathOf("xdg/inbox-import/boot/home/mail/in");
   const std::string fromHome = PathOf("home/.local/share/inbox-import/boot/home/mail/in");
   const struct {
@@ -136,8 +131,8 @@ TEST_F(HostTest, DefaultBootFolderIsUnderTheUsersDataFolder) {
 
 TEST_F(HostTest, RelativePathsAreTakenFromTheCurrentFolder) {
   ASSERT_EQ(::mkdir(PathOf("sub").c_str(), 0755), 0);
-  const std::string first = WriteFile("sub/first.txt", Message("First"));
-  const std::string second = WriteFile("second.txt", Message("Second"));
+  const std::string first = WriteFile("sub/first.txt", MessageFromSender("First"));
+  const std::string second = WriteFile("second.txt", MessageFromSender("Second"));
   const std::string command = "cd '" + PathOf("sub") + "' && exec '" + HOST_PROGRAM +
                               "' --boot ../relative-boot first.txt ../second.txt";
   const ProgramResult run = Spawn({"/bin/sh", "-c", command});
@@ -148,8 +143,8 @@ TEST_F(HostTest, RelativePathsAreTakenFromTheCurrentFolder) {
 }
 
 TEST_F(HostTest, MissingFileIsStillHandedToTheAddOn) {
-  const std::string first = WriteFile("first.txt", Message("First"));
-  const std::string third = WriteFile("third.txt", Message("Third"));
+  const std::string first = WriteFile("first.txt", MessageFromSender("First"));
+  const std::string third = WriteFile("third.txt", MessageFromSender("Third"));
   const ProgramResult run = Run({"--boot", Boot(), first, PathOf("missing.txt"), third});
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_EQ(run.err, "inbox-import: 2 of 3 converted into " + Inbox() +
@@ -165,9 +160,9 @@ TEST_F(HostTest, MissingFileIsStillHandedToTheAddOn) {
 }
 
 TEST_F(HostTest, FilesFromAListInAFileOrOnStandardInput) {
-  const std::string first = WriteFile("first.txt", Message("First"));
-  const std::string spaced = WriteFile("with space.txt", Message("Spaced"));
-  const std::string broken = WriteFile("line\nbreak.txt", Message("Broken"));
+  const std::string first = WriteFile("first.txt", MessageFromSender("First"));
+  const std::string spaced = WriteFile("with space.txt", MessageFromSender("Spaced"));
+  const std::string broken = WriteFile("line\nbreak.txt", MessageFromSender("Broken"));
   const std::string lines = WriteFile("lines.list", spaced + "\n\n" + first + "\n");
   const std::string nuls = WriteFile("nuls.list", broken + std::string(1, '\0') + first);
   const struct {
@@ -202,7 +197,7 @@ TEST_F(HostTest, FilesFromAListInAFileOrOnStandardInput) {
 }
 
 TEST_F(HostTest, WrongUseFailsWithAClearMessage) {
-  const std::string file = WriteFile("one.txt", Message("One"));
+  const std::string file = WriteFile("one.txt", MessageFromSender("One"));
   const std::string notImage = WriteFile("not-an-image.so", "plain text, no ELF");
   const std::string image = ReadFile(ADDON_IMAGE);
   const std::string truncatedImage = WriteFile("truncated.so", image.substr(0, image.size() / 3));
@@ -316,7 +311,7 @@ TEST_F(HostTest, WrongUseFailsWithAClearMessage) {
 }
 
 TEST_F(HostTest, AnUnreadableListIsRefused) {
-  const std::string file = WriteFile("one.txt", Message("One"));
+  const std::string file = WriteFile("one.txt", MessageFromSender("One"));
   const std::string list = WriteFile("secret.list", file + "\n");
   ASSERT_EQ(::chmod(list.c_str(), 0), 0);
   std::vector<std::string> command = {HOST_PROGRAM, "--boot", Boot(), "--files-from", list};
@@ -337,7 +332,7 @@ TEST_F(HostTest, AListLargerThanTheMemoryAtHandIsStillConverted) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the address sanitizer cannot run in a limited address space";
 #endif
-  const std::string file = WriteFile("one.txt", Message("One"));
+  const std::string file = WriteFile("one.txt", MessageFromSender("One"));
   {
     std::ofstream list(PathOf("big.list"), std::ios::binary);
     const std::string blank(1 << 20, '\n');
@@ -355,7 +350,7 @@ TEST_F(HostTest, AListLargerThanTheMemoryAtHandIsStillConverted) {
 // A list read from a pipe is checked as it comes: a line no path can be
 // ends the selection there, after what came before was converted.
 TEST_F(HostTest, AListOnAPipeEndsAtItsFirstBadLine) {
-  const std::string first = WriteFile("first.txt", Message("First"));
+  const std::string first = WriteFile("first.txt", MessageFromSender("First"));
   const std::string command = "printf '%s\\n%s\\n%s\\n' '" + first + "' \"$(head -c 5000 " +
                               "/dev/zero | tr '\\0' x)\" '" + first + "' | exec '" + HOST_PROGRAM +
                               "' --boot '" + Boot() + "' -q --files-from -";
@@ -370,7 +365,7 @@ TEST_F(HostTest, AListOnAPipeEndsAtItsFirstBadLine) {
 
 TEST_F(HostTest, InboxThatCannotBeWrittenFailsTheRun) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
-  const std::string file = WriteFile("one.txt", Message("One"));
+  const std::string file = WriteFile("one.txt", MessageFromSender("One"));
   ScopedTmpfs volume(Folder(), 1 << 20);
   if (!volume.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted here";
   ASSERT_TRUE(MakeInboxIn(volume.Path()));
@@ -417,8 +412,8 @@ TEST_F(HostTest, VersionIsTheProjectsOwn) {
 }
 
 TEST_F(HostTest, TheTraceGoesToStandardOutputToAFileOrNowhere) {
-  const std::string first = WriteFile("first.txt", Message("First"));
-  const std::string second = WriteFile("second.txt", Message("Second"));
+  const std::string first = WriteFile("first.txt", MessageFromSender("First"));
+  const std::string second = WriteFile("second.txt", MessageFromSender("Second"));
   const std::string trace = ReferenceTrace({first, second});
   const std::string report = "inbox-import: 2 of 2 converted into " + Inbox() + "\n";
 
@@ -446,7 +441,7 @@ TEST_F(HostTest, ATraceReaderThatGoesAwayStopsNothing) {
   std::string list;
   for (int i = 0; i < 200; ++i) {
     const std::string sender = "Sender" + std::to_string(i);
-    list += WriteFile(sender + ".txt", Message(sender) + body) + "\n";
+    list += WriteFile(sender + ".txt", MessageFromSender(sender) + body) + "\n";
   }
   WriteFile("all.list", list);
   const std::string command = "{ '" + std::string(HOST_PROGRAM) + "' --boot '" + Boot() +
@@ -467,7 +462,7 @@ TEST_F(HostTest, ATraceReaderThatGoesAwayStopsNothing) {
 }
 
 TEST_F(HostTest, AFullTraceDestinationStopsNothing) {
-  const std::string first = WriteFile("first.txt", Message("First"));
+  const std::string first = WriteFile("first.txt", MessageFromSender("First"));
   const std::string notice =
       " (No space left on device): the rest of it is dropped, the "
       "conversion goes on\n";

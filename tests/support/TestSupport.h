@@ -73,6 +73,9 @@ std::string StageTrace(const std::function<void(ConverterProbe&)>& stage);
 // one selection, in this process.
 std::string ConvertFiles(const std::vector<std::string>& paths);
 
+// How many times `part` occurs in `text`, overlaps counted.
+size_t CountOf(const std::string& text, const std::string& part);
+
 // Whether anything stands at the path (a dangling link included).
 bool PathExists(const std::string& path);
 

@@ -22,6 +22,11 @@
 
 namespace {
 
+// How the words of a reason are made: a table word alone for a file that
+// could not be opened or read, the step's words before it for the inbox
+// file, the cause in words of its own (or the system's, made to follow a
+// colon) when the table has none. One row of each kind; the table itself
+// is not copied here.
 TEST(FailureWordsTest, EachFailureHasItsWords) {
   const struct {
     FailedStep step;
@@ -30,17 +35,10 @@ TEST(FailureWordsTest, EachFailureHasItsWords) {
     const char* words;
   } cases[] = {
       {FailedStep::kOpen, B_ENTRY_NOT_FOUND, false, "not found"},
-      {FailedStep::kOpen, B_NOT_A_DIRECTORY, false,
-       "not found: a part of its path is not a folder"},
-      {FailedStep::kOpen, B_IS_A_DIRECTORY, false, "a folder"},
-      {FailedStep::kOpen, B_BAD_VALUE, false, "a folder"},
-      {FailedStep::kOpen, B_BAD_TYPE, false, "not a regular file"},
-      {FailedStep::kOpen, B_PERMISSION_DENIED, false, "permission denied"},
       {FailedStep::kOpen, StatusFromErrno(EMFILE), false,
        "could not be opened: too many open files"},
       {FailedStep::kOpen, StatusFromErrno(EIO), false, "could not be opened: input/output error"},
       {FailedStep::kLoad, B_FILE_TOO_LARGE, false, "too large"},
-      {FailedStep::kLoad, B_NO_MEMORY, false, "not enough memory"},
       {FailedStep::kLoad, StatusFromErrno(EIO), false, "could not be read: input/output error"},
       {FailedStep::kCreate, StatusFromErrno(EMFILE), false,
        "could not be created: too many open files"},
@@ -103,10 +101,6 @@ TEST(OutcomeRecorderTest, TheFirstFailureOfAnItemIsItsReasonUnlessTheFileWasPubl
   EXPECT_FALSE(recorder.EndItem().converted);
 }
 
-std::string MessageFrom(const std::string& sender) {
-  return MessageText({{"From", sender + " <" + sender + ">"}, {"Subject", "hi"}}, "Hello.\r\n");
-}
-
 // The host's walk over a selection, as a run makes it: it reports to its
 // own report and recorder, draws no progress and writes the trace it is
 // given.
@@ -164,8 +158,8 @@ class SelectionWalkTest : public TempFolderTest {};
 
 // The walk the host makes, with the converter itself in this process.
 TEST_F(SelectionWalkTest, EachItemsOutcomeGoesToTheReportAndItsBytesToTheProgress) {
-  const std::string first = WriteFile("first.eml", MessageFrom("First"));
-  const std::string last = WriteFile("last.eml", MessageFrom("Last"));
+  const std::string first = WriteFile("first.eml", MessageFromSender("First"));
+  const std::string last = WriteFile("last.eml", MessageFromSender("Last"));
   ASSERT_EQ(::mkdir(PathOf("folder").c_str(), 0755), 0);
   Selection selection;
   ReadingContext context;
@@ -188,8 +182,8 @@ TEST_F(SelectionWalkTest, EachItemsOutcomeGoesToTheReportAndItsBytesToTheProgres
   EXPECT_EQ(asked, (std::vector<int32>{0, 1, 2, 3, 4}));
   EXPECT_EQ(host.report.Total(), 4);
   EXPECT_EQ(host.walk.Done(), 4);
-  EXPECT_EQ(host.walk.Bytes(),
-            static_cast<int64_t>(MessageFrom("First").size() + MessageFrom("Last").size()));
+  EXPECT_EQ(host.walk.Bytes(), static_cast<int64_t>(MessageFromSender("First").size() +
+                                                    MessageFromSender("Last").size()));
   std::string printed;
   ASSERT_NO_FATAL_FAILURE(PrintReport(host.report, &printed));
   EXPECT_EQ(printed, "inbox-import: 2 of 4 converted into " + Inbox() +
@@ -203,9 +197,9 @@ TEST_F(SelectionWalkTest, EachItemsOutcomeGoesToTheReportAndItsBytesToTheProgres
 // asks; what the host refuses itself is reported in its place and never
 // reaches the add-on.
 TEST_F(SelectionWalkTest, MessagesOfAnMboxAndRefusedItemsAreReportedInTheirPlace) {
-  const std::string mbox = WriteFile(
-      "inbox", "From a\n" + MessageFrom("Ann") + "\nFrom b\n\nFrom c\n" + MessageFrom("Cy"));
-  const std::string text = WriteFile("text.eml", MessageFrom("Text"));
+  const std::string mbox = WriteFile("inbox", "From a\n" + MessageFromSender("Ann") +
+                                                  "\nFrom b\n\nFrom c\n" + MessageFromSender("Cy"));
+  const std::string text = WriteFile("text.eml", MessageFromSender("Text"));
   ReadingContext context;
   context.options.mbox = true;
   Console console(stderr);

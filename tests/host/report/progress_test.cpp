@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "MessageText.h"
 #include "NumberText.h"
 #include "ProgressLine.h"
 #include "TestSupport.h"
@@ -39,10 +40,13 @@ TEST(ProgressTextTest, FilesRatesAndTime) {
     ProgressState state;
     const char* text;
   } cases[] = {
-      {{1234, 5000, 3 << 20, 1.5, false, std::nullopt}, "1,234 of 5,000 files  823 msg/s  2.0 MiB/s  0:05 left"},
-      {{1234, std::nullopt, 3 << 20, 1.5, false, std::nullopt}, "1,234 files  823 msg/s  2.0 MiB/s"},
+      {{1234, 5000, 3 << 20, 1.5, false, std::nullopt},
+       "1,234 of 5,000 files  823 msg/s  2.0 MiB/s  0:05 left"},
+      {{1234, std::nullopt, 3 << 20, 1.5, false, std::nullopt},
+       "1,234 files  823 msg/s  2.0 MiB/s"},
       {{0, 10, 0, 0.1, false, std::nullopt}, "0 of 10 files  0 msg/s  0.0 MiB/s"},
-      {{1, 100000, 1 << 10, 1, false, std::nullopt}, "1 of 100,000 files  1 msg/s  0.0 MiB/s  27:46:39 left"},
+      {{1, 100000, 1 << 10, 1, false, std::nullopt},
+       "1 of 100,000 files  1 msg/s  0.0 MiB/s  27:46:39 left"},
       {{10, 10, 0, 0, true, std::nullopt}, "10 of 10 files  0 msg/s  0.0 MiB/s  0:00 in all"},
       {{5000, 5000, 100 << 20, 62.4, true, std::nullopt},
        "5,000 of 5,000 files  80 msg/s  1.6 MiB/s  1:02 in all"},
@@ -105,7 +109,8 @@ TEST(ProgressLineTest, NothingWhenNotShown) {
 }
 
 std::string Message(int i) {
-  return "From: Sender" + std::to_string(i) + " <s@home>\r\nSubject: hi\r\n\r\nHello.\r\n";
+  return MessageText({{"From", "Sender" + std::to_string(i) + " <s@home>"}, {"Subject", "hi"}},
+                     "Hello.\r\n");
 }
 
 class HostProgressTest : public TempFolderTest {

@@ -16,21 +16,18 @@
 #include <thread>
 #include <vector>
 
+#include "MessageText.h"
 #include "RunReport.h"
 #include "TestSupport.h"
 
 namespace {
-
-std::string Message(const std::string& sender, const std::string& body = "Hello.\r\n") {
-  return "From: " + sender + " <" + sender + ">\r\nSubject: from " + sender + "\r\n\r\n" + body;
-}
 
 // A message of about `bytes` bytes of text.
 std::string LargeMessage(const std::string& sender, size_t bytes) {
   std::string body;
   const std::string line(78, 'x');
   while (body.size() < bytes) body += line + "\r\n";
-  return Message(sender, body);
+  return MessageFromSender(sender, body);
 }
 
 const std::string kFolderHint =
@@ -147,7 +144,7 @@ TEST_F(ReportCasesTest, EachKindOfFailureHasItsLine) {
        "not a regular file"},
       {"unreadable",
        [root](ReportCasesTest& t, auto*, std::vector<std::string>* prefix, std::string* skip) {
-         const std::string path = t.WriteFile("secret.eml", Message("Secret"));
+         const std::string path = t.WriteFile("secret.eml", MessageFromSender("Secret"));
          ::chmod(path.c_str(), 0);
          if (root) {
            // Root reads any file; without the two capabilities that let
@@ -163,7 +160,7 @@ TEST_F(ReportCasesTest, EachKindOfFailureHasItsLine) {
        "permission denied"},
       {"too large (a sparse file over 2 GiB)",
        [](ReportCasesTest& t, auto*, auto*, auto*) {
-         const std::string path = t.WriteFile("huge.eml", Message("Huge"));
+         const std::string path = t.WriteFile("huge.eml", MessageFromSender("Huge"));
          return ::truncate(path.c_str(), off_t{3} << 30) == 0 ? path : "";
        },
        "too large"},
@@ -173,7 +170,7 @@ TEST_F(ReportCasesTest, EachKindOfFailureHasItsLine) {
            *skip = "the address sanitizer cannot run in a limited address space";
            return std::string();
          }
-         const std::string path = t.WriteFile("big.eml", Message("Big"));
+         const std::string path = t.WriteFile("big.eml", MessageFromSender("Big"));
          *prefix = {"/bin/sh", "-c", "ulimit -v 262144 && exec \"$@\"", "sh"};  // 256 MiB
          return ::truncate(path.c_str(), off_t{512} << 20) == 0 ? path : "";
        },
@@ -186,8 +183,9 @@ TEST_F(ReportCasesTest, EachKindOfFailureHasItsLine) {
            return std::string();
          }
          const std::string good = t.PathOf("good.eml");
-         return t.LeaveInodesForOne(*boot, good) ? t.WriteFile("second.eml", Message("Second"))
-                                                 : std::string();
+         return t.LeaveInodesForOne(*boot, good)
+                    ? t.WriteFile("second.eml", MessageFromSender("Second"))
+                    : std::string();
        },
        "could not be created: no free inodes"},
       {"a full disk",
@@ -208,7 +206,7 @@ TEST_F(ReportCasesTest, EachKindOfFailureHasItsLine) {
     SCOPED_TRACE(c.kind);
     std::string boot = Boot(), skip;
     std::vector<std::string> prefix;
-    const std::string good = WriteFile("good.eml", Message("Good"));
+    const std::string good = WriteFile("good.eml", MessageFromSender("Good"));
     const std::string item = c.make(*this, &boot, &prefix, &skip);
     if (!skip.empty()) {
       std::printf("[   SKIP   ] %s: %s\n", c.kind, skip.c_str());
@@ -228,7 +226,7 @@ TEST_F(ReportCasesTest, EachKindOfFailureHasItsLine) {
 TEST_F(ReportTest, TooManyOpenFilesWhereTheInboxFileIsCreated) {
   if (kUnderAddressSanitizer)
     GTEST_SKIP() << "the sanitizers' checks need descriptors of their own, and fail without them";
-  const std::string message = WriteFile("one.eml", Message("One"));
+  const std::string message = WriteFile("one.eml", MessageFromSender("One"));
   // The smallest limit under which the host starts: the message's file
   // opens, its inbox file cannot.
   std::string err;
@@ -246,8 +244,8 @@ TEST_F(ReportTest, TooManyOpenFilesWhereTheInboxFileIsCreated) {
 TEST_F(ReportTest, InboxFolderMovedAwayDuringTheRun) {
   // The list comes through a pipe, so the host asks for the second path
   // only after the first message is in the inbox.
-  const std::string first = WriteFile("first.eml", Message("First"));
-  const std::string second = WriteFile("second.eml", Message("Second"));
+  const std::string first = WriteFile("first.eml", MessageFromSender("First"));
+  const std::string second = WriteFile("second.eml", MessageFromSender("Second"));
   const std::string errPath = PathOf("err");
   const std::string command = std::string("exec '") + HOST_PROGRAM + "' --boot '" + Boot() +
                               "' -q --files-from - 2>'" + errPath + "'";
@@ -267,7 +265,7 @@ TEST_F(ReportTest, InboxFolderMovedAwayDuringTheRun) {
 }
 
 TEST_F(ReportTest, LinesFollowTheSelectionAndNameFilesAsGiven) {
-  const std::string good = WriteFile("good.eml", Message("Good"));
+  const std::string good = WriteFile("good.eml", MessageFromSender("Good"));
   ASSERT_EQ(::mkdir(PathOf("sub").c_str(), 0755), 0);
   const std::string command = "cd '" + Folder() + "' && exec '" + HOST_PROGRAM + "' --boot '" +
                               Boot() + "' -q good.eml 'no\nsuch.eml' sub ./good.eml gone.eml";
@@ -282,8 +280,9 @@ TEST_F(ReportTest, LinesFollowTheSelectionAndNameFilesAsGiven) {
 }
 
 TEST_F(ReportTest, AllConvertedGivesTheCountAloneAndStatusZero) {
-  const ProgramResult run =
-      RunHost({}, Boot(), {WriteFile("a.eml", Message("A")), WriteFile("b.eml", Message("B"))});
+  const ProgramResult run = RunHost(
+      {}, Boot(),
+      {WriteFile("a.eml", MessageFromSender("A")), WriteFile("b.eml", MessageFromSender("B"))});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, CountLine(2, 2, Boot()));
 }
@@ -298,7 +297,7 @@ TEST_F(ReportTest, ManyFailuresAreAllReportedInOrder) {
     list += path + "\n";
     expected += "inbox-import: " + path + ": not found\n";
   }
-  const std::string good = WriteFile("good.eml", Message("Good"));
+  const std::string good = WriteFile("good.eml", MessageFromSender("Good"));
   WriteFile("many.list", list + good + "\n");
   const ProgramResult run = RunHost({}, Boot(), {"--files-from", PathOf("many.list")});
   EXPECT_EQ(run.status, 3);
