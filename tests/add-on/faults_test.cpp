@@ -142,7 +142,7 @@ bool StageFullDisk(Disk disk, const std::string& folder, std::unique_ptr<ScopedM
     case Disk::kRefusedWrite:
       EXPECT_TRUE(UseNewBootVolume(folder));
       *inbox = InboxOf(folder);
-      faults->Fail(Call::kWrite, ENOSPC, 1, Where::kOutsideSidecar);
+      faults->Fail(Fault(Call::kWrite, ENOSPC).In(Where::kOutsideSidecar));
       return true;
   }
   return false;
@@ -237,8 +237,9 @@ TEST_F(FaultsTest, AttributeStoredNowhereFailsAndTheMessageIsRemoved) {
       case Refusal::kDeviceFails:
         EXPECT_TRUE(UseNewBootVolume(PathOf(label)));
         inbox = InboxOf(PathOf(label));
-        faults.Fail(Call::kSetAttribute, c.refusal == Refusal::kDeviceFails ? EIO : ENOSPC);
-        if (c.refusal == Refusal::kBothFull) faults.Fail(Call::kWrite, ENOSPC, 1, Where::kSidecar);
+        faults.Fail(Fault(Call::kSetAttribute, c.refusal == Refusal::kDeviceFails ? EIO : ENOSPC));
+        if (c.refusal == Refusal::kBothFull)
+          faults.Fail(Fault(Call::kWrite, ENOSPC).In(Where::kSidecar));
         break;
       case Refusal::kTmpfsWithoutInodes:
         EXPECT_TRUE(UseNewBootVolume(PathOf(label)));
@@ -349,7 +350,7 @@ TEST_F(FaultsTest, InboxWithoutExtendedAttributesKeepsThemAllInTheSidecar) {
   const ScopedMount disk(Inbox(), "ramfs", "mode=0755");
   FaultyFileSystem faults;
   if (!disk.Mounted() || HoldsUserAttribute(Inbox(), 1))
-    faults.Fail(Call::kSetAttribute, EOPNOTSUPP, -1);
+    faults.Fail(Fault(Call::kSetAttribute, EOPNOTSUPP).Always());
   const std::string trace = ConvertFiles({source});
   EXPECT_EQ(trace.find("failed"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("Could not"), std::string::npos) << trace;

@@ -305,7 +305,7 @@ TEST_F(InboxFileTest, NameTakenBetweenCheckAndCreationIsPassedOver) {
     // The check finds the name free, as if another process took it just
     // after; the creation must still refuse it.
     FaultyFileSystem faults;
-    faults.Fail(Call::kStat, ENOENT, 1, Where::kAnywhere, "Ann _0");
+    faults.Fail(Fault(Call::kStat, ENOENT).On("Ann _0"));
     ConvertFiles({path});
   }
   EXPECT_EQ(InboxNames(), (std::vector<std::string>{"Ann _0", "Ann _1"}));

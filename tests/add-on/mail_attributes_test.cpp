@@ -266,7 +266,7 @@ TEST_F(MailAttributesTest, RowsAfterAFailedOneAreStillWritten) {
     std::string trace;
     {
       FaultyFileSystem faults;
-      faults.Fail(Call::kSetAttribute, EIO, 1, Where::kAnywhere, failing);
+      faults.Fail(Fault(Call::kSetAttribute, EIO).On(failing));
       StdoutCapture capture;
       {
         ConverterProbe probe;

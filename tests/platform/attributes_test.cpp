@@ -212,9 +212,9 @@ TEST_F(AttributesTest, MovingBetweenPlacesLeavesNoOldCopy) {
   // An old copy that cannot be removed fails the write: it would be read
   // in place of the new value.
   FaultyFileSystem faults;
-  faults.Fail(Call::kRemoveAttribute, EIO);
+  faults.Fail(Fault(Call::kRemoveAttribute, EIO));
   EXPECT_LT(Write(path, "MAIL:to", B_STRING_TYPE, big), 0);
-  faults.Fail(Call::kRemove, EIO, 1, Where::kSidecar, "MAIL:to");
+  faults.Fail(Fault(Call::kRemove, EIO).In(Where::kSidecar).On("MAIL:to"));
   EXPECT_LT(Write(path, "MAIL:to", B_STRING_TYPE, small), 0);
 }
 
@@ -375,7 +375,7 @@ TEST_F(AttributesTest, RefusedExtendedAttributeGoesToSidecar) {
     const std::string path = WriteFile(file, "message");
     const std::string value("Lunch", 6);
     FaultyFileSystem faults;
-    faults.Fail(Call::kSetAttribute, error);
+    faults.Fail(Fault(Call::kSetAttribute, error));
     EXPECT_EQ(Write(path, "MAIL:subject", B_STRING_TYPE, value), 6);
     EXPECT_EQ(RawExtendedAttributes(path).count("MAIL:subject"), 0u);
     EXPECT_EQ(ReadFile(SidecarOf(file, "MAIL:subject")), StoredValue("CSTR", value));
@@ -392,8 +392,8 @@ TEST_F(AttributesTest, WriteFailsWhenNeitherPlaceTakesTheAttribute) {
   ASSERT_EQ(Write(path, "MAIL:subject", B_STRING_TYPE, std::string("old", 4)), 4);
   {
     FaultyFileSystem faults;
-    faults.Fail(Call::kSetAttribute, ENOSPC, -1);
-    faults.Fail(Call::kWrite, ENOSPC, -1, Where::kSidecar);
+    faults.Fail(Fault(Call::kSetAttribute, ENOSPC).Always());
+    faults.Fail(Fault(Call::kWrite, ENOSPC).Always().In(Where::kSidecar));
     EXPECT_LT(Write(path, "MAIL:subject", B_STRING_TYPE, std::string("new", 4)), 0);
     EXPECT_LT(Write(path, "MAIL:to", B_STRING_TYPE, std::string("B <b>", 6)), 0);
   }

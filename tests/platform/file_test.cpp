@@ -319,7 +319,7 @@ TEST_F(FileTest, ReadsDeliverWhatTheFileSystemGives) {
   EXPECT_EQ(std::string(bytes, 6), "456789");
 
   BFile again(&entry, B_READ_ONLY);
-  faults.Fail(Call::kRead, EIO);
+  faults.Fail(Fault(Call::kRead, EIO));
   EXPECT_LT(again.Read(bytes, 10), 0);
   EXPECT_EQ(again.Read(bytes, 10), 10);
 }

@@ -57,9 +57,9 @@ enum class Making {
 // Makes the file system of the scope one that makes files as `making` says.
 void StageMaking(Making making, FaultyFileSystem* faults) {
   if (making != Making::kUnnamed)
-    faults->Fail(Call::kOpen, EOPNOTSUPP, -1, Where::kAnywhere, "", O_TMPFILE);
+    faults->Fail(Fault(Call::kOpen, EOPNOTSUPP).Always().WithFlags(O_TMPFILE));
   if (making == Making::kHiddenLinked)
-    faults->Fail(Call::kRename, EINVAL, -1, Where::kAnywhere, "", RENAME_NOREPLACE);
+    faults->Fail(Fault(Call::kRename, EINVAL).Always().WithFlags(RENAME_NOREPLACE));
 }
 
 TEST_F(PublishTest, FileShowsUnderItsNameOnlyWholeWithItsSidecar) {
@@ -171,7 +171,7 @@ TEST_F(PublishTest, WithSyncTheFileAndItsValuesReachTheDeviceBeforeItsName) {
     FaultyFileSystem faults;
     RecordingWatcher watcher;
     std::unique_ptr<BFile> file = MakeFile("msg", "text", 'a');
-    faults.Fail(Call::kSync, EIO);
+    faults.Fail(Fault(Call::kSync, EIO));
     EXPECT_EQ(file->Publish("msg"), StatusFromErrno(EIO));
     EXPECT_FALSE(PathExists(Here("msg")));
     EXPECT_EQ(watcher.failures, std::vector<status_t>{StatusFromErrno(EIO)});
@@ -189,7 +189,7 @@ TEST_F(PublishTest, WithSyncTheFileAndItsValuesReachTheDeviceBeforeItsName) {
   EXPECT_EQ(SyncDeliveredFolders(), B_OK);
   EXPECT_EQ(counted.CallsOf(Call::kSync), flushed + 1) << "nothing new to flush";
   MakeFile("other", "text")->Publish("other");
-  counted.Fail(Call::kSync, EIO);
+  counted.Fail(Fault(Call::kSync, EIO));
   EXPECT_EQ(SyncDeliveredFolders(), StatusFromErrno(EIO));
 }
 

@@ -103,7 +103,7 @@ TEST_F(SidecarClaimsTest, StaleSidecarThatCannotBeClearedFailsTheValueAndIsNever
   const std::string mark = Here(SidecarFolderOf("msg") + "/%owner");
   const std::string markBefore = ReadFile(mark);
   FaultyFileSystem faults;
-  faults.Fail(Call::kRemove, EPERM, -1, Where::kSidecar, "MAIL:cc");
+  faults.Fail(Fault(Call::kRemove, EPERM).Always().In(Where::kSidecar).On("MAIL:cc"));
   BDirectory folder(Inbox().c_str());
   BEntry entry(&folder, "msg");
   BFile file(&entry, kUnnamed);
@@ -172,7 +172,7 @@ pid_t RunInChild(const std::function<void()>& work, bool hold, int* release) {
 // only under a hidden one.
 void LeaveUnnamedFile(const std::string& inbox, const char* name, bool hidden) {
   FaultyFileSystem faults;
-  if (hidden) faults.Fail(Call::kOpen, EOPNOTSUPP, -1, Where::kAnywhere, "", O_TMPFILE);
+  if (hidden) faults.Fail(Fault(Call::kOpen, EOPNOTSUPP).Always().WithFlags(O_TMPFILE));
   BDirectory folder(inbox.c_str());
   BEntry entry(&folder, name);
   BFile* file = new BFile(&entry, kUnnamed);  // never released: the process stops
