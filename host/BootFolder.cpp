@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "DisplayText.h"
+
 namespace {
 
 // Done when the folder `path` is a folder now, made here or not (as
@@ -44,7 +46,7 @@ Done PrepareInbox(const std::string& bootFolder, Console& console) {
   bool created = false;
   if (Done made = MakeFolders(inbox, &created); !made.Ok())
     return Done::Not("cannot make the inbox folder " + inbox + ": " + made.Why());
-  if (created) console.Say("created the inbox folder " + inbox);
+  if (created) console.Say("created the inbox folder " + ShownText(inbox));
   if (access(inbox.c_str(), W_OK | X_OK) != 0)
     return Done::Not("cannot write to the inbox folder " + inbox + ": " + std::strerror(errno));
   return Done();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "Delivery.h"
+#include "DisplayText.h"
 #include "ExitStatus.h"
 #include "Message.h"
 #include "OutcomeRecorder.h"
@@ -44,7 +45,7 @@ void RunAddon(const AddonImage& image, SelectionWalk& walk, OutcomeRecorder& rec
 
 int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput& trace,
                      ProgressChoice progressChoice, const std::string& inboxFolder,
-                     Console& console, const HintCounts& hints) {
+                     Console& console, const ReadingContext& reading) {
   console.ShowProgress(ProgressDrawing(progressChoice), selection.Total());
   console.ShareTerminalWith(trace);
   RunReport report(inboxFolder);
@@ -53,6 +54,7 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
 
   trace.Install();
   RunAddon(image, walk, recorder);
+  if (reading.traceFiles.metAsSource) trace.KeepBesideTarget();
   trace.Finish();
   walk.Finish();  // a failure of the trace's last lines is said too
 
@@ -62,13 +64,15 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
 
   console.FinishProgress(walk.Done(), walk.Bytes());
   report.Print(console);
-  SayHints(hints, console);
+  if (const std::string kept = trace.TakeKeptNotice(); !kept.empty()) console.Say(ShownText(kept));
+  SayHints(reading.hints, console);
   if (synced != B_OK) {
     console.Say(std::string("cannot flush the inbox to the disk: ") + StatusText(synced));
     return kRunFailed;
   }
   if (!selection.Reading().Ok()) {
-    console.Say(selection.Reading().Why() + "; the rest of the selection was not converted");
+    console.Say(ShownText(selection.Reading().Why()) +
+                "; the rest of the selection was not converted");
     return kRunFailed;
   }
   return report.AllConverted() ? kAllConverted : kSomeNotConverted;

@@ -9,17 +9,19 @@
 #include "Console.h"
 #include "Hints.h"
 #include "HostOptions.h"
+#include "ReadingContext.h"
 #include "Selection.h"
 #include "TraceOutput.h"
 
 // Lets the add-on convert the selection into `inboxFolder` (its Linux
-// path, for the report) and says the report on `console`, then the
-// `hints` the sources gave as their items were made, once each. Returns
-// the exit status: kAllConverted, kSomeNotConverted, or kRunFailed when
-// the selection could not be read to its end (said last).
+// path, for the report) and says the report on `console`, then the hints
+// the sources gave in `reading` as their items were made, once each; a
+// trace whose file was met as a source is kept beside it. Returns the exit
+// status: kAllConverted, kSomeNotConverted, or kRunFailed when the
+// selection could not be read to its end (said last).
 [[nodiscard]] int ConvertSelection(const AddonImage& image, Selection& selection,
                                    TraceOutput& trace, ProgressChoice progress,
                                    const std::string& inboxFolder, Console& console,
-                                   const HintCounts& hints);
+                                   const ReadingContext& reading);
 
 #endif  // HOST_HOST_RUN_H

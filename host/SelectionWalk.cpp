@@ -1,5 +1,7 @@
 #include "SelectionWalk.h"
 
+#include "DisplayText.h"
+
 SelectionWalk::SelectionWalk(Selection& selection, OutcomeRecorder& recorder, RunReport& report,
                              Console& console, TraceOutput& trace)
     : selection_(selection),
@@ -68,5 +70,5 @@ bool SelectionWalk::NextToHand() {
 
 void SelectionWalk::SayTraceFailure() {
   const std::string notice = trace_.TakeFailureNotice();
-  if (!notice.empty()) console_.Say(notice);
+  if (!notice.empty()) console_.Say(ShownText(notice));
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "FullTransfer.h"
@@ -15,6 +16,30 @@ namespace {
 // leaves in a few large writes rather than in pieces; a terminal keeps its
 // lines as they come.
 constexpr size_t kBlockSize = 1 << 16;
+
+// Makes a new file beside `file` (beside the file a symbolic link there
+// leads to), readable as a file made anew would be. Returns its descriptor
+// with its path in `*newFile` and the path it is to take in `*target`, or
+// -1 with errno set.
+int CreateBeside(const std::string& file, std::string* target, std::string* newFile) {
+  char* real = ::realpath(file.c_str(), nullptr);
+  *target = real != nullptr ? real : file;
+  std::free(real);
+  std::string pattern = *target + ".trace-XXXXXX";
+  int fd = ::mkostemp(&pattern[0], O_CLOEXEC);
+  if (fd < 0 && errno == ENAMETOOLONG) {
+    const size_t slash = target->rfind('/');
+    pattern = (slash == std::string::npos ? std::string(".") : target->substr(0, slash)) +
+              "/inbox-import-trace-XXXXXX";
+    fd = ::mkostemp(&pattern[0], O_CLOEXEC);
+  }
+  if (fd < 0) return -1;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  (void)::fchmod(fd, 0666 & ~mask);
+  *newFile = pattern;
+  return fd;
+}
 
 }  // namespace
 
@@ -28,12 +53,51 @@ Made<std::unique_ptr<TraceOutput>> TraceOutput::Open(TraceTarget target, const s
     case TraceTarget::kFile:
       break;
   }
-  FileDescriptor fd(
-      ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+  struct stat st;
+  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A device or a pipe holds nothing to lose: written to as it is.
+    FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+    if (!fd.IsOpen())
+      return Done::Not("cannot write the trace to " + file + ": " + std::strerror(errno));
+    const int raw = fd.Get();
+    return std::unique_ptr<TraceOutput>(new TraceOutput(raw, std::move(fd), file));
+  }
+  std::string replaced, newFile;
+  FileDescriptor fd(CreateBeside(file, &replaced, &newFile));
   if (!fd.IsOpen())
     return Done::Not("cannot write the trace to " + file + ": " + std::strerror(errno));
   const int raw = fd.Get();
-  return std::unique_ptr<TraceOutput>(new TraceOutput(raw, std::move(fd), file));
+  std::unique_ptr<TraceOutput> trace(new TraceOutput(raw, std::move(fd), file));
+  trace->newFile_ = std::move(newFile);
+  trace->target_ = std::move(replaced);
+  return Made<std::unique_ptr<TraceOutput>>(std::move(trace));
+}
+
+void TraceOutput::NoteTarget(const std::string& file, const std::vector<std::string>& lists,
+                             TraceFiles* files) {
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  files->nodes.emplace_back(st.st_dev, st.st_ino);
+  for (const std::string& list : lists) {
+    struct stat read;
+    if (list != "-" && ::stat(list.c_str(), &read) == 0 && files->Holds(read.st_dev, read.st_ino))
+      files->metAsSource = true;
+  }
+}
+
+void TraceOutput::NoteOwnFile(TraceFiles* files) const {
+  struct stat st;
+  if (!newFile_.empty() && ::fstat(fd_, &st) == 0) files->nodes.emplace_back(st.st_dev, st.st_ino);
+}
+
+void TraceOutput::PutInPlace() {
+  if (newFile_.empty()) return;
+  const std::string newFile = std::exchange(newFile_, "");
+  if (!keepBesideTarget_ && ::rename(newFile.c_str(), target_.c_str()) == 0) return;
+  keptNotice_ = "the trace is in " + newFile + ", not in " + destination_ +
+                (keepBesideTarget_
+                     ? ", which this run took for a source or a list"
+                     : std::string(": it could not take its place (") + std::strerror(errno) + ")");
 }
 
 TraceOutput::TraceOutput(int fd, FileDescriptor owned, std::string destination)
@@ -71,7 +135,10 @@ void TraceOutput::Finish() {
   }
   // Closed here rather than by the descriptor's owner, so that a failure
   // of the close, the last write of a file on some file systems, is heard.
-  if (owned_.IsOpen() && ::close(owned_.Release()) != 0) Fail(errno);
+  if (owned_.IsOpen()) {
+    if (::close(owned_.Release()) != 0) Fail(errno);
+    PutInPlace();
+  }
 }
 
 bool TraceOutput::SharesTerminalWith(int fd) const {

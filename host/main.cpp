@@ -13,6 +13,7 @@
 #include "BootVolume.h"
 #include "Console.h"
 #include "Delivery.h"
+#include "DisplayText.h"
 #include "Done.h"
 #include "ExitStatus.h"
 #include "HostOptions.h"
@@ -56,6 +57,17 @@ Made<std::unique_ptr<Selection>> OpenSelection(const HostOptions& options,
   return selection;
 }
 
+// The inbox folder as the report names it: the folder the messages land
+// in, should a part of its path be a symbolic link.
+std::string RealInboxFolder() {
+  const std::string inbox = BootVolume() + "/home/mail/in";
+  char* real = ::realpath(inbox.c_str(), nullptr);
+  if (real == nullptr) return inbox;
+  const std::string resolved = real;
+  std::free(real);
+  return resolved;
+}
+
 // A list read from standard input takes it: a FILE "-" then finds it read.
 bool ListOnStandardInput(const HostOptions& options) {
   return std::find(options.listFiles.begin(), options.listFiles.end(), "-") !=
@@ -67,8 +79,9 @@ bool ListOnStandardInput(const HostOptions& options) {
 int main(int argc, char** argv) {
   KeepRunningWhenOutputIsRefused();
   Console console(stderr);
+  // A message names paths as given, shown as a terminal may show them.
   const auto Fail = [&console](int status, const std::string& message) {
-    console.Say(message);
+    console.Say(ShownText(message));
     return status;
   };
   HostOptions options;
@@ -89,6 +102,9 @@ int main(int argc, char** argv) {
   context.options = options.reading;
   context.remarks = &console;
   context.standardInputTaken = ListOnStandardInput(options);
+  // Known before the first source is looked at: none of them may be it.
+  if (options.trace == TraceTarget::kFile)
+    TraceOutput::NoteTarget(options.traceFile, options.listFiles, &context.traceFiles);
   Made<std::unique_ptr<Selection>> opened = OpenSelection(options, &context);
   if (!opened.Ok()) return Fail(kRunFailed, opened.Why());
   Selection& selection = *opened.Value();
@@ -113,9 +129,10 @@ int main(int argc, char** argv) {
     return Fail(kRunFailed, inbox.Why());
   Made<std::unique_ptr<TraceOutput>> trace = TraceOutput::Open(options.trace, options.traceFile);
   if (!trace.Ok()) return Fail(kRunFailed, trace.Why());
+  trace.Value()->NoteOwnFile(&context.traceFiles);
 
   ReadLocalZoneOnce();
   SetSyncDelivery(options.sync);
   return ConvertSelection(*image.Value(), selection, *trace.Value(), options.progress,
-                          BootVolume() + "/home/mail/in", console, context.hints);
+                          RealInboxFolder(), console, context);
 }

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "DisplayText.h"
 #include "TraceOutput.h"
 
 namespace {
@@ -44,25 +45,4 @@ void Console::ShareTerminalWith(TraceOutput& trace) {
 
 void Console::FinishProgress(int64_t done, int64_t bytes) { progress_->Finish(done, bytes); }
 
-std::string PrintableLabel(const std::string& label) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(label.size());
-  for (const char c : label) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      text.push_back(c);
-    } else if (c == '\n') {
-      text += "\\n";
-    } else if (c == '\t') {
-      text += "\\t";
-    } else if (c == '\r') {
-      text += "\\r";
-    } else {
-      text += "\\x";
-      text.push_back(kHex[byte >> 4]);
-      text.push_back(kHex[byte & 0xf]);
-    }
-  }
-  return text;
-}
+std::string PrintableLabel(const std::string& label) { return ShownText(label); }

@@ -1,5 +1,7 @@
 #include "RunReport.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <utility>
 
@@ -39,12 +41,22 @@ RunReport::~RunReport() {
 void RunReport::NotConverted(const std::string& label, const std::string& reason) {
   ++notConverted_;
   lines_ += PrintableLabel(label) + ": " + reason + "\n";
-  if (lines_.size() < kLinesHeldInMemory) return;
+  if (lines_.size() < kLinesHeldInMemory || spillRefused_) return;
   // Without a temporary file the lines stay in memory: the report is
   // worth more than the memory.
   if (spill_ == nullptr) spill_ = tmpfile();
-  if (spill_ != nullptr && fwrite(lines_.data(), 1, lines_.size(), spill_) == lines_.size())
+  if (spill_ == nullptr) return;
+  const long before = ftell(spill_);
+  if (fwrite(lines_.data(), 1, lines_.size(), spill_) == lines_.size() && fflush(spill_) == 0) {
     lines_.clear();
+    return;
+  }
+  // A file that takes no more (a full disk, a file size limit) keeps the
+  // lines it took whole, and no part of these: they stay in memory, with
+  // all that follow.
+  clearerr(spill_);
+  if (before >= 0 && ::ftruncate(fileno(spill_), before) == 0) fseek(spill_, before, SEEK_SET);
+  spillRefused_ = true;
 }
 
 void RunReport::Print(Console& console) const {

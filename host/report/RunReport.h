@@ -39,6 +39,7 @@ class RunReport {
   // file rather than in memory.
   std::string lines_;
   FILE* spill_ = nullptr;
+  bool spillRefused_ = false;  // the file took no more: the rest stay in memory
 };
 
 #endif  // HOST_RUN_REPORT_H

@@ -1,5 +1,7 @@
 #include "FileItems.h"
 
+#include "OutcomeRecorder.h"
+
 const char kStandardInputLabel[] = "standard input";
 
 namespace {
@@ -20,13 +22,15 @@ enum class ReadUntil {
 };
 
 // Reads the source into `copy`, showing it to `scan` too, until `until`
-// (or the source's end); adds the bytes read to `*read`. Returns B_OK, or
-// the status of a read that failed.
+// (or the source's end, or the copy takes no more: a source without an end
+// is read no further than the largest text); adds the bytes read to
+// `*read`. Returns B_OK, or the status of a read that failed.
 status_t ReadIntoCopy(InputFile& reader, ReadUntil until, std::vector<char>& buffer, HintScan* scan,
                       MessageCopy* copy, int64_t* read) {
   for (;;) {
     if (until == ReadUntil::kNothingMoreToLearn && copy->HasCarriageReturn() && scan->Decided())
       return B_OK;
+    if (copy->TakesNoMore()) return B_OK;
     const ssize_t got = reader.Read(buffer.data(), buffer.size());
     if (got < 0) return static_cast<status_t>(got);
     if (got == 0) return B_OK;
@@ -63,7 +67,10 @@ std::string TooLargeReason(const ReadingContext& context, const char* when) {
 }
 
 std::string CopyFailure(status_t status) {
-  return std::string("no copy for the add-on could be made: ") + StatusText(status);
+  ItemFailure failure;
+  failure.step = FailedStep::kCopy;
+  failure.status = status;
+  return FailureInWords(failure);
 }
 
 std::unique_ptr<InputFile> TakeStandardInput(ReadingContext* context, std::string* refusal) {
@@ -104,6 +111,12 @@ ItemSource::Next FileItems::NextItem(SelectionItem* item, std::string*) {
   std::unique_ptr<InputFile> reader;
   const status_t status = InputFile::OpenFile(path_, &reader);
   if (HandedWithoutText(status, status == B_OK ? reader->Size() : -1, item)) return Next::kItem;
+  // Too large whatever its line ends: the add-on refuses it by its size,
+  // without a byte of it read, and no hint would help it.
+  if (reader->Size() > context_->largestText) {
+    HandAsItIs(item, reader->Size());
+    return Next::kItem;
+  }
   if (context_->options.crlf) {
     CopyWithCrLf(*reader, item);
     return Next::kItem;
@@ -158,12 +171,11 @@ void FileItems::CopyWithCrLf(InputFile& reader, SelectionItem* item) {
     return HandAsItIs(item, reader.Size());
   }
   if (const status_t status = copy_.Finish(); status != B_OK) {
+    const std::string reason = copy_.OverLimit()
+                                   ? TooLargeReason(*context_, " once given CR LF line ends")
+                                   : CopyFailure(status);
     copy_.Release();
-    return RefuseItem(path_,
-                      status == B_FILE_TOO_LARGE
-                          ? TooLargeReason(*context_, " once given CR LF line ends")
-                          : CopyFailure(status),
-                      item);
+    return RefuseItem(path_, reason, item);
   }
   FillFromCopy(copy_, path_, read, reader.Size(), item);
 }
@@ -199,12 +211,11 @@ void StandardInputMessage::Copy(InputFile& reader, SelectionItem* item) {
   }
   const status_t status = copy_.Finish();
   if (status != B_OK || read == 0) {
+    const std::string reason = copy_.OverLimit() ? TooLargeReason(*context_)
+                               : status != B_OK  ? CopyFailure(status)
+                                                 : "empty; nothing to convert";
     copy_.Release();
-    return RefuseItem(kStandardInputLabel,
-                      status == B_FILE_TOO_LARGE ? TooLargeReason(*context_)
-                      : status != B_OK           ? CopyFailure(status)
-                                                 : "empty; nothing to convert",
-                      item);
+    return RefuseItem(kStandardInputLabel, reason, item);
   }
   CountHints(scan, context_->options, &context_->hints);
   FillFromCopy(copy_, kStandardInputLabel, read, read, item);
