@@ -53,8 +53,6 @@ class Console : public Remarks {
   // after stands below it.
   void FinishProgress(int64_t done, int64_t bytes);
 
-  FILE* Stream() const { return stream_; }
-
  private:
   FILE* stream_;
   std::unique_ptr<ProgressLine> progress_;
