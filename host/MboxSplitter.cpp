@@ -107,9 +107,9 @@ bool MboxSplitter::TakeHeadByte(char c) {
   }
   if (headLength_ < kFromLength && BeginsLikeFrom(head_, headLength_)) return false;
   if (headLength_ == kFromLength && BeginsLikeFrom(head_, headLength_)) {
-    if (quotes_ == 0 && pendingEmpty_ != nullptr) {
-      // A separator: the empty line before it and the line itself belong
-      // to no message.
+    if (quotes_ == 0) {
+      // A separator, whatever the line before it: the empty line before
+      // it, if any, and the line itself belong to no message.
       pendingEmpty_ = nullptr;
       headLength_ = 0;
       lastSeparatorByte_ = ' ';

@@ -88,7 +88,7 @@ const std::string kMbox =
     ">>From deeper.\n"
     ">>>From deepest.\n"
     "We talk\n"
-    "From time to time, inside a paragraph.\n"
+    ">From time to time, inside a paragraph.\n"
     "\n"
     "\n"
     "Two empty lines before, both kept.\n"

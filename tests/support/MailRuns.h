@@ -30,7 +30,8 @@ std::vector<std::string> NamesOf(const InboxFiles& inbox);
 
 // Two messages with line feeds only, as the add-on should be handed them
 // once given CR LF; and an mbox of them, the first with quoted "From "
-// lines, with an empty message between them.
+// lines (one of them inside a paragraph), with an empty message between
+// them.
 extern const std::string kQuoting;
 extern const std::string kSecond;
 extern const std::string kMbox;
