@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "MailFirstLine.h"
+
 const char kStandardInputLabel[] = "standard input";
 
 namespace {
@@ -10,9 +12,32 @@ std::string ReadFailure(status_t status) {
   return std::string("read failed: ") + StatusText(status);
 }
 
-void CountHints(const SourceLook& look, const ReadingOptions& options, HintCounts* hints) {
-  if (!options.crlf && look.LineFeedsOnly()) ++hints->lineFeedsOnly;
-  if (!options.mbox && look.LooksLikeMbox()) ++hints->mboxLooks;
+enum class Source { kFile, kStandardInput };
+
+void CountHints(const SourceLook& look, const ReadingOptions& options, Source source,
+                HintCounts* hints) {
+  const bool standardInput = source == Source::kStandardInput;
+  if (!options.crlf && look.LineFeedsOnly()) {
+    ++hints->lineFeedsOnly;
+    hints->lineFeedsOnlyOnStandardInput |= standardInput;
+  }
+  if (!options.mbox && look.BeginsWithEnvelopeLine()) {
+    ++hints->mboxLooks;
+    hints->mboxLooksOnStandardInput |= standardInput;
+  }
+}
+
+// Shows `look` the source's beginning, up to its first line's end. False
+// when a read fails.
+bool LookAtFirstLine(SourceReader& reader, SourceLook* look) {
+  char head[kFirstLineLookLength];
+  while (!look->FirstLineSeen()) {
+    const ssize_t got = reader.Read(head, sizeof(head));
+    if (got < 0) return false;
+    if (got == 0) break;
+    look->Feed(head, static_cast<size_t>(got));
+  }
+  return true;
 }
 
 // How far ReadIntoCopy reads.
@@ -94,9 +119,10 @@ bool AsItIs::Next(SelectionItem* item) {
   return true;
 }
 
-FileItems::FileItems(std::string path, SourceContext* context)
+FileItems::FileItems(std::string path, SourceContext* context, Found found)
     : path_(std::move(path)),
       context_(context),
+      found_(found),
       copy_(LineEnds::kCrLfForLineFeedsOnly, context->largestText) {}
 
 bool FileItems::Next(SelectionItem* item) {
@@ -106,6 +132,7 @@ bool FileItems::Next(SelectionItem* item) {
     return false;
   }
   given_ = true;
+  if (found_ == Found::kInFolder && LeftOutAsNoMail(item)) return true;
   if (!context_->options.crlf) {
     HandForItsReads(item);
     return true;
@@ -114,6 +141,20 @@ bool FileItems::Next(SelectionItem* item) {
   const status_t status = SourceReader::OpenFile(path_, &reader);
   if (!HandedWithoutText(status, status == B_OK ? reader->Size() : -1, item))
     CopyWithCrLf(*reader, item);
+  return true;
+}
+
+bool FileItems::LeftOutAsNoMail(SelectionItem* item) {
+  std::unique_ptr<SourceReader> reader;
+  SourceLook look;
+  if (SourceReader::OpenFile(path_, &reader) != B_OK || !LookAtFirstLine(*reader, &look))
+    return false;
+  if (look.FirstLineIsMail()) return false;
+  RefuseItem(path_,
+             reader->Size() == 0 ? "not a mail message: empty"
+                                 : "not a mail message: its first line is neither a header "
+                                   "line nor a \"From \" line",
+             item);
   return true;
 }
 
@@ -154,14 +195,14 @@ void FileItems::CountHintsOfReads() {
   if (lookSize_ < 0) return;
   const int64_t size = std::exchange(lookSize_, -1);
   if (look_.Decided() || seen_ >= size) {
-    CountHints(look_, context_->options, &context_->hints);
+    CountHints(look_, context_->options, Source::kFile, &context_->hints);
     return;
   }
   SourceLook look;
   std::unique_ptr<SourceReader> reader;
   if (SourceReader::OpenFile(path_, &reader) != B_OK) return;
   Look(*reader, &look);
-  CountHints(look, context_->options, &context_->hints);
+  CountHints(look, context_->options, Source::kFile, &context_->hints);
 }
 
 void FileItems::Look(SourceReader& reader, SourceLook* look) {
@@ -183,7 +224,7 @@ void FileItems::CopyWithCrLf(SourceReader& reader, SelectionItem* item) {
     copy_.Release();
     return RefuseItem(path_, ReadFailure(status), item);
   }
-  CountHints(look, context_->options, &context_->hints);
+  CountHints(look, context_->options, Source::kFile, &context_->hints);
   if (copy_.HasCarriageReturn() || !copy_.HasLineFeed()) {
     copy_.Release();
     return HandAsItIs(item, reader.Size());
@@ -237,6 +278,6 @@ void StandardInputMessage::Copy(SourceReader& reader, SelectionItem* item) {
                                                  : "empty; nothing to convert",
                       item);
   }
-  CountHints(look, context_->options, &context_->hints);
+  CountHints(look, context_->options, Source::kStandardInput, &context_->hints);
   FillFromCopy(copy_, kStandardInputLabel, read, read, item);
 }

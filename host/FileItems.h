@@ -35,12 +35,24 @@ class AsItIs : public ItemProducer {
 // ends. A file the host cannot read, a folder, a pipe or a device is
 // handed by its path: the add-on's own attempt gives the report its
 // reason, in the same words as for any file.
+//
+// A file found in a folder under -r is looked at first: one whose first
+// line is neither a header line nor an mbox envelope line (a README, a
+// picture, an empty file) is no mail, and left out as a refused item.
 class FileItems : public ItemProducer, private SourceReads {
  public:
-  FileItems(std::string path, SourceContext* context);
+  enum class Found {
+    kNamed,     // named by the user, on the command line or in a list
+    kInFolder,  // found under a folder walked with -r
+  };
+  FileItems(std::string path, SourceContext* context, Found found = Found::kNamed);
   bool Next(SelectionItem* item) override;
 
  private:
+  // Fills `*item` with a refusal and returns true for a file found in a
+  // folder that is no mail. A file that cannot be read is handed as it
+  // is, to be named with what the add-on meets.
+  bool LeftOutAsNoMail(SelectionItem* item);
   void Read(const char* bytes, size_t size) override;
   // Fills `*item` and returns true for a file with no text to read: not
   // there, not a regular file (as `status` says), or empty.
@@ -58,6 +70,7 @@ class FileItems : public ItemProducer, private SourceReads {
 
   std::string path_;
   SourceContext* context_;
+  Found found_;
   MessageCopy copy_;
   bool given_ = false;
   // What the add-on read of the file handed for its reads, the file's size

@@ -27,7 +27,7 @@ ItemSource::Next MailSources::NextItem(SelectionItem* item, std::string* error) 
     std::string path, reason;
     switch (NextPath(&path, &reason, error)) {
       case PathStep::kPath:
-        current_ = ProducerFor(path);
+        current_ = ProducerFor(path, walk_ != nullptr);
         break;
       case PathStep::kUnreadable:
         RefuseItem(path, reason, item);
@@ -75,7 +75,7 @@ MailSources::PathStep MailSources::NextPath(std::string* path, std::string* reas
   }
 }
 
-std::unique_ptr<ItemProducer> MailSources::ProducerFor(const std::string& path) {
+std::unique_ptr<ItemProducer> MailSources::ProducerFor(const std::string& path, bool inFolder) {
   const bool mbox = context_->options.mbox;
   // The paths of a walk always hold a '/': "-" is only ever the user's.
   if (path == kStandardInput) {
@@ -83,5 +83,6 @@ std::unique_ptr<ItemProducer> MailSources::ProducerFor(const std::string& path) 
     return std::make_unique<StandardInputMessage>(context_);
   }
   if (mbox) return MboxFileItems(path, context_);
-  return std::make_unique<FileItems>(path, context_);
+  return std::make_unique<FileItems>(
+      path, context_, inFolder ? FileItems::Found::kInFolder : FileItems::Found::kNamed);
 }

@@ -31,7 +31,8 @@ class MailSources : public ItemSource {
   enum class PathStep { kPath, kUnreadable, kEnd, kFailed };
   // The next path of the selection, folders walked.
   PathStep NextPath(std::string* path, std::string* reason, std::string* error);
-  std::unique_ptr<ItemProducer> ProducerFor(const std::string& path);
+  // `inFolder`: the path was found under a folder walked with -r.
+  std::unique_ptr<ItemProducer> ProducerFor(const std::string& path, bool inFolder);
 
   std::unique_ptr<ItemSource> paths_;
   SourceContext* context_;

@@ -9,7 +9,9 @@ MboxItems::MboxItems(std::unique_ptr<SourceReader> reader, std::string label,
       label_(std::move(label)),
       context_(context),
       copy_(LineEnds::kCrLfForLineFeedsOnly, context->largestText),
-      splitter_(&copy_) {}
+      splitter_(&copy_) {
+  ++context->hints.mboxSources;
+}
 
 bool MboxItems::Next(SelectionItem* item) {
   copy_.Release();
@@ -34,6 +36,7 @@ bool MboxItems::Next(SelectionItem* item) {
       TakeMessage(item);
       return true;
     case MboxSplitter::Step::kNotMbox:
+      ++context_->hints.notMbox;
       RefuseItem(label_, "not an mbox: it does not begin with a \"From \" line", item);
       break;
     case MboxSplitter::Step::kEmpty:

@@ -2,13 +2,15 @@
 
 #include <cstring>
 
+#include "MailFirstLine.h"
+
 namespace {
 
-constexpr char kFrom[] = "From ";
-constexpr size_t kFromLength = sizeof(kFrom) - 1;
+constexpr size_t kFromLength = kEnvelopeLineStart.size();
 
+// The line so far could still be an envelope line.
 bool BeginsLikeFrom(const char* head, size_t length) {
-  return length <= kFromLength && std::memcmp(head, kFrom, length) == 0;
+  return length <= kFromLength && std::memcmp(head, kEnvelopeLineStart.data(), length) == 0;
 }
 
 bool IsEmptyLine(const char* head, size_t length) {

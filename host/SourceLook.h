@@ -1,41 +1,39 @@
 // What a file that is handed to the add-on as it is looks like, for the
-// hints at the end of a run.
+// hints at the end of a run and for telling mail from other files.
 #ifndef HOST_SOURCE_LOOK_H
 #define HOST_SOURCE_LOOK_H
 
 #include <cstddef>
-
-#include "MboxSplitter.h"
+#include <string>
 
 class SourceLook {
  public:
-  SourceLook() : splitter_(&nowhere_) {}
+  SourceLook() = default;
   SourceLook(const SourceLook&) = delete;
   SourceLook& operator=(const SourceLook&) = delete;
 
   // Looks at the next bytes of the source.
   void Feed(const char* bytes, size_t size);
   // Nothing more the source holds can change the answers.
-  bool Decided() const { return sawCarriageReturn_ && mboxDecided_; }
+  bool Decided() const { return sawCarriageReturn_ && FirstLineSeen(); }
+  // Enough of the first line is at hand for BeginsWithEnvelopeLine and
+  // FirstLineIsMail to answer.
+  bool FirstLineSeen() const { return firstLineSeen_; }
 
   // Line feeds, but no carriage return: the add-on would find no header
   // value in it.
   bool LineFeedsOnly() const { return sawLineFeed_ && !sawCarriageReturn_; }
-  // It begins with "From " and holds another separator: several messages
-  // in one file.
-  bool LooksLikeMbox() const { return looksLikeMbox_; }
+  // It begins with an mbox's "From " envelope line.
+  bool BeginsWithEnvelopeLine() const;
+  // Its first line is a header line or an envelope line; false for an
+  // empty source.
+  bool FirstLineIsMail() const;
 
  private:
-  class Nowhere : public MessageSink {
-    void Append(const char*, size_t) override {}
-  };
-
-  Nowhere nowhere_;
-  MboxSplitter splitter_;
   bool sawCarriageReturn_ = false;
   bool sawLineFeed_ = false;
-  bool mboxDecided_ = false;
-  bool looksLikeMbox_ = false;
+  bool firstLineSeen_ = false;
+  std::string firstLine_;  // its beginning, at most kFirstLineLookLength bytes
 };
 
 #endif  // HOST_SOURCE_LOOK_H

@@ -83,9 +83,10 @@ int main(int argc, char** argv) {
   if (selection == nullptr) return Fail(kRunFailed, error);
   if (selection->IsEmpty()) {
     if (!selection->Error().empty()) return Fail(kRunFailed, selection->Error());
-    // FILEs that stand for nothing (empty folders with -r) make a run with
-    // nothing in it, reported as such; no FILE at all is a wrong command.
-    if (options.files.empty()) {
+    // FILEs or lists that stand for nothing (empty folders with -r, a
+    // list with no path) make a run with nothing in it, reported as such;
+    // no FILE and no list at all is a wrong command.
+    if (options.files.empty() && options.listFiles.empty()) {
       fputs(HostUsage(), stderr);
       return Fail(kUsageError, "no FILE given");
     }

@@ -117,7 +117,10 @@ TEST_F(LinuxMailTest, AMessageOrAnMboxFromAPipe) {
       Shell("cat \"$DIR/message\" | exec \"$HOST\" --boot \"$BOOT\" -", PathOf("as-is-boot"));
   ASSERT_EQ(asItIs.status, 0) << asItIs.err;
   EXPECT_TRUE(InboxFilesOf(PathOf("as-is-boot")) == ExpectedInbox({kSecond}));
-  EXPECT_NE(asItIs.err.find("1 file had line feeds but no carriage returns"), std::string::npos)
+  EXPECT_NE(asItIs.err.find("\ninbox-import: standard input had line feeds but no carriage "
+                            "returns, so its header values came out empty or run together; "
+                            "--crlf hands it over with CR LF line ends\n"),
+            std::string::npos)
       << asItIs.err;
 }
 
