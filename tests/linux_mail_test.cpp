@@ -85,6 +85,47 @@ TEST_F(LinuxMailTest, AMaildirIsWalkedWithRecursiveAndItsTmpLeftOut) {
                           "-r converts the files under it\n");
 }
 
+// A mail folder holds other files too: under -r only mail is converted,
+// with or without --crlf; the same files named are converted as they are.
+TEST_F(LinuxMailTest, UnderRecursiveFilesThatAreNoMailAreLeftOut) {
+  ASSERT_EQ(::system(("mkdir -p '" + PathOf("mail/Maildir/cur") + "'").c_str()), 0);
+  const std::string seen = "Return-Path: <seen@x>\nFrom: Seen <seen@x>\n\nOld.\n";
+  const std::string patch = "From 1234abcd Mon Sep 17 00:00:00 2001\nFrom: Dev <dev@x>\n\nFix.\n";
+  Source("mail/Maildir/cur/1000.1.host:2,S", seen);
+  const std::string readme = Source("mail/README", "These folders hold my mail.\n");
+  const std::string empty = Source("mail/empty", "");
+  Source("mail/fix.patch", patch);
+  const std::string leftOut =
+      "inbox-import: " + readme +
+      ": not a mail message: its first line is neither a header line nor a \"From \" line\n"
+      "inbox-import: " + empty + ": not a mail message: empty\n";
+  const std::string mboxHint =
+      "inbox-import: 1 file began with a \"From \" line, as an mbox does, and became one "
+      "message with that line in its text; --mbox converts the messages of an mbox one by one\n";
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"-r", "--crlf"}, std::vector<std::string>{"-r", "-q"}}) {
+    const std::string boot = PathOf("boot" + options[1]);
+    std::vector<std::string> arguments = options;
+    arguments.push_back(PathOf("mail"));
+    const ProgramResult run = Host(arguments, boot);
+    EXPECT_EQ(run.status, 3) << options[1];
+    const std::string lineFeedHint =
+        options[1] == "--crlf"
+            ? ""
+            : "inbox-import: 2 files had line feeds but no carriage returns, so their header "
+              "values came out empty or run together; --crlf hands such files over with CR LF "
+              "line ends\n";
+    EXPECT_EQ(run.err, ReportHead(2, 4, boot) + leftOut + lineFeedHint + mboxHint) << options[1];
+    EXPECT_EQ(NamesOf(InboxFilesOf(boot)),
+              options[1] == "--crlf" ? std::vector<std::string>{"Dev _0", "Seen _0"}
+                                     : std::vector<std::string>{"_0", "_1"})
+        << "line feeds only: no header value found";
+  }
+  const ProgramResult named = Host({"-q", readme}, PathOf("named-boot"));
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(NamesOf(InboxFilesOf(PathOf("named-boot"))), std::vector<std::string>{"_0"});
+}
+
 TEST_F(LinuxMailTest, AFolderWithNothingUnderItIsARunWithNothingInIt) {
   ASSERT_EQ(::system(("mkdir -p '" + PathOf("Maildir/cur") + "'").c_str()), 0);
   const ProgramResult run = Host({"-r", PathOf("Maildir")}, Boot());
