@@ -116,10 +116,10 @@ TEST_F(LinuxMailTest, UnderRecursiveFilesThatAreNoMailAreLeftOut) {
               "values came out empty or run together; --crlf hands such files over with CR LF "
               "line ends\n";
     EXPECT_EQ(run.err, ReportHead(2, 4, boot) + leftOut + lineFeedHint + mboxHint) << options[1];
-    EXPECT_EQ(NamesOf(InboxFilesOf(boot)),
-              options[1] == "--crlf" ? std::vector<std::string>{"Dev _0", "Seen _0"}
-                                     : std::vector<std::string>{"_0", "_1"})
-        << "line feeds only: no header value found";
+    const std::vector<std::string> names =
+        options[1] == "--crlf" ? std::vector<std::string>{"Dev _0", "Seen _0"}
+                               : std::vector<std::string>{"_0", "_1"};  // no header value found
+    EXPECT_EQ(NamesOf(InboxFilesOf(boot)), names) << options[1];
   }
   const ProgramResult named = Host({"-q", readme}, PathOf("named-boot"));
   EXPECT_EQ(named.status, 0) << named.err;
