@@ -49,6 +49,7 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
                      ProgressChoice progressChoice, const std::string& inboxFolder,
                      const SourceTelling& telling) {
   ProgressLine progress(stderr, ProgressDrawing(progressChoice), selection.Total());
+  progress.CountMessagesWhen(&telling.countsMessages);
   if (progress.Shown() && trace.SharesTerminalWith(STDERR_FILENO))
     trace.BeforeTerminalWrite([&progress] { progress.Clear(); });
   telling.notices.BeforeWrite([&progress] { progress.Clear(); });
@@ -67,6 +68,7 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
   const status_t synced = SyncDeliveredFolders();
 
   progress.Finish(walk.Done(), walk.Bytes());
+  if (telling.countsMessages) report.CountMessages();
   report.Print(stderr);
   PrintHints(telling.hints, stderr);
   if (synced != B_OK) {

@@ -77,6 +77,7 @@ MailSources::PathStep MailSources::NextPath(std::string* path, std::string* reas
 
 std::unique_ptr<ItemProducer> MailSources::ProducerFor(const std::string& path, bool inFolder) {
   const bool mbox = context_->options.mbox;
+  if (mbox || path == kStandardInput) context_->countsMessages = true;
   // The paths of a walk always hold a '/': "-" is only ever the user's.
   if (path == kStandardInput) {
     if (mbox) return MboxStandardInputItems(context_);

@@ -78,6 +78,9 @@ int main(int argc, char** argv) {
   context.options = options.reading;
   context.notices = &notices;
   context.standardInputTaken = ListOnStandardInput(options);
+  context.countsMessages =
+      options.reading.mbox ||
+      std::find(options.files.begin(), options.files.end(), "-") != options.files.end();
   std::string error;
   std::unique_ptr<Selection> selection = OpenSelection(options, &context, &error);
   if (selection == nullptr) return Fail(kRunFailed, error);
@@ -106,5 +109,6 @@ int main(int argc, char** argv) {
   ReadLocalZoneOnce();
   SetSyncDelivery(options.sync);
   return ConvertSelection(*image, *selection, *trace, options.progress,
-                          BootVolume() + "/home/mail/in", {notices, context.hints});
+                          BootVolume() + "/home/mail/in",
+                          {notices, context.hints, context.countsMessages});
 }

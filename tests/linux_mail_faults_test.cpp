@@ -65,7 +65,7 @@ TEST_F(LinuxMailFaultsTest, BadInputIsToldAndTheRestConverted) {
   EXPECT_EQ(run.err, "inbox-import: " + truncated +
                          ", message 2: the file ends inside this message, in "
                          "the middle of a line; converted as it stands\n" +
-                         ReportHead(5, 10, Boot()) + "inbox-import: " + empty +
+                         ReportHead(5, 10, Boot(), Counted::kMessages) + "inbox-import: " + empty +
                          ": empty; no message in it\n"
                          "inbox-import: " +
                          text +
@@ -142,7 +142,8 @@ TEST_F(LinuxMailFaultsTest, AnMboxIsReadAsAStreamInMemoryThatDoesNotGrowWithIt) 
                   ".peak\" \"$HOST\" --boot \"$BOOT\" --mbox \"$DIR/" + m.name + "\"",
               PathOf(std::string("boot-") + m.name), {sanitizer});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, ReportHead(m.count, m.count, PathOf(std::string("boot-") + m.name)))
+    EXPECT_EQ(run.err, ReportHead(m.count, m.count, PathOf(std::string("boot-") + m.name),
+                                  Counted::kMessages))
         << m.name;
     EXPECT_EQ(CountOf(run.out, "MAIL:status: written\n"), static_cast<size_t>(m.count)) << m.name;
     peak[m.name] = PeakKiB(peakFile);

@@ -34,7 +34,7 @@ TEST_F(LinuxMailTest, TheMessagesOfAnMboxBecomeInboxMessagesWithCrLf) {
   EXPECT_EQ(ann.attributes.at("MAIL:subject"), Text("Quoting"));
   EXPECT_EQ(ann.attributes.at("MAIL:when"), StoredValue("TIME", Int32Bytes(947581500)));
   EXPECT_EQ(inbox.at("Bob _947671200").bytes, CrLf(kSecond));
-  EXPECT_EQ(run.err, ReportHead(2, 3, Boot()) + "inbox-import: " + mbox +
+  EXPECT_EQ(run.err, ReportHead(2, 3, Boot(), Counted::kMessages) + "inbox-import: " + mbox +
                          ", message 2: empty message; nothing to convert\n")
       << "each message counts, the empty one too";
 }
@@ -141,13 +141,13 @@ TEST_F(LinuxMailTest, AMessageOrAnMboxFromAPipe) {
       Shell("cat \"$DIR/message\" | exec \"$HOST\" --boot \"$BOOT\" --crlf -", PathOf("one-boot"));
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_TRUE(InboxFilesOf(PathOf("one-boot")) == ExpectedInbox({CrLf(kSecond)}));
-  EXPECT_EQ(one.err, ReportHead(1, 1, PathOf("one-boot")));
+  EXPECT_EQ(one.err, ReportHead(1, 1, PathOf("one-boot"), Counted::kMessages));
 
   const ProgramResult many =
       Shell("cat \"$DIR/mbox\" | exec \"$HOST\" --boot \"$BOOT\" --mbox \"$DIR/message\" - 2>&1",
             PathOf("many-boot"));
   ASSERT_EQ(many.status, 3) << many.out;
-  EXPECT_NE(many.out.find(ReportHead(2, 4, PathOf("many-boot"))), std::string::npos) << many.out;
+  EXPECT_NE(many.out.find(ReportHead(2, 4, PathOf("many-boot"), Counted::kMessages)), std::string::npos) << many.out;
   EXPECT_NE(many.out.find("inbox-import: " + message + ": not an mbox"), std::string::npos);
   EXPECT_NE(many.out.find("inbox-import: standard input, message 2: empty message"),
             std::string::npos)
@@ -170,7 +170,7 @@ TEST_F(LinuxMailTest, StandardInputClosedATerminalOrReadAlready) {
   const ProgramResult closed =
       Shell("exec \"$HOST\" --boot \"$BOOT\" - \"$DIR/file.eml\" <&-", PathOf("closed-boot"));
   EXPECT_EQ(closed.status, 3) << closed.err;
-  EXPECT_EQ(closed.err, ReportHead(1, 2, PathOf("closed-boot")) +
+  EXPECT_EQ(closed.err, ReportHead(1, 2, PathOf("closed-boot"), Counted::kMessages) +
                             "inbox-import: standard input: is closed; nothing to read\n");
   EXPECT_EQ(NamesOf(InboxFilesOf(PathOf("closed-boot"))),
             std::vector<std::string>{"Bob _947671200"});
@@ -179,7 +179,7 @@ TEST_F(LinuxMailTest, StandardInputClosedATerminalOrReadAlready) {
   const ProgramResult twice = Shell(
       "exec \"$HOST\" --boot \"$BOOT\" --files-from - - < \"$DIR/list\"", PathOf("twice-boot"));
   EXPECT_EQ(twice.status, 3) << twice.err;
-  EXPECT_EQ(twice.err, ReportHead(1, 2, PathOf("twice-boot")) +
+  EXPECT_EQ(twice.err, ReportHead(1, 2, PathOf("twice-boot"), Counted::kMessages) +
                            "inbox-import: standard input: already read; it holds nothing more\n");
   EXPECT_EQ(NamesOf(InboxFilesOf(PathOf("twice-boot"))),
             std::vector<std::string>{"Bob _947671200"});

@@ -51,9 +51,11 @@ size_t CountOf(const std::string& text, const std::string& part) {
   return count;
 }
 
-std::string ReportHead(int64_t converted, int64_t total, const std::string& boot) {
+std::string ReportHead(int64_t converted, int64_t total, const std::string& boot,
+                       Counted counted) {
   return "inbox-import: " + GroupedNumber(converted) + " of " + GroupedNumber(total) +
-         " converted into " + boot + "/home/mail/in\n";
+         (counted == Counted::kMessages ? " messages" : "") + " converted into " + boot +
+         "/home/mail/in\n";
 }
 
 const std::string kQuoting =

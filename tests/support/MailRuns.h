@@ -13,8 +13,12 @@
 std::string CrLf(const std::string& text);
 size_t CountOf(const std::string& text, const std::string& part);
 // The first line of the host's report on a run into `boot`:
-// "inbox-import: 2 of 3 converted into BOOT/home/mail/in".
-std::string ReportHead(int64_t converted, int64_t total, const std::string& boot);
+// "inbox-import: 2 of 3 converted into BOOT/home/mail/in", or with
+// Counted::kMessages (an mbox or standard input in the selection)
+// "inbox-import: 2 of 3 messages converted into BOOT/home/mail/in".
+enum class Counted { kFiles, kMessages };
+std::string ReportHead(int64_t converted, int64_t total, const std::string& boot,
+                       Counted counted = Counted::kFiles);
 
 struct InboxFile {
   std::string bytes;
