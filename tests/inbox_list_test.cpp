@@ -81,8 +81,8 @@ const InboxCase kInboxCases[] = {
                     Message("Big", "big@example.org", "Long " + std::string(70000, 'x'), 7));
        ASSERT_TRUE(PathExists(test.Inbox() + "/.attributes/Big _7/MAIL:subject"));
      },
-     {"--width", "60"},
-     Line("New", "1970-01-01 01:00", "Big", "Long " + std::string(70000, 'x')).substr(0, 60) + "\n",
+     {"--width", "80"},
+     Line("New", "1970-01-01 01:00", "Big", "Long " + std::string(70000, 'x')).substr(0, 80) + "\n",
      "",
      0},
     {"a file without attributes is no message",
