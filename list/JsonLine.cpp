@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "MailText.h"
+
 namespace {
 
 using Json = nlohmann::json;
@@ -34,6 +36,22 @@ Json ValueOf(const Attribute& attribute) {
   return raw;
 }
 
+const char* const kDecodedAttributes[] = {"MAIL:from", "MAIL:name", "MAIL:subject"};
+
+// The sender's and the subject's values as a mail reader shows them,
+// those that differ from the stored text; null when none does.
+Json DecodedValues(const MessageFile& file) {
+  Json decoded;
+  for (const char* name : kDecodedAttributes) {
+    const Attribute* attribute = file.Find(name);
+    std::string_view text;
+    if (attribute == nullptr || !StringValue(*attribute, &text)) continue;
+    std::string shown = DecodedMailText(text);
+    if (shown != text) decoded[name] = std::move(shown);
+  }
+  return decoded;
+}
+
 }  // namespace
 
 std::string TypeCodeText(type_code type) {
@@ -53,9 +71,10 @@ std::string JsonLine(const std::string& path, const MessageFile& file) {
   Json object = Json::object();
   object["file"] = path;
   for (const Attribute& attribute : file.attributes) {
-    if (attribute.name == "file") continue;
+    if (attribute.name == "file" || attribute.name == "decoded") continue;
     object[attribute.name] = ValueOf(attribute);
   }
+  if (Json decoded = DecodedValues(file); !decoded.is_null()) object["decoded"] = std::move(decoded);
   // Replacing what is not UTF-8 with U+FFFD, the library takes each
   // maximal ill-formed subsequence as one.
   return object.dump(-1, ' ', false, Json::error_handler_t::replace);
