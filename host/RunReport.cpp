@@ -36,9 +36,9 @@ void RunReport::NotConverted(const std::string& label, const std::string& reason
 }
 
 void RunReport::Print(FILE* stream) const {
-  fprintf(stream, "inbox-import: %s of %s%s converted into %s\n",
-          GroupedNumber(converted_).c_str(), GroupedNumber(Total()).c_str(),
-          messages_ ? " messages" : "", PrintableLabel(inboxFolder_).c_str());
+  fprintf(stream, "inbox-import: %s of %s%s converted into %s\n", GroupedNumber(converted_).c_str(),
+          GroupedNumber(Total()).c_str(), messages_ ? " messages" : "",
+          PrintableLabel(inboxFolder_).c_str());
   if (spill_ != nullptr) {
     fflush(spill_);
     CopyStream(spill_, stream);

@@ -11,8 +11,8 @@ void SourceLook::Feed(const char* bytes, size_t size) {
   if (firstLineSeen_) return;
   const size_t room = kFirstLineLookLength - firstLine_.size();
   const void* lineEnd = std::memchr(bytes, '\n', std::min(size, room));
-  const size_t take = lineEnd != nullptr ? static_cast<const char*>(lineEnd) - bytes
-                                         : std::min(size, room);
+  const size_t take =
+      lineEnd != nullptr ? static_cast<const char*>(lineEnd) - bytes : std::min(size, room);
   firstLine_.append(bytes, take);
   firstLineSeen_ = lineEnd != nullptr || firstLine_.size() == kFirstLineLookLength;
 }

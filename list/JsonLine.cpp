@@ -74,7 +74,8 @@ std::string JsonLine(const std::string& path, const MessageFile& file) {
     if (attribute.name == "file" || attribute.name == "decoded") continue;
     object[attribute.name] = ValueOf(attribute);
   }
-  if (Json decoded = DecodedValues(file); !decoded.is_null()) object["decoded"] = std::move(decoded);
+  if (Json decoded = DecodedValues(file); !decoded.is_null())
+    object["decoded"] = std::move(decoded);
   // Replacing what is not UTF-8 with U+FFFD, the library takes each
   // maximal ill-formed subsequence as one.
   return object.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -71,7 +71,8 @@ size_t SenderColumns(size_t width) {
   constexpr size_t kBeforeSender = kStatusColumns + kGapColumns + kDateColumns + kGapColumns;
   if (width == kNoColumnLimit) return kSenderColumns;
   // The columns the sender and the subject share, besides the gap.
-  const size_t shared = width > kBeforeSender + kGapColumns ? width - kBeforeSender - kGapColumns : 0;
+  const size_t shared =
+      width > kBeforeSender + kGapColumns ? width - kBeforeSender - kGapColumns : 0;
   if (shared >= kSenderColumns + kSubjectColumns) return kSenderColumns;
   return std::max(shared / 2, shared > kSubjectColumns ? shared - kSubjectColumns : 0);
 }

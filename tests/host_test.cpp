@@ -326,7 +326,8 @@ TEST_F(HostTest, AListWithNoPathIsAnEmptySelection) {
       {"an empty file", "exec \"$0\" --boot \"$1\" --files-from '" + empty + "'"},
       {"blank lines", "exec \"$0\" --boot \"$1\" --files-from '" + blank + "'"},
       {"an empty pipe", ": | exec \"$0\" --boot \"$1\" --files-from -"},
-      {"an empty NUL-separated pipe", "printf '\\0\\0' | exec \"$0\" --boot \"$1\" -0 --files-from -"},
+      {"an empty NUL-separated pipe",
+       "printf '\\0\\0' | exec \"$0\" --boot \"$1\" -0 --files-from -"},
   };
   for (const auto& c : cases) {
     const ProgramResult run = Spawn({"/bin/sh", "-c", c.shell, host, Boot()});

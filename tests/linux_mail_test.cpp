@@ -98,7 +98,8 @@ TEST_F(LinuxMailTest, UnderRecursiveFilesThatAreNoMailAreLeftOut) {
   const std::string leftOut =
       "inbox-import: " + readme +
       ": not a mail message: its first line is neither a header line nor a \"From \" line\n"
-      "inbox-import: " + empty + ": not a mail message: empty\n";
+      "inbox-import: " +
+      empty + ": not a mail message: empty\n";
   const std::string mboxHint =
       "inbox-import: 1 file began with a \"From \" line, as an mbox does, and became one "
       "message with that line in its text; --mbox converts the messages of an mbox one by one\n";
@@ -147,7 +148,9 @@ TEST_F(LinuxMailTest, AMessageOrAnMboxFromAPipe) {
       Shell("cat \"$DIR/mbox\" | exec \"$HOST\" --boot \"$BOOT\" --mbox \"$DIR/message\" - 2>&1",
             PathOf("many-boot"));
   ASSERT_EQ(many.status, 3) << many.out;
-  EXPECT_NE(many.out.find(ReportHead(2, 4, PathOf("many-boot"), Counted::kMessages)), std::string::npos) << many.out;
+  EXPECT_NE(many.out.find(ReportHead(2, 4, PathOf("many-boot"), Counted::kMessages)),
+            std::string::npos)
+      << many.out;
   EXPECT_NE(many.out.find("inbox-import: " + message + ": not an mbox"), std::string::npos);
   EXPECT_NE(many.out.find("inbox-import: standard input, message 2: empty message"),
             std::string::npos)

@@ -37,9 +37,7 @@ const LineCase kLineCases[] = {
      40,
      "New       2000-01-11 15:05  Ann E  Qua @"},
     // No room for any of the subject: the mark follows what there is.
-    {{"New", true, 947599500, "Box Owner ", "Lunch", true},
-     32,
-     "New       2000-01-11 15:05  B @"},
+    {{"New", true, 947599500, "Box Owner ", "Lunch", true}, 32, "New       2000-01-11 15:05  B @"},
     {{"New", true, 947599500, "Box Owner ", "", false},
      kNoColumnLimit,
      "New       2000-01-11 15:05  Box Owner"},

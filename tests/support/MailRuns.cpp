@@ -51,8 +51,7 @@ size_t CountOf(const std::string& text, const std::string& part) {
   return count;
 }
 
-std::string ReportHead(int64_t converted, int64_t total, const std::string& boot,
-                       Counted counted) {
+std::string ReportHead(int64_t converted, int64_t total, const std::string& boot, Counted counted) {
   return "inbox-import: " + GroupedNumber(converted) + " of " + GroupedNumber(total) +
          (counted == Counted::kMessages ? " messages" : "") + " converted into " + boot +
          "/home/mail/in\n";
