@@ -27,7 +27,8 @@ ItemSource::Next MailSources::NextItem(SelectionItem* item, std::string* error) 
     std::string path, reason;
     switch (NextPath(&path, &reason, error)) {
       case PathStep::kPath:
-        current_ = ProducerFor(path, walk_ != nullptr);
+        current_ = ProducerFor(
+            path, walk_ != nullptr ? FileItems::Found::kInFolder : FileItems::Found::kNamed);
         break;
       case PathStep::kUnreadable:
         RefuseItem(path, reason, item);
@@ -75,7 +76,8 @@ MailSources::PathStep MailSources::NextPath(std::string* path, std::string* reas
   }
 }
 
-std::unique_ptr<ItemProducer> MailSources::ProducerFor(const std::string& path, bool inFolder) {
+std::unique_ptr<ItemProducer> MailSources::ProducerFor(const std::string& path,
+                                                       FileItems::Found found) {
   const bool mbox = context_->options.mbox;
   if (mbox || path == kStandardInput) context_->countsMessages = true;
   // The paths of a walk always hold a '/': "-" is only ever the user's.
@@ -84,6 +86,5 @@ std::unique_ptr<ItemProducer> MailSources::ProducerFor(const std::string& path, 
     return std::make_unique<StandardInputMessage>(context_);
   }
   if (mbox) return MboxFileItems(path, context_);
-  return std::make_unique<FileItems>(
-      path, context_, inFolder ? FileItems::Found::kInFolder : FileItems::Found::kNamed);
+  return std::make_unique<FileItems>(path, context_, found);
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "FileItems.h"
 #include "FolderWalk.h"
 #include "ItemProducer.h"
 #include "Selection.h"
@@ -31,8 +32,9 @@ class MailSources : public ItemSource {
   enum class PathStep { kPath, kUnreadable, kEnd, kFailed };
   // The next path of the selection, folders walked.
   PathStep NextPath(std::string* path, std::string* reason, std::string* error);
-  // `inFolder`: the path was found under a folder walked with -r.
-  std::unique_ptr<ItemProducer> ProducerFor(const std::string& path, bool inFolder);
+  // `found` tells whether the path was named or found under a folder
+  // walked with -r.
+  std::unique_ptr<ItemProducer> ProducerFor(const std::string& path, FileItems::Found found);
 
   std::unique_ptr<ItemSource> paths_;
   SourceContext* context_;
