@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Delivery.h"
+#include "DisplayText.h"
 #include "ExitStatus.h"
 #include "Message.h"
 #include "OutcomeRecorder.h"
@@ -59,6 +60,7 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
 
   trace.Install();
   RunAddon(image, walk, recorder);
+  if (telling.traceFiles.metAsSource) trace.KeepBesideTarget();
   trace.Finish();
   walk.Finish();  // a failure of the trace's last lines is said too
 
@@ -70,6 +72,8 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
   progress.Finish(walk.Done(), walk.Bytes());
   if (telling.countsMessages) report.CountMessages();
   report.Print(stderr);
+  if (const std::string kept = trace.TakeKeptNotice(); !kept.empty())
+    fprintf(stderr, "inbox-import: %s\n", ShownText(kept).c_str());
   PrintHints(telling.hints, stderr);
   if (synced != B_OK) {
     fprintf(stderr, "inbox-import: cannot flush the inbox to the disk: %s\n", StatusText(synced));
@@ -77,7 +81,7 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
   }
   if (!selection.Error().empty()) {
     fprintf(stderr, "inbox-import: %s; the rest of the selection was not converted\n",
-            selection.Error().c_str());
+            ShownText(selection.Error()).c_str());
     return kRunFailed;
   }
   return report.AllConverted() ? kAllConverted : kSomeNotConverted;

@@ -16,6 +16,7 @@
 struct SourceTelling {
   StandardErrorNotices& notices;  // remarks, said as they come
   const HintCounts& hints;        // counted as the items are made
+  const TraceFiles& traceFiles;   // whether the trace's file was met as a source
   const bool& countsMessages;     // the items are messages of an mbox or standard input
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "BootFolder.h"
 #include "BootVolume.h"
 #include "Delivery.h"
+#include "DisplayText.h"
 #include "ExitStatus.h"
 #include "HostOptions.h"
 #include "HostRun.h"
@@ -22,8 +24,9 @@
 
 namespace {
 
+// The message names paths as given, shown as a terminal may show them.
 int Fail(int status, const std::string& message) {
-  fprintf(stderr, "inbox-import: %s\n", message.c_str());
+  fprintf(stderr, "inbox-import: %s\n", ShownText(message).c_str());
   return status;
 }
 
@@ -47,6 +50,17 @@ std::unique_ptr<Selection> OpenSelection(const HostOptions& options, SourceConte
     selection->Add(std::make_unique<MailSources>(std::move(listed), context));
   }
   return selection;
+}
+
+// The inbox folder as the report names it: the folder the messages land
+// in, should a part of its path be a symbolic link.
+std::string RealInboxFolder() {
+  const std::string inbox = BootVolume() + "/home/mail/in";
+  char* real = ::realpath(inbox.c_str(), nullptr);
+  if (real == nullptr) return inbox;
+  const std::string resolved = real;
+  std::free(real);
+  return resolved;
 }
 
 // A list read from standard input takes it: a FILE "-" then finds it read.
@@ -81,6 +95,9 @@ int main(int argc, char** argv) {
   context.countsMessages =
       options.reading.mbox ||
       std::find(options.files.begin(), options.files.end(), "-") != options.files.end();
+  // Known before the first source is looked at: none of them may be it.
+  if (options.trace == TraceTarget::kFile)
+    TraceOutput::NoteTarget(options.traceFile, options.listFiles, &context.traceFiles);
   std::string error;
   std::unique_ptr<Selection> selection = OpenSelection(options, &context, &error);
   if (selection == nullptr) return Fail(kRunFailed, error);
@@ -105,10 +122,10 @@ int main(int argc, char** argv) {
   if (!PrepareInbox(BootVolume(), &error)) return Fail(kRunFailed, error);
   std::unique_ptr<TraceOutput> trace = TraceOutput::Open(options.trace, options.traceFile, &error);
   if (trace == nullptr) return Fail(kRunFailed, error);
+  trace->NoteOwnFile(&context.traceFiles);
 
   ReadLocalZoneOnce();
   SetSyncDelivery(options.sync);
-  return ConvertSelection(*image, *selection, *trace, options.progress,
-                          BootVolume() + "/home/mail/in",
-                          {notices, context.hints, context.countsMessages});
+  return ConvertSelection(*image, *selection, *trace, options.progress, RealInboxFolder(),
+                          {notices, context.hints, context.traceFiles, context.countsMessages});
 }

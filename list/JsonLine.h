@@ -19,6 +19,7 @@
 // subject's value (MAIL:from, MAIL:name, MAIL:subject) holds encoded words,
 // "decoded" holds an object of those values as DecodedMailText gives them,
 // under the same names; an attribute itself named "decoded" gives way.
+// Control characters (C0, DEL and C1) are written as \u escapes.
 std::string JsonLine(const std::string& path, const MessageFile& file);
 
 // The type code as JSON names it: "LONG", or "0x0000002A".
