@@ -2,14 +2,11 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "Delivery.h"
 #include "DisplayText.h"
 #include "ExitStatus.h"
 #include "Message.h"
 #include "OutcomeRecorder.h"
-#include "ProgressLine.h"
 #include "RunReport.h"
 #include "RunWatcher.h"
 #include "SelectionWalk.h"
@@ -48,40 +45,36 @@ void RunAddon(const AddonImage& image, SelectionWalk& walk, OutcomeRecorder& rec
 
 int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput& trace,
                      ProgressChoice progressChoice, const std::string& inboxFolder,
-                     const SourceTelling& telling) {
-  ProgressLine progress(stderr, ProgressDrawing(progressChoice), selection.Total());
-  progress.CountMessagesWhen(&telling.countsMessages);
-  if (progress.Shown() && trace.SharesTerminalWith(STDERR_FILENO))
-    trace.BeforeTerminalWrite([&progress] { progress.Clear(); });
-  telling.notices.BeforeWrite([&progress] { progress.Clear(); });
+                     Console& console, const ReadingContext& reading) {
+  console.ShowProgress(ProgressDrawing(progressChoice), selection.Total());
+  console.ShareTerminalWith(trace);
+  console.Progress().CountMessagesWhen(&reading.countsMessages);
   RunReport report(inboxFolder);
   OutcomeRecorder recorder(inboxFolder);
-  SelectionWalk walk(selection, recorder, report, progress, trace);
+  SelectionWalk walk(selection, recorder, report, console, trace);
 
   trace.Install();
   RunAddon(image, walk, recorder);
-  if (telling.traceFiles.metAsSource) trace.KeepBesideTarget();
+  if (reading.traceFiles.metAsSource) trace.KeepBesideTarget();
   trace.Finish();
   walk.Finish();  // a failure of the trace's last lines is said too
 
-  telling.notices.BeforeWrite(nullptr);  // the progress line goes with this frame
   // With --sync the names of the messages are on the disk too before the
   // run reports them converted.
   const status_t synced = SyncDeliveredFolders();
 
-  progress.Finish(walk.Done(), walk.Bytes());
-  if (telling.countsMessages) report.CountMessages();
-  report.Print(stderr);
-  if (const std::string kept = trace.TakeKeptNotice(); !kept.empty())
-    fprintf(stderr, "inbox-import: %s\n", ShownText(kept).c_str());
-  PrintHints(telling.hints, stderr);
+  console.FinishProgress(walk.Done(), walk.Bytes());
+  if (reading.countsMessages) report.CountMessages();
+  report.Print(console);
+  if (const std::string kept = trace.TakeKeptNotice(); !kept.empty()) console.Say(ShownText(kept));
+  SayHints(reading.hints, console);
   if (synced != B_OK) {
-    fprintf(stderr, "inbox-import: cannot flush the inbox to the disk: %s\n", StatusText(synced));
+    console.Say(std::string("cannot flush the inbox to the disk: ") + StatusText(synced));
     return kRunFailed;
   }
-  if (!selection.Error().empty()) {
-    fprintf(stderr, "inbox-import: %s; the rest of the selection was not converted\n",
-            ShownText(selection.Error()).c_str());
+  if (!selection.Reading().Ok()) {
+    console.Say(ShownText(selection.Reading().Why()) +
+                "; the rest of the selection was not converted");
     return kRunFailed;
   }
   return report.AllConverted() ? kAllConverted : kSomeNotConverted;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "MailText.h"
+#include "TypeCodeText.h"
 
 namespace {
 
@@ -83,16 +84,10 @@ Json DecodedValues(const MessageFile& file) {
 }  // namespace
 
 std::string TypeCodeText(type_code type) {
+  if (IsPrintableTypeCode(type)) return TypeCodeChars(type);
   char text[11];
-  for (int i = 0; i < 4; ++i) {
-    const char c = static_cast<char>((type >> (8 * (3 - i))) & 0xFF);
-    if (c < 0x20 || c > 0x7E) {
-      std::snprintf(text, sizeof(text), "0x%08X", type);
-      return text;
-    }
-    text[i] = c;
-  }
-  return std::string(text, 4);
+  std::snprintf(text, sizeof(text), "0x%08X", type);
+  return text;
 }
 
 std::string JsonLine(const std::string& path, const MessageFile& file) {

@@ -11,7 +11,6 @@
 
 // Every line feed made CR LF.
 std::string CrLf(const std::string& text);
-size_t CountOf(const std::string& text, const std::string& part);
 // The first line of the host's report on a run into `boot`:
 // "inbox-import: 2 of 3 converted into BOOT/home/mail/in", or with
 // Counted::kMessages (an mbox or standard input in the selection)
