@@ -16,7 +16,7 @@ std::string LineFeedsHint(const HintCounts& counts) {
   const std::string sources = Sources(counts.lineFeedsOnly, counts.lineFeedsOnlyOnStandardInput);
   return sources + " had line feeds but no carriage returns, so " + (one ? "its" : "their") +
          " header values came out empty or run together; --crlf hands " +
-         (!one                         ? "such files"
+         (!one                          ? "such files"
           : sources == "standard input" ? "it"
                                         : "such a file") +
          " over with CR LF line ends";

@@ -87,8 +87,7 @@ MailSources::PathStep MailSources::NextPath(std::string* path, std::string* reas
   }
 }
 
-std::unique_ptr<ItemSource> MailSources::ItemsOf(const std::string& path,
-                                                 FileItems::Found found) {
+std::unique_ptr<ItemSource> MailSources::ItemsOf(const std::string& path, FileItems::Found found) {
   const bool mbox = context_->options.mbox;
   if (IsTraceFile(path, &context_->traceFiles))
     return std::make_unique<RefusedSource>(

@@ -53,8 +53,10 @@ TEST(ProgressTextTest, FilesRatesAndTime) {
       // The messages of an mbox: no total, the share of the mbox read.
       {{1234, std::nullopt, 3 << 20, 1.5, false, 0.375, true},
        "1,234 messages  37% of the mbox  823 msg/s  2.0 MiB/s"},
-      {{7, std::nullopt, 0, 0, false, 1.0, true}, "7 messages  100% of the mbox  0 msg/s  0.0 MiB/s"},
-      {{7, std::nullopt, 0, 0, false, 1.5, true}, "7 messages  100% of the mbox  0 msg/s  0.0 MiB/s"},
+      {{7, std::nullopt, 0, 0, false, 1.0, true},
+       "7 messages  100% of the mbox  0 msg/s  0.0 MiB/s"},
+      {{7, std::nullopt, 0, 0, false, 1.5, true},
+       "7 messages  100% of the mbox  0 msg/s  0.0 MiB/s"},
       {{7, 7, 0, 0, true, 1.0, true}, "7 of 7 messages  0 msg/s  0.0 MiB/s  0:00 in all"},
       {{3, 5, 0, 0, false, std::nullopt, true}, "3 of 5 messages  0 msg/s  0.0 MiB/s"},
   };
