@@ -59,6 +59,11 @@ inbox=/home/$user/.local/share/inbox-import/boot/home/mail/in
 
 say "apt-get purge inbox-import, and what it pulled in"
 DEBIAN_FRONTEND=noninteractive apt-get purge -y --autoremove inbox-import
+# What its dependencies recommended goes once they are gone: apt leaves it
+# for a later autoremove.
+while apt-get -s autoremove | grep -q '^Remv '; do
+  DEBIAN_FRONTEND=noninteractive apt-get autoremove -y --purge
+done
 file_system >/tmp/after
 if ! diff -u /tmp/before /tmp/after; then
   fail "the file system differs from what it was before the installation (above)"
