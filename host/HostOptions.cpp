@@ -18,6 +18,7 @@ enum LongOnly {
   kCrLf,
   kMbox,
   kSync,
+  kDesktop,
   kVersion,
 };
 
@@ -36,6 +37,7 @@ const struct option kLongOptions[] = {
     {"mbox", no_argument, nullptr, kMbox},
     {"recursive", no_argument, nullptr, 'r'},
     {"sync", no_argument, nullptr, kSync},
+    {"desktop", no_argument, nullptr, kDesktop},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -88,6 +90,9 @@ bool TakeOption(int option, const char* value, HostOptions* options, CommandLine
     case kSync:
       options->sync = true;
       return true;
+    case kDesktop:
+      options->desktop = true;
+      return true;
     case 'h':
       *asked = CommandLine::kShowHelp;
       return true;
@@ -97,6 +102,18 @@ bool TakeOption(int option, const char* value, HostOptions* options, CommandLine
     default:  // getopt_long has said what was wrong
       return false;
   }
+}
+
+// What a file manager hands over is read in the form each file needs: a
+// folder for the files under it, a file with line feeds only given CR LF,
+// a file that begins with a "From " line as an mbox. Nobody reads a trace
+// or a terminal's progress line there.
+void TakeDesktopForms(HostOptions* options) {
+  options->reading.recursive = true;
+  options->reading.crlf = true;
+  options->reading.mboxByFirstLine = true;
+  options->trace = TraceTarget::kNowhere;
+  options->progress = ProgressChoice::kNever;
 }
 
 }  // namespace
@@ -118,5 +135,6 @@ CommandLine ParseHostOptions(int argc, char** argv, HostOptions* options) {
     if (!TakeOption(option, optarg, options, &asked)) return CommandLine::kWrongUse;
   }
   for (int i = optind; i < argc; ++i) options->files.push_back(arguments[i]);
+  if (options->desktop) TakeDesktopForms(options);
   return asked;
 }

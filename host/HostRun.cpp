@@ -47,8 +47,10 @@ void RunAddon(const AddonImage& image, SelectionWalk& walk, OutcomeRecorder& rec
 
 int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput& trace,
                      ProgressChoice progressChoice, const std::string& inboxFolder,
-                     const SourceTelling& telling) {
+                     const SourceTelling& telling, DesktopReport* desktop) {
   ProgressLine progress(stderr, ProgressDrawing(progressChoice), selection.Total());
+  if (desktop != nullptr)
+    progress.Follow([desktop](const ProgressState& state) { desktop->Progress(state); });
   if (progress.Shown() && trace.SharesTerminalWith(STDERR_FILENO))
     trace.BeforeTerminalWrite([&progress] { progress.Clear(); });
   telling.notices.BeforeWrite([&progress] { progress.Clear(); });
@@ -67,15 +69,19 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
   const status_t synced = SyncDeliveredFolders();
 
   progress.Finish(walk.Done(), walk.Bytes());
-  report.Print(stderr);
-  PrintHints(telling.hints, stderr);
-  if (synced != B_OK) {
-    fprintf(stderr, "inbox-import: cannot flush the inbox to the disk: %s\n", StatusText(synced));
-    return kRunFailed;
+  std::string runError;
+  if (synced != B_OK)
+    runError = std::string("cannot flush the inbox to the disk: ") + StatusText(synced);
+  else if (!selection.Error().empty())
+    runError = selection.Error() + "; the rest of the selection was not converted";
+  if (desktop != nullptr) {
+    desktop->Finish(report, runError);
+  } else {
+    report.Print(stderr);
+    PrintHints(telling.hints, stderr);
   }
-  if (!selection.Error().empty()) {
-    fprintf(stderr, "inbox-import: %s; the rest of the selection was not converted\n",
-            selection.Error().c_str());
+  if (!runError.empty()) {
+    fprintf(stderr, "inbox-import: %s\n", runError.c_str());
     return kRunFailed;
   }
   return report.AllConverted() ? kAllConverted : kSomeNotConverted;

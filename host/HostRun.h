@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AddonImage.h"
+#include "DesktopReport.h"
 #include "Hints.h"
 #include "HostOptions.h"
 #include "Selection.h"
@@ -20,11 +21,13 @@ struct SourceTelling {
 
 // Lets the add-on convert the selection into `inboxFolder` (its Linux
 // path, for the report) and writes the report on standard error, then
-// the hints, once each. Returns the exit status: kAllConverted,
-// kSomeNotConverted, or kRunFailed when the selection could not be read
-// to its end (said last).
+// the hints, once each; with `desktop`, the progress and the report go to
+// its notifications instead, and no hints. Returns the exit status:
+// kAllConverted, kSomeNotConverted, or kRunFailed when the selection could
+// not be read to its end (said last).
 [[nodiscard]] int ConvertSelection(const AddonImage& image, Selection& selection,
                                    TraceOutput& trace, ProgressChoice progress,
-                                   const std::string& inboxFolder, const SourceTelling& telling);
+                                   const std::string& inboxFolder, const SourceTelling& telling,
+                                   DesktopReport* desktop = nullptr);
 
 #endif  // HOST_HOST_RUN_H

@@ -34,6 +34,12 @@ Options:
   -r, --recursive    a folder stands for the regular files under it, in the
                      byte order of their paths; names beginning with '.' and
                      a maildir's tmp folder are left out.
+  --desktop          run for a file manager's "Import into inbox": folders as
+                     with -r, files with line feeds only as with --crlf,
+                     files beginning with a "From " line as mboxes; no
+                     trace; the progress and the report in desktop
+                     notifications (on standard error without a session
+                     bus or a notification server).
   --sync             flush each message, with its attributes, to the disk
                      before it appears in the inbox, and the inbox before
                      the run reports, so that a power cut loses no message

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class RunReport {
  public:
@@ -25,6 +26,11 @@ class RunReport {
   int64_t ConvertedCount() const { return converted_; }
   int64_t Total() const { return converted_ + notConverted_; }
   bool AllConverted() const { return notConverted_ == 0; }
+  int64_t NotConvertedCount() const { return notConverted_; }
+  // The first kFirstKept items not converted, "LABEL: REASON" each, for a
+  // report too short to name them all.
+  static constexpr size_t kFirstKept = 5;
+  const std::vector<std::string>& FirstNotConverted() const { return first_; }
 
   // Writes the report to `stream`.
   void Print(FILE* stream) const;
@@ -38,6 +44,7 @@ class RunReport {
   // file rather than in memory.
   std::string lines_;
   FILE* spill_ = nullptr;
+  std::vector<std::string> first_;
 };
 
 // The label as one line of text: control characters (a newline in a file

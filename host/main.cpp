@@ -10,6 +10,8 @@
 #include "AddonImage.h"
 #include "BootFolder.h"
 #include "BootVolume.h"
+#include "DesktopNotifications.h"
+#include "DesktopReport.h"
 #include "Delivery.h"
 #include "ExitStatus.h"
 #include "HostOptions.h"
@@ -22,8 +24,14 @@
 
 namespace {
 
+// The notifications of the desktop mode, where the session has a server.
+std::unique_ptr<DesktopNotifications> notifications;
+
 int Fail(int status, const std::string& message) {
   fprintf(stderr, "inbox-import: %s\n", message.c_str());
+  if (notifications != nullptr)
+    notifications->ShowLast({"Nothing imported into the inbox", message}, "",
+                            std::chrono::milliseconds(0));
   return status;
 }
 
@@ -58,6 +66,7 @@ bool ListOnStandardInput(const HostOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto began = DesktopReport::Clock::now();
   KeepRunningWhenOutputIsRefused();
   HostOptions options;
   switch (ParseHostOptions(argc, argv, &options)) {
@@ -72,6 +81,10 @@ int main(int argc, char** argv) {
       return kUsageError;
     case CommandLine::kConvert:
       break;
+  }
+  if (options.desktop) {
+    std::string why;  // without a server the report goes to standard error
+    notifications = ConnectDesktopNotifications(&why);
   }
   StandardErrorNotices notices;
   SourceContext context;
@@ -104,6 +117,10 @@ int main(int argc, char** argv) {
 
   ReadLocalZoneOnce();
   SetSyncDelivery(options.sync);
-  return ConvertSelection(*image, *selection, *trace, options.progress,
-                          BootVolume() + "/home/mail/in", {notices, context.hints});
+  const std::string inbox = BootVolume() + "/home/mail/in";
+  std::unique_ptr<DesktopReport> desktop;
+  if (notifications != nullptr)
+    desktop = std::make_unique<DesktopReport>(std::move(notifications), inbox, began);
+  return ConvertSelection(*image, *selection, *trace, options.progress, inbox,
+                          {notices, context.hints}, desktop.get());
 }

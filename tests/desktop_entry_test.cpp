@@ -50,8 +50,11 @@ std::string Unescaped(const std::string& value) {
 // reads it: the string escapes undone, then the words split at spaces
 // outside double quotes, where a backslash keeps the next " ` $ or \;
 // %F becomes the files, %% a '%'.
+// The program is looked for in `programs`, as a file manager looks for it
+// on its PATH.
 std::vector<std::string> ExecArguments(const std::string& exec,
-                                       const std::vector<std::string>& files) {
+                                       const std::vector<std::string>& files,
+                                       const std::string& programs) {
   const std::string command = Unescaped(exec);
   std::vector<std::string> words;
   std::string word;
@@ -86,7 +89,7 @@ std::vector<std::string> ExecArguments(const std::string& exec,
     EXPECT_TRUE(each == "%F" || each.find('%') == std::string::npos) << each << " in " << exec;
   }
   if (!arguments.empty() && arguments[0].find('/') == std::string::npos)
-    arguments[0] = ProgramOnPath(arguments[0]);
+    arguments[0] = programs + "/" + arguments[0];
   return arguments;
 }
 
@@ -185,7 +188,7 @@ TEST_F(DesktopEntryTest, EveryEntryHandsTheSelectionToTheDesktopMode) {
     const std::string notes = PathOf("arguments");
     std::vector<std::string> environment = Environment(PathOf("bin"));
     environment.push_back("ARGUMENTS_FILE=" + notes);
-    const ProgramResult run = RunProgram(ExecArguments(keys.at("Exec"), files), "", environment);
+    const ProgramResult run = RunProgram(ExecArguments(keys.at("Exec"), files, PathOf("bin")), "", environment);
     EXPECT_EQ(run.status, 3) << integration.file << ": " << run.err;
     std::vector<std::string> expected = {"--desktop", "--"};
     expected.insert(expected.end(), files.begin(), files.end());
@@ -197,7 +200,8 @@ TEST_F(DesktopEntryTest, EveryEntryHandsTheSelectionToTheDesktopMode) {
 TEST_F(DesktopEntryTest, TheEntryConvertsWithTheHostOnPath) {
   const std::string sample = std::string(SAMPLES_DIR) + "/lunch.eml";
   const ProgramResult run = RunProgram(
-      ExecArguments(Keys(kIntegrationFiles[0]).at("Exec"), {sample}), "", Environment(PROGRAMS_DIR));
+      ExecArguments(Keys(kIntegrationFiles[0]).at("Exec"), {sample}, PROGRAMS_DIR), "",
+      Environment(PROGRAMS_DIR));
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string inbox = PathOf("data/inbox-import/boot/home/mail/in");
   EXPECT_EQ(FolderNames(inbox), std::vector<std::string>{"Box Owner _947581500"}) << run.err;

@@ -24,7 +24,8 @@ class DesktopNotifications {
   // run goes on.
   virtual void Show(const NotificationText& text) = 0;
   // Shows the run's last text in place of the others. Where the server
-  // offers actions, it carries "Open inbox", and the call waits, at most
+  // offers actions and `folder` is not empty, it carries "Open inbox",
+  // and the call waits, at most
   // `wait`, for the user to choose it or close the notification; chosen,
   // `folder` is opened in the file manager (org.freedesktop.FileManager1's
   // ShowFolders, else xdg-open).

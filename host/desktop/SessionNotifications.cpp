@@ -71,7 +71,7 @@ class SessionNotifications : public DesktopNotifications {
   SessionNotifications(GObjectPtr<GDBusConnection> bus, std::vector<std::string> capabilities)
       : bus_(std::move(bus)), capabilities_(std::move(capabilities)) {}
 
-  void Show(const NotificationText& text) override { Notify(text, false); }
+  void Show(const NotificationText& text) override { Notify(text, false, false); }
   void ShowLast(const NotificationText& text, const std::string& folder,
                 std::chrono::milliseconds wait) override;
 
@@ -80,9 +80,9 @@ class SessionNotifications : public DesktopNotifications {
     return std::find(capabilities_.begin(), capabilities_.end(), capability) !=
            capabilities_.end();
   }
-  // Sends the text in place of the one before; false when the server
-  // refused it.
-  bool Notify(const NotificationText& text, bool last);
+  // Sends the text in place of the one before, `withActions` offering
+  // "Open inbox"; false when the server refused it.
+  bool Notify(const NotificationText& text, bool last, bool withActions);
   void WaitForAnswer(Answer* answer, std::chrono::milliseconds wait);
   void OpenFolder(const std::string& folder);
 
@@ -91,8 +91,7 @@ class SessionNotifications : public DesktopNotifications {
   guint32 id_ = 0;  // the notification shown, 0 before the first
 };
 
-bool SessionNotifications::Notify(const NotificationText& text, bool last) {
-  const bool withActions = last && Offers("actions");
+bool SessionNotifications::Notify(const NotificationText& text, bool last, bool withActions) {
   // Servers that read markup in the body would take a "<" in a file name
   // for a tag.
   const std::string body = Offers("body-markup") ? Escaped(text.body) : text.body;
@@ -130,7 +129,8 @@ void SessionNotifications::ShowLast(const NotificationText& text, const std::str
   const guint subscription = g_dbus_connection_signal_subscribe(
       bus_.get(), kServer, kServer, nullptr, kServerPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
       HearServer, &answer, nullptr);
-  if (Notify(text, true) && Offers("actions")) {
+  const bool withActions = !folder.empty() && Offers("actions");
+  if (Notify(text, true, withActions) && withActions) {
     answer.id = id_;
     WaitForAnswer(&answer, wait);
   }
@@ -158,8 +158,10 @@ void SessionNotifications::WaitForAnswer(Answer* answer, std::chrono::millisecon
 }
 
 void SessionNotifications::OpenFolder(const std::string& folder) {
-  GObjectPtr<GFile> file(g_file_new_for_path(folder.c_str()));
-  gchar* uri = g_file_get_uri(file.get());
+  // Made without GFile, which would start the desktop's virtual file
+  // system for nothing.
+  gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
+  if (uri == nullptr) return;
   const gchar* uris[] = {uri, nullptr};
   GError* error = nullptr;
   VariantPtr reply(g_dbus_connection_call_sync(
