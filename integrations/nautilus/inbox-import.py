@@ -13,17 +13,19 @@ system would not hold it, the file "<folder>/.attributes/<file name>/NAME"
 hold a 4-byte type code, then the value: a string with its NUL, or for
 MAIL:when a signed 32-bit count of seconds in the machine's byte order.
 
-Files are read on worker threads and the answers given back on the main
-loop, so that a folder of many thousand messages never holds the window up.
+The attributes are read with GIO's asynchronous calls (GIO shows extended
+attributes "user.NAME" as "xattr::NAME", bytes outside printable ASCII as
+\\xNN), whose answers come back on the main loop: a folder of many thousand
+messages never holds the window up. Python threads would not do: the file
+manager runs Python only while it calls in.
 """
 
 import email.errors
 import email.header
-import errno
 import os
+import re
 import sys
 import time
-from concurrent.futures import ThreadPoolExecutor
 
 import gi
 
@@ -39,15 +41,13 @@ except (ValueError, ImportError):
 
     HAS_MENU_OF_ITS_OWN = False
 
-from gi.repository import GLib, GObject  # noqa: E402
+from gi.repository import Gio, GLib, GObject  # noqa: E402
 
 MAIL_TYPE = b"text/x-email"
 SIDECAR_FOLDER = ".attributes"
-# No column shows more than this; a longer value is cut.
-LONGEST_VALUE = 64 * 1024
-# Reading threads: enough to keep a slow disk busy, few enough to leave
-# the machine to the user.
-READERS = 4
+ATTRIBUTES = ("BEOS:TYPE", "MAIL:from", "MAIL:subject", "MAIL:when", "MAIL:status")
+QUERY = ",".join("xattr::" + name for name in ATTRIBUTES)
+ESCAPED_BYTE = re.compile(rb"\\x([0-9a-fA-F]{2})")
 
 # (column name, file attribute it shows, label, description)
 COLUMNS = (
@@ -73,24 +73,14 @@ def sidecar_file_name(name):
     return "".join(encoded)
 
 
-# Answers of getxattr that send the reader to the sidecar.
-NOT_AN_XATTR = {errno.ENODATA, errno.ENOTSUP, errno.EOPNOTSUPP, errno.ENAMETOOLONG, errno.ERANGE}
-
-
-def read_attribute(path, name):
-    """The stored bytes (type code and value) of the attribute, or None."""
-    try:
-        return os.getxattr(path, "user." + name, follow_symlinks=False)
-    except OSError as error:
-        if error.errno not in NOT_AN_XATTR:
-            return None
+def sidecar_path(path, name):
     folder, file_name = os.path.split(path)
-    sidecar = os.path.join(folder, SIDECAR_FOLDER, file_name, sidecar_file_name(name))
-    try:
-        with open(sidecar, "rb") as stored:
-            return stored.read(4 + LONGEST_VALUE)
-    except OSError:
-        return None
+    return os.path.join(folder, SIDECAR_FOLDER, file_name, sidecar_file_name(name))
+
+
+def unescaped(text):
+    """The bytes of an extended attribute as GIO shows them."""
+    return ESCAPED_BYTE.sub(lambda m: bytes([int(m.group(1), 16)]), text.encode("utf-8", "surrogateescape"))
 
 
 def string_value(stored, type_code=b"CSTR"):
@@ -124,17 +114,65 @@ def when_value(stored):
         return ""
 
 
-def mail_columns(path):
-    """The column values of the file at `path`: {} unless it is a mail message."""
-    file_type = read_attribute(path, "BEOS:TYPE")
-    if file_type is None or file_type[:4] != b"MIMS" or file_type[4:].split(b"\0", 1)[0] != MAIL_TYPE:
-        return {}
+def is_mail(stored_type):
+    return stored_type is not None and stored_type[:4] == b"MIMS" and stored_type[4:].split(b"\0", 1)[0] == MAIL_TYPE
+
+
+def columns_of(stored):
+    """The column values, from the stored bytes of each attribute."""
     return {
-        "inbox_import_from": string_value(read_attribute(path, "MAIL:from")),
-        "inbox_import_subject": string_value(read_attribute(path, "MAIL:subject")),
-        "inbox_import_when": when_value(read_attribute(path, "MAIL:when")),
-        "inbox_import_status": string_value(read_attribute(path, "MAIL:status")),
+        "inbox_import_from": string_value(stored.get("MAIL:from")),
+        "inbox_import_subject": string_value(stored.get("MAIL:subject")),
+        "inbox_import_when": when_value(stored.get("MAIL:when")),
+        "inbox_import_status": string_value(stored.get("MAIL:status")),
     }
+
+
+class AttributeReading:
+    """Reads the attributes of one file, each from its extended attribute
+    or else its sidecar file, and calls done(values) on the main loop:
+    {} for a file that is no mail message."""
+
+    def __init__(self, path, done):
+        self._path = path
+        self._done = done
+        self._stored = {}
+        self._missing = []
+
+    def start(self):
+        Gio.File.new_for_path(self._path).query_info_async(
+            QUERY, Gio.FileQueryInfoFlags.NOFOLLOW_SYMLINKS, GLib.PRIORITY_LOW, None, self._got_info)
+
+    def _got_info(self, source, result):
+        try:
+            info = source.query_info_finish(result)
+        except GLib.Error:
+            self._done({})
+            return
+        for name in ATTRIBUTES:
+            if info.has_attribute("xattr::" + name):
+                self._stored[name] = unescaped(info.get_attribute_string("xattr::" + name))
+            else:
+                self._missing.append(name)
+        self._next_from_sidecar()
+
+    def _next_from_sidecar(self):
+        if "BEOS:TYPE" in self._stored and not is_mail(self._stored["BEOS:TYPE"]):
+            self._done({})
+        elif not self._missing:
+            self._done(columns_of(self._stored) if is_mail(self._stored.get("BEOS:TYPE")) else {})
+        else:
+            name = self._missing.pop(0)
+            Gio.File.new_for_path(sidecar_path(self._path, name)).load_contents_async(
+                None, self._got_sidecar, name)
+
+    def _got_sidecar(self, source, result, name):
+        try:
+            _, contents, _ = source.load_contents_finish(result)
+            self._stored[name] = contents
+        except GLib.Error:
+            pass  # not there either: the attribute is absent
+        self._next_from_sidecar()
 
 
 def local_path(file_info):
@@ -143,12 +181,6 @@ def local_path(file_info):
 
 
 class InboxColumns(GObject.GObject, FileManager.ColumnProvider, FileManager.InfoProvider):
-    def __init__(self):
-        super().__init__()
-        self._readers = ThreadPoolExecutor(max_workers=READERS, thread_name_prefix="inbox-import")
-        # Requests the file manager took back, which must not be answered.
-        self._cancelled = set()
-
     def get_columns(self):
         return [
             FileManager.Column(name=name, attribute=attribute, label=label, description=description)
@@ -159,30 +191,22 @@ class InboxColumns(GObject.GObject, FileManager.ColumnProvider, FileManager.Info
         path = local_path(file_info)
         if path is None or file_info.is_directory():
             return FileManager.OperationResult.COMPLETE
-        reading = self._readers.submit(mail_columns, path)
-        reading.add_done_callback(
-            lambda done: GLib.idle_add(self._answer, provider, handle, closure, file_info, done)
-        )
+
+        def done(values):
+            for attribute, value in values.items():
+                file_info.add_string_attribute(attribute, value)
+            FileManager.info_provider_update_complete_invoke(
+                closure, provider, handle, FileManager.OperationResult.COMPLETE)
+
+        AttributeReading(path, done).start()
         return FileManager.OperationResult.IN_PROGRESS
 
     def cancel_update(self, provider, handle):
-        self._cancelled.add(handle)
-
-    def _answer(self, provider, handle, closure, file_info, reading):
-        if handle in self._cancelled:
-            self._cancelled.discard(handle)
-            return GLib.SOURCE_REMOVE
-        try:
-            values = reading.result()
-        except Exception as error:  # a file that vanished, say: no values
-            print("inbox-import:", local_path(file_info), error, file=sys.stderr)
-            values = {}
-        for attribute, value in values.items():
-            file_info.add_string_attribute(attribute, value)
-        FileManager.info_provider_update_complete_invoke(
-            closure, provider, handle, FileManager.OperationResult.COMPLETE
-        )
-        return GLib.SOURCE_REMOVE
+        # The handle a Python extension is given tells no request from
+        # another, so none is stopped: a read is short, its values belong
+        # to its own file whenever they come, and the file manager passes
+        # over an answer it no longer waits for.
+        pass
 
 
 def import_into_inbox(paths):
