@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "DisplayText.h"
+
 namespace {
 
 // Why the folder `path` cannot be used or made; "" when it is a folder
@@ -48,7 +50,8 @@ bool PrepareInbox(const std::string& bootFolder, std::string* error) {
     *error = "cannot make the inbox folder " + inbox + ": " + problem;
     return false;
   }
-  if (created) fprintf(stderr, "inbox-import: created the inbox folder %s\n", inbox.c_str());
+  if (created)
+    fprintf(stderr, "inbox-import: created the inbox folder %s\n", ShownText(inbox).c_str());
   if (access(inbox.c_str(), W_OK | X_OK) != 0) {
     *error = "cannot write to the inbox folder " + inbox + ": " + std::strerror(errno);
     return false;

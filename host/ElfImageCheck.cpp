@@ -16,6 +16,11 @@ namespace {
 
 using Header = ElfW(Ehdr);
 using ProgramHeader = ElfW(Phdr);
+using SectionHeader = ElfW(Shdr);
+using Symbol = ElfW(Sym);
+
+// The entry the host calls.
+constexpr char kEntryName[] = "process_refs";
 
 // The class and architecture this program itself was built for.
 constexpr unsigned char kOwnClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
@@ -119,6 +124,55 @@ std::string SegmentProblem(int fd, const Header& header, uint64_t fileSize) {
   return "";
 }
 
+// The type of the entry among the symbols of `table`, a dynamic symbol
+// table within the file: "" when it is a function or not there (the
+// loader then says it is missing).
+std::string EntryTypeProblem(int fd, const SectionHeader& table, const SectionHeader& names) {
+  std::vector<Symbol> symbols(table.sh_size / sizeof(Symbol));
+  // One byte more than the names hold: a NUL ends the last of them.
+  std::string text(names.sh_size + 1, '\0');
+  if (!ReadAt(fd, symbols.data(), symbols.size() * sizeof(Symbol),
+              static_cast<off_t>(table.sh_offset)) ||
+      !ReadAt(fd, text.data(), names.sh_size, static_cast<off_t>(names.sh_offset)))
+    return "cannot be read whole";
+  for (const Symbol& symbol : symbols) {
+    if (symbol.st_shndx == SHN_UNDEF || symbol.st_name >= names.sh_size ||
+        std::strcmp(text.c_str() + symbol.st_name, kEntryName) != 0)
+      continue;
+    // The low four bits of st_info, in every class.
+    const unsigned type = symbol.st_info & 0xf;
+    if (type == STT_FUNC || type == STT_GNU_IFUNC) return "";
+    return std::string("has a ") + kEntryName + " that is no function (ELF symbol type " +
+           std::to_string(type) + ")";
+  }
+  return "";
+}
+
+// "" unless the image exports the entry as something other than a
+// function: called, data would crash the host. Looked for in the dynamic
+// symbol tables the section headers name; an image without them is left
+// to the loader.
+std::string EntryProblem(int fd, const Header& header, uint64_t fileSize) {
+  if (header.e_shoff == 0 || header.e_shnum == 0 || header.e_shentsize != sizeof(SectionHeader))
+    return "";
+  std::vector<SectionHeader> sections(header.e_shnum);
+  if (!ReadAt(fd, sections.data(), sections.size() * sizeof(SectionHeader),
+              static_cast<off_t>(header.e_shoff)))
+    return "cannot be read whole";
+  for (const SectionHeader& table : sections) {
+    if (table.sh_type != SHT_DYNSYM || table.sh_entsize != sizeof(Symbol) ||
+        table.sh_link >= sections.size())
+      continue;
+    const SectionHeader& names = sections[table.sh_link];
+    if (!TableFits(table.sh_offset, 1, table.sh_size, fileSize) ||
+        !TableFits(names.sh_offset, 1, names.sh_size, fileSize))
+      return "is cut short: its symbol table lies past its end";
+    std::string problem = EntryTypeProblem(fd, table, names);
+    if (!problem.empty()) return problem;
+  }
+  return "";
+}
+
 std::string ImageProblem(int fd, const struct stat& st) {
   if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
   if (st.st_size == 0) return "is empty";
@@ -136,7 +190,8 @@ std::string ImageProblem(int fd, const struct stat& st) {
   if (!TableFits(header.e_phoff, header.e_phnum, sizeof(ProgramHeader), size) ||
       (header.e_shoff != 0 && !TableFits(header.e_shoff, header.e_shnum, header.e_shentsize, size)))
     return "is cut short: its header tables lie past its end";
-  return SegmentProblem(fd, header, size);
+  problem = SegmentProblem(fd, header, size);
+  return problem.empty() ? EntryProblem(fd, header, size) : problem;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 
 // True when the file at `path` is a regular file holding an ELF shared
 // object of this machine's class, byte order and architecture, whose
-// header tables and loaded segments all lie within the file. Otherwise
+// header tables and loaded segments all lie within the file, and whose
+// entry process_refs, where its dynamic symbols name it, is a function
+// (calling data would crash the host). Otherwise
 // false with the reason in `*error` (naming `path`).
 [[nodiscard]] bool CheckAddonImageFile(const std::string& path, std::string* error);
 

@@ -33,6 +33,7 @@ const Words kWords[] = {
     {FailedStep::kCreate, B_NOT_A_DIRECTORY, "the inbox folder is gone"},
     {FailedStep::kCreate, B_NAME_TOO_LONG, "its name is too long"},
     {FailedStep::kWrite, B_FILE_TOO_LARGE, "larger than the file size limit"},
+    {FailedStep::kCopy, B_FILE_TOO_LARGE, "larger than the file size limit"},
 };
 
 struct ErrnoWords {
@@ -58,6 +59,8 @@ const char* StepWords(FailedStep step) {
       return "could not be created: ";
     case FailedStep::kWrite:
       return "could not be written: ";
+    case FailedStep::kCopy:
+      return "could not be copied: ";
   }
   return "";
 }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "OutcomeRecorder.h"
+
 const char kStandardInputLabel[] = "standard input";
 
 namespace {
@@ -22,13 +24,15 @@ enum class ReadUntil {
 };
 
 // Reads the source into `copy`, showing it to `look` too, until `until`
-// (or the source's end); adds the bytes read to `*read`. Returns B_OK, or
-// the status of a read that failed.
+// (or the source's end, or the copy takes no more: a source without an end
+// is read no further than the largest text); adds the bytes read to
+// `*read`. Returns B_OK, or the status of a read that failed.
 status_t ReadIntoCopy(SourceReader& reader, ReadUntil until, std::vector<char>& buffer,
                       SourceLook* look, MessageCopy* copy, int64_t* read) {
   for (;;) {
     if (until == ReadUntil::kNothingMoreToLearn && copy->HasCarriageReturn() && look->Decided())
       return B_OK;
+    if (copy->TakesNoMore()) return B_OK;
     const ssize_t got = reader.Read(buffer.data(), buffer.size());
     if (got < 0) return static_cast<status_t>(got);
     if (got == 0) return B_OK;
@@ -65,7 +69,10 @@ std::string TooLargeReason(const SourceContext& context, const char* when) {
 }
 
 std::string CopyFailure(status_t status) {
-  return std::string("no copy for the add-on could be made: ") + StatusText(status);
+  ItemFailure failure;
+  failure.step = FailedStep::kCopy;
+  failure.status = status;
+  return FailureInWords(failure);
 }
 
 std::unique_ptr<SourceReader> TakeStandardInput(SourceContext* context, std::string* refusal) {
@@ -112,7 +119,12 @@ bool FileItems::Next(SelectionItem* item) {
   }
   std::unique_ptr<SourceReader> reader;
   const status_t status = SourceReader::OpenFile(path_, &reader);
-  if (!HandedWithoutText(status, status == B_OK ? reader->Size() : -1, item))
+  if (HandedWithoutText(status, status == B_OK ? reader->Size() : -1, item)) return true;
+  // Too large whatever its line ends: the add-on refuses it by its size,
+  // without a byte of it read.
+  if (reader->Size() > context_->largestText)
+    HandAsItIs(item, reader->Size());
+  else
     CopyWithCrLf(*reader, item);
   return true;
 }
@@ -153,6 +165,8 @@ void FileItems::HandForItsReads(SelectionItem* item) {
 void FileItems::CountHintsOfReads() {
   if (lookSize_ < 0) return;
   const int64_t size = std::exchange(lookSize_, -1);
+  // A file too large to convert gets no hint: nothing would help it.
+  if (size > context_->largestText) return;
   if (look_.Decided() || seen_ >= size) {
     CountHints(look_, context_->options, &context_->hints);
     return;
@@ -189,12 +203,11 @@ void FileItems::CopyWithCrLf(SourceReader& reader, SelectionItem* item) {
     return HandAsItIs(item, reader.Size());
   }
   if (const status_t status = copy_.Finish(); status != B_OK) {
+    const std::string reason = copy_.OverLimit()
+                                   ? TooLargeReason(*context_, " once given CR LF line ends")
+                                   : CopyFailure(status);
     copy_.Release();
-    return RefuseItem(path_,
-                      status == B_FILE_TOO_LARGE
-                          ? TooLargeReason(*context_, " once given CR LF line ends")
-                          : CopyFailure(status),
-                      item);
+    return RefuseItem(path_, reason, item);
   }
   FillFromCopy(copy_, path_, read, reader.Size(), item);
 }
@@ -230,12 +243,11 @@ void StandardInputMessage::Copy(SourceReader& reader, SelectionItem* item) {
   }
   const status_t status = copy_.Finish();
   if (status != B_OK || read == 0) {
+    const std::string reason = copy_.OverLimit() ? TooLargeReason(*context_)
+                               : status != B_OK  ? CopyFailure(status)
+                                                 : "empty; nothing to convert";
     copy_.Release();
-    return RefuseItem(kStandardInputLabel,
-                      status == B_FILE_TOO_LARGE ? TooLargeReason(*context_)
-                      : status != B_OK           ? CopyFailure(status)
-                                                 : "empty; nothing to convert",
-                      item);
+    return RefuseItem(kStandardInputLabel, reason, item);
   }
   CountHints(look, context_->options, &context_->hints);
   FillFromCopy(copy_, kStandardInputLabel, read, read, item);

@@ -56,9 +56,11 @@ bool TakeOption(int option, const char* value, HostOptions* options, CommandLine
       options->bootFolder = value;
       return true;
     case kAddon:
+      if (*value == '\0') return Refuse("option '--addon' needs an image");
       options->addonImage = value;
       return true;
     case kFilesFrom:
+      if (*value == '\0') return Refuse("option '--files-from' needs a list");
       options->listFiles.push_back(value);
       return true;
     case '0':

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Delivery.h"
+#include "DisplayText.h"
 #include "ExitStatus.h"
 #include "Message.h"
 #include "OutcomeRecorder.h"
@@ -60,6 +61,7 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
 
   trace.Install();
   RunAddon(image, walk, recorder);
+  if (telling.traceFiles.metAsSource) trace.KeepBesideTarget();
   trace.Finish();
   walk.Finish();  // a failure of the trace's last lines is said too
 
@@ -73,11 +75,13 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
   if (synced != B_OK)
     runError = std::string("cannot flush the inbox to the disk: ") + StatusText(synced);
   else if (!selection.Error().empty())
-    runError = selection.Error() + "; the rest of the selection was not converted";
+    runError = ShownText(selection.Error()) + "; the rest of the selection was not converted";
   if (desktop != nullptr) {
     desktop->Finish(report, runError);
   } else {
     report.Print(stderr);
+    if (const std::string kept = trace.TakeKeptNotice(); !kept.empty())
+      fprintf(stderr, "inbox-import: %s\n", ShownText(kept).c_str());
     PrintHints(telling.hints, stderr);
   }
   if (!runError.empty()) {

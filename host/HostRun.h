@@ -17,6 +17,7 @@
 struct SourceTelling {
   StandardErrorNotices& notices;  // remarks, said as they come
   const HintCounts& hints;        // counted as the items are made
+  const TraceFiles& traceFiles;   // whether the trace's file was met as a source
 };
 
 // Lets the add-on convert the selection into `inboxFolder` (its Linux

@@ -1,6 +1,7 @@
 #include "MailSources.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "FileItems.h"
 #include "FirstLine.h"
@@ -13,6 +14,18 @@ constexpr char kStandardInput[] = "-";
 bool IsFolder(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Whether the source `path` ("-": standard input) is a file the trace is
+// written to, which is then met as a source.
+bool IsTraceFile(const std::string& path, TraceFiles* traceFiles) {
+  if (traceFiles->nodes.empty()) return false;
+  struct stat st;
+  const int status =
+      path == kStandardInput ? ::fstat(STDIN_FILENO, &st) : ::stat(path.c_str(), &st);
+  if (status != 0 || !traceFiles->Holds(st.st_dev, st.st_ino)) return false;
+  traceFiles->metAsSource = true;
+  return true;
 }
 
 }  // namespace
@@ -79,6 +92,10 @@ MailSources::PathStep MailSources::NextPath(std::string* path, std::string* reas
 
 std::unique_ptr<ItemProducer> MailSources::ProducerFor(const std::string& path) {
   const bool mbox = context_->options.mbox;
+  if (IsTraceFile(path, &context_->traceFiles))
+    return std::make_unique<RefusedSource>(
+        path == kStandardInput ? kStandardInputLabel : path,
+        "the trace of this run is written to it; it is not read as mail");
   // The paths of a walk always hold a '/': "-" is only ever the user's.
   if (path == kStandardInput) {
     if (mbox) return MboxStandardInputItems(context_);

@@ -76,7 +76,7 @@ void MboxItems::TakeMessage(SelectionItem* item) {
   lineEndsTold_ = true;
   const status_t status = copy_.Finish();
   const std::string label = MessageLabel();
-  if (status == B_FILE_TOO_LARGE) {
+  if (copy_.OverLimit()) {
     RefuseItem(label, TooLargeReason(*context_), item);
   } else if (status != B_OK) {
     RefuseItem(label, CopyFailure(status), item);

@@ -124,15 +124,18 @@ void MessageCopy::Store(const char* bytes, size_t size) {
     bytes += room;
     size -= room;
     if (staged_ == kStagingSize) Flush();
+    // A copy that cannot be written (no room in memory, a file size
+    // limit) takes nothing more: its failure is the item's.
+    if (failure_ != B_OK) return;
   }
 }
 
 void MessageCopy::Flush() {
   if (staged_ == 0 || failure_ != B_OK) return;
   const status_t status = WriteAt(fd_.Get(), staging_.get(), staged_, written_);
-  if (status != B_OK) return Fail(status);
-  written_ += static_cast<int64_t>(staged_);
+  if (status == B_OK) written_ += static_cast<int64_t>(staged_);
   staged_ = 0;
+  if (status != B_OK) Fail(status);
 }
 
 // A carriage return in the text: it keeps its line ends after all, and

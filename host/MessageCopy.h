@@ -38,8 +38,15 @@ class MessageCopy : public MessageSink {
   void Append(const char* bytes, size_t size) override;
   // Ends the text. B_OK when the copy holds all of it; B_FILE_TOO_LARGE
   // when it would be longer than the largest text (the copy then holds
-  // nothing); or the error of a failed write.
+  // nothing, and OverLimit() tells so); or the error of a failed write
+  // (B_FILE_TOO_LARGE too, when it met the file size limit). Once a write
+  // has failed, the copy takes no more bytes.
   [[nodiscard]] status_t Finish();
+  // The text added so far is longer than the largest text: nothing more
+  // of it needs to be read.
+  bool OverLimit() const { return overLimit_; }
+  // Over the limit, or a write failed: Finish() fails whatever follows.
+  bool TakesNoMore() const { return overLimit_ || failure_ != B_OK; }
   // Lets the copy go; Path() then opens nothing.
   void Release();
 

@@ -4,6 +4,24 @@
 
 #include <utility>
 
+namespace {
+
+// A failed file gives back what it took (its inode, a folder of its
+// attributes, a mark) before the failure is heard: so few inodes free,
+// while a larger share of the space is free, still means none were.
+constexpr fsblkcnt_t kInodesGivenBack = 16;
+
+bool OutOfInodes(const struct statvfs& volume) {
+  if (volume.f_files == 0) return false;  // a file system that counts none
+  if (volume.f_favail == 0) return true;
+  if (volume.f_favail > kInodesGivenBack || volume.f_blocks == 0) return false;
+  // favail / files < bavail / blocks, without division.
+  return static_cast<long double>(volume.f_favail) * volume.f_blocks <
+         static_cast<long double>(volume.f_bavail) * volume.f_files;
+}
+
+}  // namespace
+
 void OutcomeRecorder::BeginItem(SourceReads* reads) {
   inItem_ = true;
   reads_ = reads;
@@ -26,10 +44,9 @@ void OutcomeRecorder::Heard(FailedStep step, status_t status) {
   // A file system out of inodes says "no space" too, at the creation and
   // at the attributes (tmpfs counts their bytes against its inodes).
   if ((step == FailedStep::kCreate || step == FailedStep::kWrite) && status == B_DEVICE_FULL) {
-    // Looked at now, while the file system is as the failure found it.
+    // Looked at now, as near as can be to the failure.
     struct statvfs volume;
-    failure.noFreeInodes =
-        ::statvfs(inboxFolder_.c_str(), &volume) == 0 && volume.f_files > 0 && volume.f_favail == 0;
+    failure.noFreeInodes = ::statvfs(inboxFolder_.c_str(), &volume) == 0 && OutOfInodes(volume);
   }
   outcome_.failure = failure;
 }

@@ -17,6 +17,7 @@ enum class FailedStep {
   kLoad,    // it was opened, and given up: too large, no memory, a failed read
   kCreate,  // its inbox file could not be created
   kWrite,   // its inbox file could not be written whole
+  kCopy,    // the host's copy of it for the add-on could not be made or filled
 };
 
 struct ItemFailure {

@@ -1,7 +1,10 @@
 #include "RunReport.h"
 
+#include <unistd.h>
+
 #include <utility>
 
+#include "DisplayText.h"
 #include "NumberText.h"
 
 namespace {
@@ -28,12 +31,22 @@ void RunReport::NotConverted(const std::string& label, const std::string& reason
   ++notConverted_;
   if (first_.size() < kFirstKept) first_.push_back(PrintableLabel(label) + ": " + reason);
   lines_ += "inbox-import: " + PrintableLabel(label) + ": " + reason + "\n";
-  if (lines_.size() < kLinesHeldInMemory) return;
+  if (lines_.size() < kLinesHeldInMemory || spillRefused_) return;
   // Without a temporary file the lines stay in memory: the report is
   // worth more than the memory.
   if (spill_ == nullptr) spill_ = tmpfile();
-  if (spill_ != nullptr && fwrite(lines_.data(), 1, lines_.size(), spill_) == lines_.size())
+  if (spill_ == nullptr) return;
+  const long before = ftell(spill_);
+  if (fwrite(lines_.data(), 1, lines_.size(), spill_) == lines_.size() && fflush(spill_) == 0) {
     lines_.clear();
+    return;
+  }
+  // A file that takes no more (a full disk, a file size limit) keeps the
+  // lines it took whole, and no part of these: they stay in memory, with
+  // all that follow.
+  clearerr(spill_);
+  if (before >= 0 && ::ftruncate(fileno(spill_), before) == 0) fseek(spill_, before, SEEK_SET);
+  spillRefused_ = true;
 }
 
 void RunReport::Print(FILE* stream) const {
@@ -47,25 +60,4 @@ void RunReport::Print(FILE* stream) const {
   fflush(stream);
 }
 
-std::string PrintableLabel(const std::string& label) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(label.size());
-  for (const char c : label) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      text.push_back(c);
-    } else if (c == '\n') {
-      text += "\\n";
-    } else if (c == '\t') {
-      text += "\\t";
-    } else if (c == '\r') {
-      text += "\\r";
-    } else {
-      text += "\\x";
-      text.push_back(kHex[byte >> 4]);
-      text.push_back(kHex[byte & 0xf]);
-    }
-  }
-  return text;
-}
+std::string PrintableLabel(const std::string& label) { return ShownText(label); }

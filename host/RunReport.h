@@ -44,12 +44,15 @@ class RunReport {
   // file rather than in memory.
   std::string lines_;
   FILE* spill_ = nullptr;
+  bool spillRefused_ = false;  // the file took no more: the rest stay in memory
   std::vector<std::string> first_;
 };
 
-// The label as one line of text: control characters (a newline in a file
-// name, say) written as escapes ("\n", "\x1b"), so that each report line
-// names one item.
+// The label as one line of text, shown as ShownText shows names on a
+// terminal: control characters (a newline in a file name, a terminal's
+// escape, a C1 control) written as escapes ("\n", "\x1B", "\u009B"), so
+// that each report line names one item and nothing in it acts on the
+// terminal.
 std::string PrintableLabel(const std::string& label);
 
 #endif  // HOST_RUN_REPORT_H

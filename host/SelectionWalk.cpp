@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "DisplayText.h"
+
 SelectionWalk::SelectionWalk(Selection& selection, OutcomeRecorder& recorder, RunReport& report,
                              ProgressLine& progress, TraceOutput& trace)
     : selection_(selection),
@@ -72,5 +74,5 @@ void SelectionWalk::SayTraceFailure() {
   const std::string notice = trace_.TakeFailureNotice();
   if (notice.empty()) return;
   progress_.Clear();
-  fprintf(stderr, "inbox-import: %s\n", notice.c_str());
+  fprintf(stderr, "inbox-import: %s\n", ShownText(notice).c_str());
 }

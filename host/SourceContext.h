@@ -2,7 +2,10 @@
 #ifndef HOST_SOURCE_CONTEXT_H
 #define HOST_SOURCE_CONTEXT_H
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Hints.h"
@@ -12,6 +15,20 @@
 // The add-on keeps a text's length and offsets in 32 bits.
 constexpr int64_t kLargestText = INT32_MAX;
 
+// The files a --trace FILE is written to: FILE, and the new file beside it
+// that takes its place at the end. Sources are only read: one of these is
+// no mail to convert, and a FILE met as a source is not replaced.
+struct TraceFiles {
+  std::vector<std::pair<dev_t, ino_t>> nodes;
+  bool metAsSource = false;  // a source, or a list, was one of them
+  // Whether the node is one of them.
+  bool Holds(dev_t device, ino_t inode) const {
+    for (const auto& [d, i] : nodes)
+      if (d == device && i == inode) return true;
+    return false;
+  }
+};
+
 struct SourceContext {
   ReadingOptions options;
   SourceNotices* notices = nullptr;
@@ -19,6 +36,7 @@ struct SourceContext {
   int64_t largestText = kLargestText;
   // Read once already (by --files-from - or an earlier "-").
   bool standardInputTaken = false;
+  TraceFiles traceFiles;
   // The read buffer; one producer at a time uses it.
   std::vector<char> buffer = std::vector<char>(256 * 1024);
 };

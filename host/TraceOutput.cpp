@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -14,6 +15,30 @@ namespace {
 // leaves in a few large writes rather than in pieces; a terminal keeps its
 // lines as they come.
 constexpr size_t kBlockSize = 1 << 16;
+
+// Makes a new file beside `file` (beside the file a symbolic link there
+// leads to), readable as a file made anew would be. Returns its descriptor
+// with its path in `*newFile` and the path it is to take in `*target`, or
+// -1 with errno set.
+int CreateBeside(const std::string& file, std::string* target, std::string* newFile) {
+  char* real = ::realpath(file.c_str(), nullptr);
+  *target = real != nullptr ? real : file;
+  std::free(real);
+  std::string pattern = *target + ".trace-XXXXXX";
+  int fd = ::mkostemp(&pattern[0], O_CLOEXEC);
+  if (fd < 0 && errno == ENAMETOOLONG) {
+    const size_t slash = target->rfind('/');
+    pattern = (slash == std::string::npos ? std::string(".") : target->substr(0, slash)) +
+              "/inbox-import-trace-XXXXXX";
+    fd = ::mkostemp(&pattern[0], O_CLOEXEC);
+  }
+  if (fd < 0) return -1;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  (void)::fchmod(fd, 0666 & ~mask);
+  *newFile = pattern;
+  return fd;
+}
 
 }  // namespace
 
@@ -27,12 +52,53 @@ std::unique_ptr<TraceOutput> TraceOutput::Open(TraceTarget target, const std::st
     case TraceTarget::kFile:
       break;
   }
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  struct stat st;
+  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A device or a pipe holds nothing to lose: written to as it is.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      *error = "cannot write the trace to " + file + ": " + std::strerror(errno);
+      return nullptr;
+    }
+    return std::unique_ptr<TraceOutput>(new TraceOutput(fd, true, file));
+  }
+  std::string replaced, newFile;
+  const int fd = CreateBeside(file, &replaced, &newFile);
   if (fd < 0) {
     *error = "cannot write the trace to " + file + ": " + std::strerror(errno);
     return nullptr;
   }
-  return std::unique_ptr<TraceOutput>(new TraceOutput(fd, true, file));
+  std::unique_ptr<TraceOutput> trace(new TraceOutput(fd, true, file));
+  trace->newFile_ = std::move(newFile);
+  trace->target_ = std::move(replaced);
+  return trace;
+}
+
+void TraceOutput::NoteTarget(const std::string& file, const std::vector<std::string>& lists,
+                             TraceFiles* files) {
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  files->nodes.emplace_back(st.st_dev, st.st_ino);
+  for (const std::string& list : lists) {
+    struct stat read;
+    if (list != "-" && ::stat(list.c_str(), &read) == 0 && files->Holds(read.st_dev, read.st_ino))
+      files->metAsSource = true;
+  }
+}
+
+void TraceOutput::NoteOwnFile(TraceFiles* files) const {
+  struct stat st;
+  if (!newFile_.empty() && ::fstat(fd_, &st) == 0) files->nodes.emplace_back(st.st_dev, st.st_ino);
+}
+
+void TraceOutput::PutInPlace() {
+  if (newFile_.empty()) return;
+  const std::string newFile = std::exchange(newFile_, "");
+  if (!keepBesideTarget_ && ::rename(newFile.c_str(), target_.c_str()) == 0) return;
+  keptNotice_ = "the trace is in " + newFile + ", not in " + destination_ +
+                (keepBesideTarget_
+                     ? ", which this run took for a source or a list"
+                     : std::string(": it could not take its place (") + std::strerror(errno) + ")");
 }
 
 TraceOutput::TraceOutput(int fd, bool ownsFd, std::string destination)
@@ -71,6 +137,7 @@ void TraceOutput::Finish() {
   if (ownsFd_) {
     if (::close(fd_) != 0) Fail(errno);
     ownsFd_ = false;
+    PutInPlace();
   }
 }
 

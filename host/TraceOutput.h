@@ -13,16 +13,34 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostOptions.h"
+#include "SourceContext.h"
 
 class TraceOutput {
  public:
-  // The trace for `target` (with kFile, `file` is created or emptied). On
-  // failure returns null with the reason in `*error`.
+  // The trace for `target`. With kFile the trace goes to a new file beside
+  // `file` (`file` itself when that is no regular file: a device, a pipe),
+  // which takes the place of `file` when the trace is finished, as
+  // `sort -o` replaces its output: nothing of `file` is lost before the run
+  // ends. On failure returns null with the reason in `*error`.
   static std::unique_ptr<TraceOutput> Open(TraceTarget target, const std::string& file,
                                            std::string* error);
+  // Notes in `*files` the node `file` names now, when it is a regular file,
+  // and whether one of the `lists` the run reads is that file.
+  static void NoteTarget(const std::string& file, const std::vector<std::string>& lists,
+                         TraceFiles* files);
+  // Notes in `*files` the new file the trace is written to, if any.
+  void NoteOwnFile(TraceFiles* files) const;
+  // The trace is to stay in the new file at Finish(), rather than replace
+  // a file the run read.
+  void KeepBesideTarget() { keepBesideTarget_ = true; }
+  // After Finish(), once: where the trace went when it did not replace its
+  // file, as words to say on standard error (without the program's name);
+  // "" otherwise.
+  std::string TakeKeptNotice() { return std::exchange(keptNotice_, ""); }
   TraceOutput(const TraceOutput&) = delete;
   TraceOutput& operator=(const TraceOutput&) = delete;
   // Finishes the trace if Finish() was not called.
@@ -51,6 +69,8 @@ class TraceOutput {
   static ssize_t WriteToDestination(void* self, const char* bytes, size_t size);
   void Write(const char* bytes, size_t size);
   void Fail(int error);
+  // Puts the new file in the place of its target, or says where it stays.
+  void PutInPlace();
 
   int fd_;  // -1: the trace goes nowhere
   bool ownsFd_;
@@ -64,6 +84,11 @@ class TraceOutput {
   std::function<void()> beforeTerminalWrite_;
   int failure_ = 0;  // the errno of the refused write
   bool noticeTaken_ = false;
+  // With a new file for a --trace FILE: its path, and the file it replaces.
+  std::string newFile_;
+  std::string target_;
+  bool keepBesideTarget_ = false;
+  std::string keptNotice_;
 };
 
 #endif  // HOST_TRACE_OUTPUT_H

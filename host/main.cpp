@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "DesktopNotifications.h"
 #include "DesktopReport.h"
 #include "Delivery.h"
+#include "DisplayText.h"
 #include "ExitStatus.h"
 #include "HostOptions.h"
 #include "HostRun.h"
@@ -27,10 +29,11 @@ namespace {
 // The notifications of the desktop mode, where the session has a server.
 std::unique_ptr<DesktopNotifications> notifications;
 
+// The message names paths as given, shown as a terminal may show them.
 int Fail(int status, const std::string& message) {
-  fprintf(stderr, "inbox-import: %s\n", message.c_str());
+  fprintf(stderr, "inbox-import: %s\n", ShownText(message).c_str());
   if (notifications != nullptr)
-    notifications->ShowLast({"Nothing imported into the inbox", message}, "",
+    notifications->ShowLast({"Nothing imported into the inbox", ShownText(message)}, "",
                             std::chrono::milliseconds(0));
   return status;
 }
@@ -55,6 +58,17 @@ std::unique_ptr<Selection> OpenSelection(const HostOptions& options, SourceConte
     selection->Add(std::make_unique<MailSources>(std::move(listed), context));
   }
   return selection;
+}
+
+// The inbox folder as the report names it: the folder the messages land
+// in, should a part of its path be a symbolic link.
+std::string RealInboxFolder() {
+  const std::string inbox = BootVolume() + "/home/mail/in";
+  char* real = ::realpath(inbox.c_str(), nullptr);
+  if (real == nullptr) return inbox;
+  const std::string resolved = real;
+  std::free(real);
+  return resolved;
 }
 
 // A list read from standard input takes it: a FILE "-" then finds it read.
@@ -91,6 +105,9 @@ int main(int argc, char** argv) {
   context.options = options.reading;
   context.notices = &notices;
   context.standardInputTaken = ListOnStandardInput(options);
+  // Known before the first source is looked at: none of them may be it.
+  if (options.trace == TraceTarget::kFile)
+    TraceOutput::NoteTarget(options.traceFile, options.listFiles, &context.traceFiles);
   std::string error;
   std::unique_ptr<Selection> selection = OpenSelection(options, &context, &error);
   if (selection == nullptr) return Fail(kRunFailed, error);
@@ -114,13 +131,14 @@ int main(int argc, char** argv) {
   if (!PrepareInbox(BootVolume(), &error)) return Fail(kRunFailed, error);
   std::unique_ptr<TraceOutput> trace = TraceOutput::Open(options.trace, options.traceFile, &error);
   if (trace == nullptr) return Fail(kRunFailed, error);
+  trace->NoteOwnFile(&context.traceFiles);
 
   ReadLocalZoneOnce();
   SetSyncDelivery(options.sync);
-  const std::string inbox = BootVolume() + "/home/mail/in";
+  const std::string inbox = RealInboxFolder();
   std::unique_ptr<DesktopReport> desktop;
   if (notifications != nullptr)
     desktop = std::make_unique<DesktopReport>(std::move(notifications), inbox, began);
   return ConvertSelection(*image, *selection, *trace, options.progress, inbox,
-                          {notices, context.hints}, desktop.get());
+                          {notices, context.hints, context.traceFiles}, desktop.get());
 }

@@ -1,6 +1,7 @@
 #include "DisplayText.h"
 
 #include <langinfo.h>
+#include <locale.h>
 
 #include <clocale>
 #include <cstdio>
@@ -27,6 +28,29 @@ Shown Escape(const char* format, unsigned value) {
   return shown;
 }
 
+// The character tables of a UTF-8 locale, made once; null when the
+// system has none, and the program's own are used.
+locale_t Utf8Tables() {
+  static const locale_t tables = [] {
+    locale_t made = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return made != static_cast<locale_t>(0)
+               ? made
+               : ::newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(0));
+  }();
+  return tables;
+}
+
+// The columns the character takes as Unicode counts them, -1 for one
+// without a width, in this thread's own locale for the moment of asking.
+int UnicodeWidth(char32_t cp) {
+  const locale_t tables = Utf8Tables();
+  if (tables == static_cast<locale_t>(0)) return ::wcwidth(static_cast<wchar_t>(cp));
+  const locale_t before = ::uselocale(tables);
+  const int width = ::wcwidth(static_cast<wchar_t>(cp));
+  ::uselocale(before);
+  return width;
+}
+
 Shown ShownFormOf(const DecodedChar& c) {
   const char32_t cp = c.codePoint;
   if (!c.valid) return {"", 1};
@@ -37,7 +61,7 @@ Shown ShownFormOf(const DecodedChar& c) {
   if (cp < 0x20 || cp == 0x7F) return Escape("\\x%02X", cp);
   if (cp < 0x7F) return {"", 1};
   if (cp < 0xA0) return Escape("\\u%04X", cp);
-  const int width = ::wcwidth(static_cast<wchar_t>(cp));
+  const int width = UnicodeWidth(cp);
   if (width < 0) return Escape(cp < 0x10000 ? "\\u%04X" : "\\U%08X", cp);
   return {"", static_cast<size_t>(width)};
 }
@@ -117,4 +141,11 @@ size_t AppendShown(std::string_view text, size_t maxColumns, std::string* out) {
 size_t ShownWidth(std::string_view text) {
   std::string ignored;
   return AppendShown(text, kNoColumnLimit, &ignored);
+}
+
+std::string ShownText(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  AppendShown(text, kNoColumnLimit, &shown);
+  return shown;
 }

@@ -30,7 +30,8 @@ DecodedChar DecodeUtf8(std::string_view text, size_t at);
 // told for every character. Call once, at start.
 void UseUtf8CharacterTables();
 
-// Appends `text` to `out` as it is shown: valid characters as they are;
+// Appends `text` to `out` as it is shown, whatever the program's locale
+// (the widths are those of Unicode): valid characters as they are;
 // bytes that are not UTF-8 as U+FFFD, one for each maximal ill-formed
 // subsequence; a backslash as "\\"; tab, line feed and carriage return as
 // "\t", "\n", "\r"; other C0 controls and DEL as "\xHH"; C1 controls and
@@ -41,5 +42,10 @@ size_t AppendShown(std::string_view text, size_t maxColumns, std::string* out);
 
 // The columns `text` takes once shown as AppendShown shows it.
 size_t ShownWidth(std::string_view text);
+
+// `text` whole as AppendShown shows it: what every program prints of a name
+// or a value on standard error or to a terminal, so that no byte of it
+// acts on the terminal and each stays on its line.
+std::string ShownText(std::string_view text);
 
 #endif  // LIST_DISPLAY_TEXT_H

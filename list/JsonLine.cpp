@@ -34,6 +34,34 @@ Json ValueOf(const Attribute& attribute) {
   return raw;
 }
 
+// The library writes the C0 controls as escapes, but DEL and the C1
+// controls (U+0080 to U+009F, CSI among them) as they are: those are
+// escaped too, so that no line acts on a terminal it is shown on. The
+// text is valid UTF-8, in which those are the byte 0x7F and the pairs
+// 0xC2 0x80 to 0xC2 0x9F, and only ever inside strings.
+std::string EscapeOtherControls(std::string json) {
+  const auto isOther = [&json](size_t i) {
+    const unsigned char c = static_cast<unsigned char>(json[i]);
+    return c == 0x7F || (c == 0xC2 && i + 1 < json.size() &&
+                         (static_cast<unsigned char>(json[i + 1]) & 0xE0) == 0x80);
+  };
+  size_t i = 0;
+  while (i < json.size() && !isOther(i)) ++i;
+  if (i == json.size()) return json;
+  std::string escaped = json.substr(0, i);
+  for (; i < json.size(); ++i) {
+    if (!isOther(i)) {
+      escaped.push_back(json[i]);
+      continue;
+    }
+    const unsigned code = json[i] == 0x7F ? 0x7Fu : static_cast<unsigned char>(json[++i]);
+    char text[8];
+    std::snprintf(text, sizeof(text), "\\u%04x", code);
+    escaped += text;
+  }
+  return escaped;
+}
+
 }  // namespace
 
 std::string TypeCodeText(type_code type) {
@@ -58,5 +86,5 @@ std::string JsonLine(const std::string& path, const MessageFile& file) {
   }
   // Replacing what is not UTF-8 with U+FFFD, the library takes each
   // maximal ill-formed subsequence as one.
-  return object.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return EscapeOtherControls(object.dump(-1, ' ', false, Json::error_handler_t::replace));
 }

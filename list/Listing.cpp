@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "DisplayText.h"
 #include "JsonLine.h"
 #include "MessageSummary.h"
+#include "SidecarLayout.h"
 
 namespace {
 
@@ -43,7 +45,8 @@ Listing::Listing(const ListOptions& options, FILE* errors)
       records_(options.json ? KeptTexts::kSortKeyOnly : KeptTexts::kLine) {}
 
 void Listing::Report(const std::string& path, const std::string& problem) {
-  fprintf(errors_, "inbox-list: %s: %s\n", path.c_str(), problem.c_str());
+  // File and attribute names come from anyone who can write the folder.
+  fprintf(errors_, "inbox-list: %s: %s\n", ShownText(path).c_str(), ShownText(problem).c_str());
   allRead_ = false;
 }
 
@@ -68,7 +71,7 @@ void Listing::AddFolder(const std::string& path) {
       if (errno != 0) Report(path, std::strerror(errno));
       break;
     }
-    if (item->d_name[0] == '.' || !MayBeRegularFile(item->d_type)) continue;
+    if (IsStorageEntryName(item->d_name) || !MayBeRegularFile(item->d_type)) continue;
     AddFile(index, item->d_name);
   }
   ::closedir(listing);

@@ -22,9 +22,10 @@ class Listing {
   Listing(const Listing&) = delete;
   Listing& operator=(const Listing&) = delete;
 
-  // Reads every file of the folder at the Linux path `path`. Hidden
-  // entries (the sidecar folder, files being written) are no messages,
-  // nor is anything but a regular file. A folder that cannot be read is
+  // Reads every file of the folder at the Linux path `path`, hidden names
+  // too. The entries the storage classes keep for themselves (the sidecar
+  // folder, files not named yet: IsStorageEntryName) are no messages, nor
+  // is anything but a regular file. A folder that cannot be read is
   // named on the error stream, and so is every file that is a message, or
   // may be one, whose attributes cannot all be read: once, as it is
   // printed or as a filter leaves it out.

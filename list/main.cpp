@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   ListOptions options;
   std::string error;
   if (!ParseListOptions(argc, argv, &options, &error)) {
-    fprintf(stderr, "inbox-list: %s\nTry 'inbox-list --help'.\n", error.c_str());
+    fprintf(stderr, "inbox-list: %s\nTry 'inbox-list --help'.\n", ShownText(error).c_str());
     return kUsageError;
   }
   if (options.help) {

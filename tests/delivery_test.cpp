@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "AttributeReading.h"
+#include "FaultyFileSystem.h"
 #include "Folders.h"
 #include "SidecarLayout.h"
 #include "TestSupport.h"
@@ -88,6 +89,9 @@ void ExpectNothingLeftBehind(const std::string& inbox, const Reference& referenc
     if (found != reference.end() && found->second.hasSidecar) withSidecar.push_back(name);
   }
   EXPECT_EQ(FolderEntries(inbox + "/" + kSidecarFolderName, HiddenEntries::kListed), withSidecar);
+  // Nor does any of them still bear the mark of a file not named yet.
+  for (const std::string& name : withSidecar)
+    EXPECT_FALSE(PathExists(inbox + "/" + SidecarFolderOf(name) + "/%pending")) << name;
 }
 
 // A host run started and not waited for.
@@ -231,6 +235,42 @@ TEST_F(DeliveryTest, RunKilledAtAnyMomentLeavesOnlyWholeMessagesAndTheNextClears
   ExpectNothingLeftBehind(Inbox(), reference);
 }
 
+TEST_F(DeliveryTest, MessagesNamedLikeLeftoversAreNotClearedByTheNextRun) {
+  std::vector<std::string> paths;
+  for (const std::string sender : {".%unnamed-x", ".%unnamed-1-2-3", ".%unnamed-4-5-"}) {
+    paths.push_back(WriteFile("m" + std::to_string(paths.size()),
+                              "From: " + sender + " <s@home>\r\nSubject: Note\r\n\r\nHi.\r\n"));
+  }
+  ASSERT_EQ(ConvertFiles(paths).find("Could not"), std::string::npos);
+  const std::vector<std::string> names = {".%unnamed-1-2-3 _0", ".%unnamed-4-5- _0",
+                                          ".%unnamed-x _0"};
+  ASSERT_EQ(FolderEntries(Inbox(), HiddenEntries::kOnly), names);
+  // Another program's first file in the inbox sweeps it.
+  const ProgramResult next = RunProgram(HostRun(Boot(), {paths[0]}, {"-q"}));
+  ASSERT_EQ(next.status, 0) << next.err;
+  std::vector<std::string> after = names;
+  after.push_back(".%unnamed-x _1");
+  EXPECT_EQ(FolderEntries(Inbox(), HiddenEntries::kOnly), after);
+}
+
+TEST_F(DeliveryTest, APendingMarkLeftAfterTheNamingIsClearedByTheNextRun) {
+  const std::string text =
+      "From: Ann <a@home>\r\nTo: " + std::string(70000, 't') + "\r\nSubject: Note\r\n\r\nHi.\r\n";
+  const std::string path = WriteFile("m.eml", text);
+  ASSERT_EQ(ConvertFiles({path}).find("Could not"), std::string::npos);
+  // As a run stopped just after the file got its name leaves it.
+  const std::string mark = Inbox() + "/" + SidecarFolderOf("Ann _0") + "/%pending";
+  ASSERT_TRUE(PathExists(Inbox() + "/" + SidecarFolderOf("Ann _0")));
+  const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const ProgramResult next = RunProgram(HostRun(Boot(), {path}, {"-q"}));
+  ASSERT_EQ(next.status, 0) << next.err;
+  EXPECT_FALSE(PathExists(mark));
+  EXPECT_EQ(LayerAttributes(Inbox() + "/Ann _0")["MAIL:to"],
+            StoredValue("CSTR", std::string(70000, 't') + '\0'));
+}
+
 TEST_F(DeliveryTest, RunsIntoOneInboxAtOnceEachDeliverEveryMessageOnce) {
   const std::vector<std::string> paths = MakeSelection();
   const Reference reference = CleanRun(paths, nullptr);
@@ -250,6 +290,60 @@ TEST_F(DeliveryTest, RunsIntoOneInboxAtOnceEachDeliverEveryMessageOnce) {
     EXPECT_EQ(trace.find("Could not"), std::string::npos) << i;
   }
   ExpectEachMessage(kRuns, reference);
+}
+
+// Where the file system makes no file without a name and its renames
+// cannot refuse to replace (as on NFS), names and sidecar folders are taken
+// the slower way; runs at once still each deliver every message once. The
+// runs are this process's own children, each with the fault wrapper that
+// stages such a file system.
+TEST_F(DeliveryTest, RunsAtOnceWhereRenamesCannotRefuseToReplaceEachDeliverEveryMessage) {
+  constexpr int kRuns = 6;
+  constexpr int kMessages = 150;
+  // One sender without a date: one name and time for all, each with a To
+  // list no extended attribute holds.
+  const std::string text = "From: Same <s@home>\r\nTo: " + std::string(70000, 't') +
+                           "\r\nSubject: Note\r\n\r\nSee you.\r\n";
+  const std::vector<std::string> paths(kMessages, WriteFile("same.eml", text));
+  int barrier[2];
+  ASSERT_EQ(::pipe(barrier), 0);
+  std::vector<pid_t> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(barrier[1]);
+      char go;
+      (void)::read(barrier[0], &go, 1);  // all start together, at its closing
+      FaultyFileSystem faults;
+      faults.Fail(Call::kOpen, EINVAL, -1, Where::kAnywhere, "", O_TMPFILE);
+      faults.Fail(Call::kRename, EINVAL, -1, Where::kAnywhere, "", RENAME_NOREPLACE);
+      const std::string trace = ConvertFiles(paths);
+      ::_exit(trace.find("Could not") == std::string::npos &&
+                      trace.find("failed") == std::string::npos
+                  ? 0
+                  : 1);
+    }
+    runs.push_back(pid);
+  }
+  ::close(barrier[0]);
+  ::close(barrier[1]);
+  for (const pid_t pid : runs) {
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a run failed a message";
+  }
+  const std::vector<std::string> names = FolderEntries(Inbox());
+  EXPECT_EQ(names.size(), static_cast<size_t>(kRuns * kMessages));
+  for (const std::string& name : names) {
+    EXPECT_EQ(ReadFile(Inbox() + "/" + name), text) << name;
+    EXPECT_EQ(LayerAttributes(Inbox() + "/" + name)["MAIL:to"],
+              StoredValue("CSTR", std::string(70000, 't') + '\0'))
+        << name;
+  }
+  EXPECT_TRUE(FolderEntries(Inbox(), HiddenEntries::kOnly) ==
+              std::vector<std::string>{kSidecarFolderName});
 }
 
 TEST_F(DeliveryTest, FailingRunsBesideAHealthyOneBreakNoneOfItsMessages) {

@@ -41,6 +41,29 @@ size_t LoadedEnd(const std::string& bytes) {
   return end;
 }
 
+// Makes the image's dynamic symbol process_refs of the symbol type `type`.
+void RetypeEntry(std::string* bytes, unsigned char type) {
+  Elf64_Ehdr header;
+  std::memcpy(&header, bytes->data(), sizeof(header));
+  for (size_t i = 0; i < header.e_shnum; ++i) {
+    Elf64_Shdr table;
+    std::memcpy(&table, bytes->data() + header.e_shoff + i * sizeof(table), sizeof(table));
+    if (table.sh_type != SHT_DYNSYM) continue;
+    Elf64_Shdr names;
+    std::memcpy(&names, bytes->data() + header.e_shoff + table.sh_link * sizeof(names),
+                sizeof(names));
+    for (size_t at = table.sh_offset; at < table.sh_offset + table.sh_size;
+         at += sizeof(Elf64_Sym)) {
+      Elf64_Sym symbol;
+      std::memcpy(&symbol, bytes->data() + at, sizeof(symbol));
+      if (std::strcmp(bytes->c_str() + names.sh_offset + symbol.st_name, "process_refs") != 0)
+        continue;
+      symbol.st_info = ELF64_ST_INFO(ELF64_ST_BIND(symbol.st_info), type);
+      std::memcpy(&(*bytes)[at], &symbol, sizeof(symbol));
+    }
+  }
+}
+
 TEST_F(ElfCheckTest, OnlyAWholeSharedObjectOfThisMachinePasses) {
   const struct {
     const char* what;
@@ -79,6 +102,10 @@ TEST_F(ElfCheckTest, OnlyAWholeSharedObjectOfThisMachinePasses) {
       {"a program header table far past the end",
        [](std::string* b) { Put(b, offsetof(Elf64_Ehdr, e_phoff), ~Elf64_Off{0} - 8); },
        "is cut short: its header tables lie past its end"},
+      {"process_refs a data symbol", [](std::string* b) { RetypeEntry(b, STT_OBJECT); },
+       "has a process_refs that is no function (ELF symbol type 1)"},
+      {"process_refs of no type", [](std::string* b) { RetypeEntry(b, STT_NOTYPE); },
+       "has a process_refs that is no function (ELF symbol type 0)"},
   };
 #ifndef __x86_64__
   GTEST_SKIP() << "the cases are written for an x86-64 image";

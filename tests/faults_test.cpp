@@ -445,7 +445,7 @@ class ScopedImmutable {
   bool done_ = false;
 };
 
-TEST_F(FaultsTest, StaleSidecarThatCannotBeEmptiedIsNeverLentToANewFile) {
+TEST_F(FaultsTest, StaleSidecarThatCannotBeEmptiedIsPassedOverAndNeverLentToANewFile) {
   // A To list the sidecar must take, so that the message has a sidecar.
   const std::string to = ToListNeedingSidecar(Inbox());
   const std::string message = Source("long.txt", MessageFrom("Ann", to, {{"Cc", to}}));
@@ -462,14 +462,13 @@ TEST_F(FaultsTest, StaleSidecarThatCannotBeEmptiedIsNeverLentToANewFile) {
     GTEST_SKIP() << "making a file immutable needs root and a file system "
                     "that keeps the flag (chattr +i)";
 
-  // Every value that would go to the sidecar fails, and the message with
-  // them.
+  // The name is passed over, as a taken one is: the message takes the
+  // next, with every value.
   const std::string again = ConvertFiles({message});
-  EXPECT_EQ(AttributeLines(again),
-            "MAIL:name: written\nMAIL:subject: written\nMAIL:to: failed\nMAIL:cc: failed\n"
-            "MAIL:from: written\nMAIL:reply: written\nMAIL:status: written\n"
-            "Could not write file\n");
-  EXPECT_TRUE(FolderEntries(Inbox()).empty());
+  EXPECT_EQ(again.find("Could not"), std::string::npos) << Tail(again);
+  EXPECT_EQ(again.find("failed"), std::string::npos) << Tail(again);
+  EXPECT_EQ(FolderEntries(Inbox()), std::vector<std::string>{"Ann _1"});
+  EXPECT_EQ(LayerAttributes(Inbox() + "/Ann _1").at("MAIL:cc"), StoredValue("CSTR", to + '\0'));
   // What is left of the old file is marked for no new one, so no file
   // that gets the name later is lent its attributes.
   const std::string other = Source("other.txt", MessageFrom("Ann"));

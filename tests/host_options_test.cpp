@@ -88,6 +88,8 @@ TEST(HostOptionsTest, WrongUseIsSaidNamingTheProgram) {
       {{"f", "--boot"}, "inbox-import: option '--boot' requires an argument"},
       {{"--boot=", "f"}, "inbox-import: option '--boot' needs a folder"},
       {{"--trace="}, "inbox-import: option '--trace' needs a file"},
+      {{"--addon", "", "f"}, "inbox-import: option '--addon' needs an image"},
+      {{"--files-from=", "f"}, "inbox-import: option '--files-from' needs a list"},
       {{"--quiet=yes", "f"}, "inbox-import: option '--quiet' doesn't allow an argument"},
       {{"--n", "f"}, "inbox-import: option '--n' is ambiguous"},
   };

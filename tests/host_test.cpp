@@ -432,10 +432,60 @@ TEST_F(HostTest, TheTraceGoesToStandardOutputToAFileOrNowhere) {
   EXPECT_EQ(toFile.status, 0);
   EXPECT_EQ(toFile.out, "") << "standard output stays empty";
   EXPECT_EQ(ReadFile(PathOf("trace.txt")), trace);
+  for (const std::string& name : FolderEntries(Folder()))
+    EXPECT_EQ(name.find(".trace-"), std::string::npos) << name << " was left beside the trace";
 
   const ProgramResult plain = Run({"--boot", Boot(), first, second});
   EXPECT_EQ(plain.out, trace);
   EXPECT_EQ(InboxNames().size(), 6u);
+}
+
+// Sources are only read, whatever the options: a --trace FILE that is a
+// source (named, listed, found under -r, on standard input, or a link to
+// one) or a list is refused as a source and not replaced; the trace stays
+// in the new file beside it, which the report names.
+TEST_F(HostTest, ATraceFileNeverReplacesASource) {
+  const std::string mail = WriteFile("m.eml", Message("Mail"));
+  ASSERT_EQ(::mkdir(PathOf("folder").c_str(), 0755), 0);
+  const std::string other = WriteFile("folder/o.eml", Message("Other"));
+  const std::string oldTrace = WriteFile("folder/trace", "an old trace\n");
+  const std::string list = WriteFile("list", other + "\n");
+  ASSERT_EQ(::symlink(mail.c_str(), PathOf("link").c_str()), 0);
+  const std::string refused = ": the trace of this run is written to it; it is not read as mail\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string target;       // the file the trace would replace
+    std::string input;        // a file standard input is taken from
+    std::string refusedLine;  // "" when no source is refused
+  } cases[] = {
+      {"named", {"--trace", mail, mail}, mail, "", mail + refused},
+      {"through a link", {"--trace", PathOf("link"), mail}, mail, "", mail + refused},
+      {"on standard input", {"--trace", mail, "-"}, mail, mail, "standard input" + refused},
+      {"under -r", {"-r", "--trace", oldTrace, PathOf("folder")}, oldTrace, "", oldTrace + refused},
+      {"a list", {"--trace", list, "--files-from", list}, list, "", ""},
+  };
+  for (const auto& c : cases) {
+    const FileSnapshot before = SnapshotOf(c.target);
+    std::vector<std::string> command = {
+        "/bin/sh", "-c", "exec \"$@\" < " + c.input, "sh", HOST_PROGRAM, "--boot", Boot()};
+    if (c.input.empty()) command.erase(command.begin(), command.begin() + 4);
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramResult run = Spawn(command);
+    EXPECT_EQ(run.status, c.refusedLine.empty() ? 0 : 3) << c.what << ": " << run.err;
+    EXPECT_TRUE(SnapshotOf(c.target) == before) << c.what << ": the source changed";
+    if (!c.refusedLine.empty()) {
+      EXPECT_NE(run.err.find("inbox-import: " + c.refusedLine), std::string::npos)
+          << c.what << ": " << run.err;
+    }
+    const std::string kept = "inbox-import: the trace is in ";
+    const size_t at = run.err.find(kept + c.target + ".trace-");
+    ASSERT_NE(at, std::string::npos) << c.what << ": " << run.err;
+    const size_t start = at + kept.size();
+    const std::string keptPath = run.err.substr(start, run.err.find(',', start) - start);
+    EXPECT_EQ(ReadFile(keptPath).rfind("Started\n", 0), 0u) << c.what << ": " << keptPath;
+    ::unlink(keptPath.c_str());
+  }
 }
 
 // The reader of the trace going away (`| head -1`) stops nothing: the

@@ -104,6 +104,14 @@ TEST_F(InboxListTest, AFolderThatCannotBeReadIsNamedAndTheOthersListed) {
                             "\ninbox-list: " + file + ": " + StatusText(B_NOT_A_DIRECTORY) + "\n");
 }
 
+TEST_F(InboxListTest, NamesOnStandardErrorAreEscaped) {
+  const std::string missing = Folder() + "/\x1B]0;PWNED\x07\xC2\x9B" + std::string("31m");
+  const ProgramResult result = List({missing});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "inbox-list: " + Folder() + "/\\x1B]0;PWNED\\x07\\u009B31m: " +
+                            StatusText(B_ENTRY_NOT_FOUND) + "\n");
+}
+
 TEST_F(InboxListTest, AFolderUnderBootIsTheRealOne) {
   struct stat st;
   if (::stat("/boot", &st) != 0 || !S_ISDIR(st.st_mode)) GTEST_SKIP() << "no /boot here";

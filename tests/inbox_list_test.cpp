@@ -198,9 +198,11 @@ const InboxCase kInboxCases[] = {
      "\n",
      "",
      0},
-    {"hidden names, folders and links are no messages",
+    {"hidden message names are listed; leftovers, folders and links are not",
      [](InboxListTest& test) {
-       test.AddFile(".unfinished", Message("Hid", "h@example.org", "Hidden", 1));
+       test.AddFile(".Hid _1", Message(".Hid ", "h@example.org", "Hidden", 1));
+       // What a program stopped before naming its file left.
+       test.AddFile(".%unnamed-12-0-345", Message("Left", "l@example.org", "Left", 1));
        const std::string folder = test.Inbox() + "/folder";
        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
        test.AddFile("Kim _2", Message("Kim", "k@example.org", "Kept", 2));
@@ -211,7 +213,8 @@ const InboxCase kInboxCases[] = {
        ASSERT_TRUE(PathExists(test.Inbox() + "/.attributes"));
      },
      {"--all"},
-     Line("New", "1970-01-01 01:00", "Kim", "Kept") + Line("", "1970-01-01 01:00", "", ""),
+     Line("New", "1970-01-01 01:00", ".Hid", "Hidden") +
+         Line("New", "1970-01-01 01:00", "Kim", "Kept") + Line("", "1970-01-01 01:00", "", ""),
      "",
      0},
 };

@@ -39,6 +39,10 @@ const ValueCase kValueCases[] = {
     {{"MAIL:raw", 0x52415754, "\xFB\xFF"}, R"("MAIL:raw":{"base64":"+/8=","type":"RAWT"})"},
     {{"MAIL:raw", 0x00FF0041, "abc"}, R"("MAIL:raw":{"base64":"YWJj","type":"0x00FF0041"})"},
     {{"MAIL:n\xE9", B_STRING_TYPE, "v\xE9"}, "\"MAIL:n\xEF\xBF\xBD\":\"v\xEF\xBF\xBD\""},
+    // Controls of every kind, a terminal's CSI in C1 among them, and text
+    // around them as it is.
+    {{"MAIL:\x1B]0;x\x07", B_STRING_TYPE, std::string("\xC2\x9B") + "31m\x7F\xC2\xA0\xC3\xA9"},
+     std::string(R"("MAIL:\u001b]0;x\u0007":"\u009b31m\u007f)") + "\xC2\xA0\xC3\xA9\""},
 };
 
 TEST(JsonLine, WritesEachAttributeWithItsTypedValue) {
@@ -65,7 +69,8 @@ std::string ExpectedJsonString(const std::string& bytes) {
     } else if (c.codePoint == '"' || c.codePoint == '\\') {
       json += '\\';
       json += static_cast<char>(c.codePoint);
-    } else if (c.codePoint < 0x20) {
+    } else if (c.codePoint < 0x20 || c.codePoint == 0x7F ||
+               (c.codePoint >= 0x80 && c.codePoint < 0xA0)) {
       static const char* kShort[] = {"b", "t", "n", "", "f", "r"};
       if (c.codePoint >= 8 && c.codePoint <= 13 && c.codePoint != 11) {
         json += std::string("\\") + kShort[c.codePoint - 8];

@@ -1,7 +1,9 @@
 // The items the host makes of the paths of a selection as it reads them
 // itself: what each refers to, its label, its size and the share of its
 // source read, the ones it refuses and why, and what it remarks.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -160,6 +162,51 @@ TEST_F(MailSourcesTest, FilesHandedAsTheyAreAreCountedForTheHints) {
   EXPECT_EQ(hints_.mboxLooks, 1) << "a single message after a separator is no mbox yet";
   EXPECT_EQ(notices_.lines, (std::vector<std::string>{"remark " + empty + ": empty file"}))
       << "a missing file is handed as it is, for the report alone to name";
+}
+
+// Standard input taken from the file at `path` for the scope.
+class ScopedStandardInput {
+ public:
+  explicit ScopedStandardInput(const char* path) : saved_(::dup(STDIN_FILENO)) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    ::dup2(fd, STDIN_FILENO);
+    ::close(fd);
+  }
+  ~ScopedStandardInput() {
+    ::dup2(saved_, STDIN_FILENO);
+    ::close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+// A file's size is known before any byte of it is read, and a stream is
+// read no further than the largest text: neither a huge file nor one
+// without an end is read through.
+TEST_F(MailSourcesTest, SourcesOverTheLimitAreNotReadThrough) {
+  const std::string big = WriteFile("big", "From: A\n\n" + std::string(1 << 20, 'x') + "\n");
+  ReadingOptions crLf;
+  crLf.crlf = true;
+  const struct {
+    const char* what;
+    ReadingOptions options;
+  } cases[] = {{"as it is", ReadingOptions()}, {"with --crlf", crLf}};
+  for (const auto& c : cases) {
+    notices_.lines.clear();
+    const std::vector<Made> made = Produce({big}, c.options, 40);
+    ASSERT_EQ(made.size(), 1u) << c.what;
+    EXPECT_FALSE(made[0].copy) << c.what << ": handed for the add-on to refuse by its size";
+    EXPECT_EQ(hints_.lineFeedsOnly, 0) << c.what << ": read for a hint";
+    EXPECT_TRUE(notices_.lines.empty()) << c.what << ": " << notices_.lines[0];
+  }
+  notices_.lines.clear();
+  const ScopedStandardInput zeros("/dev/zero");
+  ::alarm(20);  // should the stream be read for ever
+  EXPECT_TRUE(Produce({"-"}, ReadingOptions(), 40).empty());
+  ::alarm(0);
+  EXPECT_EQ(notices_.lines, (std::vector<std::string>{"refused standard input: too large: over "
+                                                      "the size limit of 40 bytes of text"}));
 }
 
 TEST_F(MailSourcesTest, FoldersAreWalkedWithRecursive) {

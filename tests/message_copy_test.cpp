@@ -1,8 +1,10 @@
 // The copies the host hands the add-on: their line ends, their size
 // limit, and that the platform's file class opens them by their path.
 #include <dirent.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,48 @@ TEST(MessageCopyTest, TextOverTheLimitIsRefusedAndNotKept) {
       EXPECT_EQ(TextBehind(copy), "") << c.text;
       EXPECT_EQ(copy.Size(), 0) << c.text;
     }
+  }
+}
+
+// A file size limit for the scope, with SIGXFSZ ignored as the host
+// ignores it, so that a write past the limit fails instead of ending the
+// process.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    set_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~ScopedFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, savedHandler_);
+  }
+  bool Set() const { return set_; }
+
+ private:
+  struct rlimit saved_ = {};
+  void (*savedHandler_)(int) = SIG_DFL;
+  bool set_ = false;
+};
+
+TEST(MessageCopyTest, CopyPastTheFileSizeLimitFailsAndTakesNoMore) {
+  const std::string text = LinesOf(4000, "A line of a long report.\n");  // some 100 KB
+  for (const LineEnds rule : {LineEnds::kAsTheyAre, LineEnds::kCrLfForLineFeedsOnly}) {
+    MessageCopy copy(rule, 1 << 30);
+    ASSERT_EQ(copy.Begin(), B_OK);
+    const ScopedFileSizeLimit limit(32 * 1024);
+    ASSERT_TRUE(limit.Set());
+    // Were the copy to wait for room that never comes, the alarm would end
+    // the test.
+    ::alarm(20);
+    for (size_t at = 0; at < text.size(); at += 1000) copy.Append(text.data() + at, 1000);
+    ::alarm(0);
+    EXPECT_TRUE(copy.TakesNoMore());
+    EXPECT_FALSE(copy.OverLimit()) << "the file size limit is no text limit";
+    EXPECT_EQ(copy.Finish(), B_FILE_TOO_LARGE);
   }
 }
 

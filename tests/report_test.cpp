@@ -288,6 +288,57 @@ TEST_F(ReportTest, AllConvertedGivesTheCountAloneAndStatusZero) {
   EXPECT_EQ(run.err, CountLine(2, 2, Boot()));
 }
 
+// However many inodes there are, each message that finds none is told so,
+// wherever in its making it ran out: a failed file gives back inodes
+// before its failure is told.
+TEST_F(ReportTest, MessagesThatFindNoFreeInodeSaySo) {
+  std::vector<std::string> messages;
+  for (int i = 0; i < 10; ++i) {
+    const std::string sender = "S" + std::to_string(i);
+    messages.push_back(WriteFile(sender + ".eml", "From: " + sender + " <s>\r\nTo: " +
+                                                      std::string(70000, 't') +  // in the sidecar
+                                                      "\r\nSubject: x\r\n\r\nHi\r\n"));
+  }
+  for (const int inodes : {14, 16, 18, 24}) {
+    const std::string boot = TmpfsBoot(64 << 20, "nr_inodes=" + std::to_string(inodes));
+    if (boot.empty()) GTEST_SKIP() << "no tmpfs could be mounted here";
+    const ProgramResult run = RunHost({}, boot, messages);
+    EXPECT_EQ(run.status, 3) << inodes;
+    EXPECT_NE(run.err.find(": could not be written: no free inodes\n"), std::string::npos)
+        << inodes << " inodes: " << run.err;
+    EXPECT_EQ(run.err.find("no space left on device"), std::string::npos)
+        << inodes << " inodes: " << run.err;
+    tmpfs_.reset();
+  }
+}
+
+TEST_F(ReportTest, TheInboxIsNamedWhereTheMessagesLand) {
+  const std::string message = WriteFile("a.eml", Message("A"));
+  for (const std::string linked : {"home", "mail", "in"}) {
+    // BOOT/home/mail/in with `linked` a symbolic link to a folder of the
+    // same name elsewhere.
+    const std::string boot = PathOf("boot-" + linked);
+    const std::string real = PathOf("real-" + linked);
+    std::string path = boot, realPath = boot;
+    ASSERT_EQ(::mkdir(boot.c_str(), 0755), 0);
+    for (const std::string part : {"home", "mail", "in"}) {
+      if (part == linked) {
+        ASSERT_EQ(::mkdir(real.c_str(), 0755), 0);
+        realPath = real + "/" + part;
+        ASSERT_EQ(::mkdir(realPath.c_str(), 0755), 0);
+        ASSERT_EQ(::symlink(realPath.c_str(), (path + "/" + part).c_str()), 0);
+      } else {
+        realPath += "/" + part;
+        ASSERT_EQ(::mkdir(realPath.c_str(), 0755), 0) << realPath;
+      }
+      path += "/" + part;
+    }
+    const ProgramResult run = RunHost({}, boot, {message});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "inbox-import: 1 of 1 converted into " + realPath + "\n") << linked;
+  }
+}
+
 TEST_F(ReportTest, ManyFailuresAreAllReportedInOrder) {
   // More lines than the report holds in memory: the rest wait in a
   // temporary file, and come out after them, in order.
@@ -300,11 +351,24 @@ TEST_F(ReportTest, ManyFailuresAreAllReportedInOrder) {
   }
   const std::string good = WriteFile("good.eml", Message("Good"));
   WriteFile("many.list", list + good + "\n");
-  const ProgramResult run = RunHost({}, Boot(), {"--files-from", PathOf("many.list")});
-  EXPECT_EQ(run.status, 3);
   ASSERT_GT(expected.size(), size_t{1} << 20);
-  EXPECT_TRUE(run.err == "inbox-import: 1 of 30,001 converted into " + Inbox() + "\n" + expected)
-      << run.err.substr(0, 300);
+  // The same where the temporary file takes only a part of them (a file
+  // size limit): each line still comes once.
+  const std::vector<std::string> limits[] = {{}, {"/bin/sh", "-c", "(ulimit -f 64 && exec \"$@\") 2>&1 | cat >&2", "sh"}};
+  for (const std::vector<std::string>& limit : limits) {
+    const std::string boot = limit.empty() ? Boot() : PathOf("limited-boot");
+    if (!limit.empty()) {
+      ASSERT_EQ(::mkdir(boot.c_str(), 0755), 0);
+      ASSERT_TRUE(MakeInboxIn(boot));
+    }
+    const ProgramResult run = RunHost(limit, boot, {"--files-from", PathOf("many.list")});
+    if (limit.empty()) {
+      EXPECT_EQ(run.status, 3);  // through the pipe, the status is cat's
+    }
+    EXPECT_TRUE(run.err == "inbox-import: 1 of 30,001 converted into " + boot + "/home/mail/in\n" +
+                               expected)
+        << run.err.size() << " bytes: " << run.err.substr(0, 300);
+  }
 }
 
 TEST(PrintableLabelTest, EachItemStaysOnOneLine) {
@@ -315,8 +379,12 @@ TEST(PrintableLabelTest, EachItemStaysOnOneLine) {
       {"notes/old mail.eml", "notes/old mail.eml"},
       {"line\nbreak", "line\\nbreak"},
       {"tab\there\r", "tab\\there\\r"},
-      {std::string("esc\x1b[31m\x7f"), "esc\\x1b[31m\\x7f"},
+      {std::string("esc\x1b[31m\x7f"), "esc\\x1B[31m\\x7F"},
       {"caf\xc3\xa9.eml", "caf\xc3\xa9.eml"},  // UTF-8 stays as it is
+      // A terminal's title and CSI in C1, both as they reach it raw.
+      {std::string("\x1b]0;PWNED\x07\xc2\x9b") + "31m.eml", "\\x1B]0;PWNED\\x07\\u009B31m.eml"},
+      {"back\\slash", "back\\\\slash"},
+      {"latin\xe9.eml", "latin\xef\xbf\xbd.eml"},  // not UTF-8: U+FFFD
   };
   for (const auto& c : cases) EXPECT_EQ(PrintableLabel(c.label), c.printed) << c.label;
 }

@@ -98,7 +98,7 @@ TEST_F(SidecarClaimsTest, StaleSidecarInTheNamesPlaceIsClearedBeforeAValueGoesTh
   EXPECT_EQ(AttributesOf(Here("msg")), Expected('a'));
 }
 
-TEST_F(SidecarClaimsTest, StaleSidecarThatCannotBeClearedFailsTheValueAndIsNeverMarked) {
+TEST_F(SidecarClaimsTest, StaleSidecarThatCannotBeClearedMakesTheNameOneToPassOver) {
   LeaveStaleSidecar("msg", Inbox());
   const std::string mark = Here(SidecarFolderOf("msg") + "/%owner");
   const std::string markBefore = ReadFile(mark);
@@ -109,15 +109,18 @@ TEST_F(SidecarClaimsTest, StaleSidecarThatCannotBeClearedFailsTheValueAndIsNever
   BFile file(&entry, kUnnamed);
   ASSERT_EQ(file.InitCheck(), B_OK);
   const std::string value = Big('a');
-  EXPECT_LT(file.WriteAttr("MAIL:to", B_STRING_TYPE, 0, value.data(), value.size()), 0);
-  // The old value stays where it was, under its old mark or none, but
-  // never under the new file's.
+  EXPECT_EQ(file.WriteAttr("MAIL:to", B_STRING_TYPE, 0, value.data(), value.size()),
+            static_cast<ssize_t>(value.size()));
+  // The name is refused as a taken one is; the old value stays where it
+  // was, under its old mark or none, but never under the new file's.
+  EXPECT_EQ(file.Publish("msg"), B_FILE_EXISTS);
   EXPECT_TRUE(PathExists(Here(SidecarPathOf("msg", "MAIL:cc"))));
   EXPECT_TRUE(!PathExists(mark) || ReadFile(mark) == markBefore);
   EXPECT_FALSE(PathExists(Here(SidecarPathOf("msg", "MAIL:to"))));
-  type_code type = 0;
-  std::string old;
-  EXPECT_EQ(file.ReadAttrValue("MAIL:cc", &type, &old), B_ENTRY_NOT_FOUND);
+  ASSERT_EQ(file.Publish("next"), B_OK);
+  const std::map<std::string, std::string> attributes = AttributesOf(Here("next"));
+  EXPECT_TRUE(attributes.count("MAIL:to") == 1 && attributes.at("MAIL:to") == value);
+  EXPECT_EQ(attributes.count("MAIL:cc"), 0u);
 }
 
 TEST_F(SidecarClaimsTest, ValueForAFileWhoseSidecarPlaceIsHeldFailsRatherThanWaitForEver) {

@@ -1,6 +1,9 @@
 // The attribute tools: listattr lists, catattr prints one value decoded,
 // addattr stores one.
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <sstream>
@@ -52,6 +55,67 @@ std::string LineOf(const std::string& listing, const std::string& name) {
   for (std::string line; std::getline(lines, line);)
     if (line.find('"' + name + '"') != std::string::npos) return line;
   return "";
+}
+
+// What the program writes to a terminal of its own, on either stream; ""
+// with `*error` set when no terminal can be had.
+std::string OnTerminal(const std::vector<std::string>& arguments, std::string* error) {
+  int terminal = -1;
+  fflush(nullptr);
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid < 0) {
+    *error = "no terminal could be opened";
+    return "";
+  }
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(terminal, buffer, sizeof(buffer))) > 0;)
+    shown.append(buffer, got);
+  ::close(terminal);
+  ::waitpid(pid, nullptr, 0);
+  return shown;
+}
+
+TEST_F(ToolsTest, NamesAndValuesAreEscapedOnATerminalAndOnStandardErrorOnly) {
+  const std::string path = WriteFile("msg", "text");
+  const std::string name = "MAIL:\x1B]0;PWNED\x07";
+  const std::string value = std::string("\x1B[31mred\xC2\x9B") + "1m";
+  Store(path, {name.c_str(), B_STRING_TYPE, value + '\0', "Text", value});
+  const std::string shownName = "MAIL:\\x1B]0;PWNED\\x07";
+  const std::string shownValue = "\\x1B[31mred\\u009B1m";
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> shown;
+  } onTerminal[] = {
+      {{LISTATTR_PROGRAM, "-l", path}, {'"' + shownName + '"', "= " + shownValue}},
+      {{CATATTR_PROGRAM, name, path}, {path + " : string : " + shownValue}},
+      {{CATATTR_PROGRAM, "-r", name, path}, {shownValue + "\\x00"}},
+  };
+  for (const auto& c : onTerminal) {
+    std::string error;
+    const std::string shown = OnTerminal(c.arguments, &error);
+    if (!error.empty()) GTEST_SKIP() << error;
+    for (const std::string& part : c.shown)
+      EXPECT_NE(shown.find(part), std::string::npos) << c.arguments[0] << ": " << shown;
+    EXPECT_EQ(shown.find('\x1B'), std::string::npos) << c.arguments[0] << ": " << shown;
+  }
+  // To a pipe the bytes stay as they are, as from cat.
+  EXPECT_EQ(RunProgram({CATATTR_PROGRAM, "-r", name, path}).out, value + '\0');
+  EXPECT_EQ(RunProgram({CATATTR_PROGRAM, name, path}).out, path + " : string : " + value + "\n");
+  // What goes to standard error is escaped wherever it goes.
+  const ProgramResult missing = RunProgram({CATATTR_PROGRAM, name, PathOf("\x1B[2Jgone")});
+  EXPECT_NE(missing.err.find(PathOf("\\x1B[2Jgone")), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.err.find('\x1B'), std::string::npos) << missing.err;
+  const ProgramResult noName = RunProgram({CATATTR_PROGRAM, name + "x", path});
+  EXPECT_NE(noName.err.find(shownName + "x"), std::string::npos) << noName.err;
 }
 
 TEST_F(ToolsTest, ListattrShowsTypeSizeAndNameAndWithLongTheValue) {

@@ -1,8 +1,11 @@
 // catattr: prints one attribute of files, decoded.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
 #include "AttributeText.h"
+#include "DisplayText.h"
 #include "Entry.h"
 #include "Node.h"
 #include "ToolCommandLine.h"
@@ -24,28 +27,40 @@ constexpr char kUsage[] =
     "FILE or its attribute is missing or unreadable, 2 for a wrong command\n"
     "line.\n";
 
+// Names and values as standard output shows them: escaped for a terminal;
+// a pipe gets the bytes as they are, as from cat.
+std::string OnOutput(const std::string& text) {
+  static const bool terminal = ::isatty(STDOUT_FILENO) != 0;
+  return terminal ? ShownText(text) : text;
+}
+
 bool PrintAttribute(const char* name, const char* path, bool raw) {
   const entry_ref ref(path);
   BNode node(&ref);
   if (node.InitCheck() != B_OK) {
-    fprintf(stderr, "catattr: %s: %s\n", path, StatusText(node.InitCheck()));
+    fprintf(stderr, "catattr: %s: %s\n", ShownText(path).c_str(), StatusText(node.InitCheck()));
     return false;
   }
   type_code type;
   std::string value;
   status_t status = node.ReadAttrValue(name, &type, &value);
   if (status == B_ENTRY_NOT_FOUND) {
-    fprintf(stderr, "catattr: %s: no attribute \"%s\"\n", path, name);
+    fprintf(stderr, "catattr: %s: no attribute \"%s\"\n", ShownText(path).c_str(),
+            ShownText(name).c_str());
     return false;
   }
   if (status != B_OK) {
-    fprintf(stderr, "catattr: %s: %s: %s\n", path, name, StatusText(status));
+    fprintf(stderr, "catattr: %s: %s: %s\n", ShownText(path).c_str(), ShownText(name).c_str(),
+            StatusText(status));
     return false;
   }
-  if (raw)
-    fwrite(value.data(), 1, value.size(), stdout);
-  else
-    printf("%s : %s : %s\n", path, TypeKeyword(type).c_str(), ValueText(type, value).c_str());
+  if (raw) {
+    const std::string shown = OnOutput(value);
+    fwrite(shown.data(), 1, shown.size(), stdout);
+  } else {
+    printf("%s : %s : %s\n", OnOutput(path).c_str(), TypeKeyword(type).c_str(),
+           OnOutput(ValueText(type, value)).c_str());
+  }
   return true;
 }
 

@@ -1,10 +1,13 @@
 // listattr: lists the attributes of files, with -l their values too.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "AttributeText.h"
+#include "DisplayText.h"
 #include "Entry.h"
 #include "Node.h"
 #include "ToolCommandLine.h"
@@ -24,21 +27,28 @@ constexpr char kUsage[] =
     "Exit status: 0 when every FILE was listed, 1 when some could not be,\n"
     "2 for a wrong command line.\n";
 
+// Names and values as standard output shows them: escaped for a terminal,
+// as they are for a pipe.
+std::string OnOutput(const std::string& text) {
+  static const bool terminal = ::isatty(STDOUT_FILENO) != 0;
+  return terminal ? ShownText(text) : text;
+}
+
 bool ListFile(const char* path, bool withValues) {
   const entry_ref ref(path);
   BNode node(&ref);
   if (node.InitCheck() != B_OK) {
-    fprintf(stderr, "listattr: %s: %s\n", path, StatusText(node.InitCheck()));
+    fprintf(stderr, "listattr: %s: %s\n", ShownText(path).c_str(), StatusText(node.InitCheck()));
     return false;
   }
   std::vector<std::string> names;
   status_t status = node.GetAttrNames(&names);
   if (status != B_OK) {
-    fprintf(stderr, "listattr: %s: %s\n", path, StatusText(status));
+    fprintf(stderr, "listattr: %s: %s\n", ShownText(path).c_str(), StatusText(status));
     return false;
   }
   std::sort(names.begin(), names.end());
-  printf("%s:\n", path);
+  printf("%s:\n", OnOutput(path).c_str());
   printf("  %-12s %8s  %s\n", "Type", "Size", "Name");
   bool complete = true;
   for (const std::string& name : names) {
@@ -46,12 +56,13 @@ bool ListFile(const char* path, bool withValues) {
     std::string value;
     status = node.ReadAttrValue(name.c_str(), &type, &value);
     if (status != B_OK) {
-      fprintf(stderr, "listattr: %s: %s: %s\n", path, name.c_str(), StatusText(status));
+      fprintf(stderr, "listattr: %s: %s: %s\n", ShownText(path).c_str(), ShownText(name).c_str(),
+              StatusText(status));
       complete = false;
       continue;
     }
-    printf("  %-12s %8zu  \"%s\"", TypeName(type).c_str(), value.size(), name.c_str());
-    if (withValues) printf("  = %s", ValueText(type, value).c_str());
+    printf("  %-12s %8zu  \"%s\"", TypeName(type).c_str(), value.size(), OnOutput(name).c_str());
+    if (withValues) printf("  = %s", OnOutput(ValueText(type, value)).c_str());
     printf("\n");
   }
   return complete;

@@ -9,6 +9,7 @@
 
 #include "FileSystem.h"
 #include "SidecarClaims.h"
+#include "SidecarLayout.h"
 
 namespace {
 
@@ -19,11 +20,6 @@ namespace {
 std::set<std::string>& Swept() {
   static std::set<std::string> folders;
   return folders;
-}
-
-bool IsHiddenUnnamedFile(const std::string& name) {
-  return name.size() > 1 && name[0] == '.' &&
-         name.compare(1, std::strlen(kUnnamedPrefix), kUnnamedPrefix) == 0;
 }
 
 // Removes the hidden file of a program that stopped before naming it: one
@@ -53,7 +49,7 @@ void ClearLeftoversOnce(int folderFd, const std::string& folderPath) {
   std::vector<std::string> names;
   if (fileSystem.ListFolder(folderFd, &names) == B_OK) {
     for (const std::string& name : names)
-      if (IsHiddenUnnamedFile(name)) ClearHiddenFile(folderFd, name);
+      if (IsUnnamedName(name, ".")) ClearHiddenFile(folderFd, name);
   }
   FileDescriptor root;
   if (OpenSidecarRoot(folderFd, Create::kNo, &root) != B_OK) return;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -49,8 +50,6 @@ bool StillNamed(int folderFd, const std::string& name, int fd) {
 }
 
 }  // namespace
-
-const char kUnnamedPrefix[] = "%unnamed-";
 
 std::string UnnamedName(const char* lead) {
   static std::atomic<unsigned> counter{0};
@@ -113,17 +112,24 @@ status_t ClearStaleSidecar(int folderFd, int rootFd, const std::string& name, St
   if (status != B_OK) return status;
   std::string mark;
   if (ReadFileAt(folder.Get(), kOwnerMarkName, &mark) == B_OK && !mark.empty() &&
-      mark == SidecarOwnerOf(folderFd, name.c_str()))
+      mark == SidecarOwnerOf(folderFd, name.c_str())) {
+    // The file has its name: a pending mark still there was left by a
+    // program stopped between the naming and the mark's removal.
+    (void)fileSystem.Remove(folder.Get(), kPendingMarkName, 0);
     return B_FILE_EXISTS;
+  }
   struct stat st;
-  if (which == Stale::kNeverNamed &&
-      name.compare(0, std::strlen(kUnnamedPrefix), kUnnamedPrefix) != 0 &&
+  if (which == Stale::kNeverNamed && !IsUnnamedName(name, "") &&
       fileSystem.StatAt(folder.Get(), kPendingMarkName, false, &st) != B_OK)
     return B_FILE_EXISTS;
   status = EmptyFolder(folder.Get());
   if (status != B_OK) return status;
   status = fileSystem.Remove(rootFd, name.c_str(), AT_REMOVEDIR);
-  return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+  if (status == B_ENTRY_NOT_FOUND) return B_OK;
+  // The name leads to another folder by now, with something in it: what
+  // stands there is not the stale one found.
+  if (status == StatusFromErrno(ENOTEMPTY) || status == B_FILE_EXISTS) return B_FILE_EXISTS;
+  return status;
 }
 
 status_t MakePendingFolder(int rootFd, const std::string& owner, Flush flush,

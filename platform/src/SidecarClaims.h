@@ -47,7 +47,8 @@ enum class Stale { kAny, kNeverNamed };
 // folder, unless it is held or belongs to the file that has that name now.
 // B_OK when nothing stands there any more; B_WOULD_BLOCK when it is held;
 // B_FILE_EXISTS when it is marked for the file of that name (or, with
-// kNeverNamed, is no folder of a file that never got a name); otherwise why
+// kNeverNamed, is no folder of a file that never got a name), or another
+// folder with something in it took its place meanwhile; otherwise why
 // it could not be cleared, with what could be removed gone.
 [[nodiscard]] status_t ClearStaleSidecar(int folderFd, int rootFd, const std::string& name,
                                          Stale which = Stale::kAny);
@@ -66,11 +67,10 @@ bool MarkedFor(int folderFd, const std::string& owner);
 // `name`) or of the entry `name` in the folder; "" when it cannot be had.
 std::string SidecarOwnerOf(int folder, const char* name = "");
 
-// The prefix of the names of files and sidecar folders being made without
-// a name of their own. No attribute name encodes to it, and no message
-// name starts with it.
-extern const char kUnnamedPrefix[];
-// A new name with that prefix, with `lead` before it ("." hides a file).
+// A new name of the form of files and sidecar folders being made without a
+// name of their own (IsUnnamedName in SidecarLayout.h), with `lead` before
+// it ("." hides a file). No attribute name encodes to that form, and no
+// message name has it.
 std::string UnnamedName(const char* lead);
 
 #endif  // PLATFORM_SIDECAR_CLAIMS_H

@@ -28,15 +28,25 @@ bool IsNoFolder(status_t status) { return status == B_NOT_A_DIRECTORY || status 
 
 // Renames the folder `from` to `to` in the root where the file system
 // cannot refuse to replace in the rename itself: `to` is made first, as an
-// empty folder that the rename may replace. B_FILE_EXISTS when `to` is
-// taken, or was filled in between.
+// empty folder that the rename may replace, and held locked until the
+// rename has replaced it, as a folder of a file being made is held. So no
+// other program takes it for stale meanwhile, to remove it by its name
+// once the rename has filled it. B_FILE_EXISTS when `to` is taken, or
+// another holds it or took it away in between.
 [[nodiscard]] status_t MoveFolderWithoutReplacing(int rootFd, const std::string& from,
                                                   const std::string& to) {
   FileSystem& fileSystem = CurrentFileSystem();
   status_t status = fileSystem.MakeFolder(rootFd, to.c_str(), 0777);
   if (status != B_OK) return status;
+  FileDescriptor placeholder;
+  status = LockSidecarFolder(rootFd, to, Create::kNo, Wait::kNo, &placeholder);
+  // Another holds it, to clear it as stale, or cleared it already: the
+  // name is passed over, and what is left of it is the other's to clear.
+  if (status == B_WOULD_BLOCK || status == B_ENTRY_NOT_FOUND || IsNoFolder(status))
+    return B_FILE_EXISTS;
+  if (status != B_OK) return status;
   status = fileSystem.Rename(rootFd, from.c_str(), rootFd, to.c_str(), 0);
-  return status == StatusFromErrno(ENOTEMPTY) ? B_FILE_EXISTS : status;
+  return status == StatusFromErrno(ENOTEMPTY) || status == B_FILE_EXISTS ? B_FILE_EXISTS : status;
 }
 
 }  // namespace
@@ -92,11 +102,11 @@ status_t SidecarStore::MakeHeldFolder() {
   if (status == B_OK) status = OpenSidecarRoot(place_.FolderFd(), Create::kYes, &root_);
   if (status != B_OK) return status;
   // What a deleted file left in the place of the name this file is to get
-  // must be gone before the file takes the name. A folder held by another
-  // file being made, or marked for a file that has the name by now, is
-  // not stale: the name will be passed over when this file is named.
-  status = ClearStaleSidecar(place_.FolderFd(), root_.Get(), place_.leaf);
-  if (status != B_OK && status != B_WOULD_BLOCK && status != B_FILE_EXISTS) return status;
+  // is cleared now, so that the name is free when the file takes it. What
+  // cannot be cleared (held by another file being made, marked for a file
+  // that has the name by now, or beyond removal) makes the name one this
+  // file cannot take: Claim passes it over, as it would a taken name.
+  (void)ClearStaleSidecar(place_.FolderFd(), root_.Get(), place_.leaf);
   return MakePendingFolder(root_.Get(), Owner(), SyncDelivery() ? Flush::kYes : Flush::kNo, &held_,
                            &heldName_);
 }

@@ -39,8 +39,8 @@ class SidecarStore final : public AttributeStore {
   // file is emptied first; one that cannot be emptied is not marked for
   // this file, and the write fails. For a file without a name, the first
   // value also clears a stale folder in the place of the name it is to
-  // get: one that cannot be cleared fails the write, as its values could
-  // otherwise join this file's when it gets the name.
+  // get: one that cannot be cleared makes that name one the file cannot
+  // take (Claim), as its values could otherwise join this file's.
   [[nodiscard]] status_t Write(const char* name, const char* stored, size_t size) override;
   [[nodiscard]] status_t Read(const char* name, std::string* stored) override;
   [[nodiscard]] status_t Remove(const char* name) override;
