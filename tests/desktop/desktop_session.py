@@ -74,7 +74,7 @@ class DesktopSessionCase(TempFolderCase):
 
     def setUp(self):
         super().setUp()
-        skip_unless_programs("Xvfb", "dbus-daemon", "xdotool")
+        skip_unless_programs("Xvfb", "xdpyinfo", "dbus-daemon", "xdotool")
         self.prefix = self.path("prefix")
         installed = subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", self.prefix],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
@@ -117,7 +117,7 @@ class DesktopSessionCase(TempFolderCase):
             xvfb, number = self.start_xvfb()
             if number is None:
                 break
-            if self.listens_on_display(xvfb.pid, number):
+            if self.listens_on_display(xvfb.pid, number) and self.display_answers(number):
                 self.env["DISPLAY"] = ":" + number
                 for other in passed_over:
                     self.stop(other)
@@ -128,8 +128,11 @@ class DesktopSessionCase(TempFolderCase):
         raise unittest.SkipTest("Xvfb did not start on a display of its own")
 
     def start_xvfb(self):
+        # -noreset: a server that resets when its last client goes (the
+        # check above, a helper that comes and goes) refuses the file
+        # manager meanwhile.
         read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24",
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-noreset",
                                  "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -138,6 +141,12 @@ class DesktopSessionCase(TempFolderCase):
         number = os.read(read_end, 64).decode().strip() if ready else ""
         os.close(read_end)
         return xvfb, (number or None)
+
+    def display_answers(self, number):
+        """Whether a client reaches the display (not one that refuses it)."""
+        env = dict(self.env, DISPLAY=":" + number)
+        return subprocess.run(["xdpyinfo"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
 
     @staticmethod
     def listens_on_display(pid, number):
