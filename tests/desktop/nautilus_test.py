@@ -65,10 +65,16 @@ class NautilusTest(desktop_session.DesktopSessionCase):
     def open_context_menu(self, app):
         view = self.find(app, lambda n: n.name == "Content View")
         self.assertIsNotNone(view, "no content view")
-        action = view.queryAction()
-        names = [action.getName(i) for i in range(action.nActions)]
-        self.assertIn("view.popup-menu", names)
-        action.doAction(names.index("view.popup-menu"))
+
+        # The view offers its menu once the selection has reached it.
+        def popup_action():
+            action = view.queryAction()
+            names = [action.getName(i) for i in range(action.nActions)]
+            return (action, names.index("view.popup-menu")) if "view.popup-menu" in names else None
+        found = desktop_session.wait_until(popup_action, 15, step=0.3)
+        self.assertIsNotNone(found, "the view offers no view.popup-menu")
+        action, index = found
+        action.doAction(index)
 
     def labels(self, root):
         """The texts of the labels under root, depth first."""
