@@ -130,7 +130,9 @@ class DesktopEntryTest : public TempFolderTest {
   std::vector<std::string> Environment(const std::string& programs) const {
     const char* path = std::getenv("PATH");
     return {"PATH=" + programs + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
-            "XDG_DATA_HOME=" + PathOf("data"), "HOME=" + PathOf("home"), "TZ=UTC",
+            "XDG_DATA_HOME=" + PathOf("data"),
+            "HOME=" + PathOf("home"),
+            "TZ=UTC",
             "DBUS_SESSION_BUS_ADDRESS=unix:path=" + PathOf("no-bus"),
             "XDG_RUNTIME_DIR=" + PathOf("")};
   }
@@ -188,7 +190,8 @@ TEST_F(DesktopEntryTest, EveryEntryHandsTheSelectionToTheDesktopMode) {
     const std::string notes = PathOf("arguments");
     std::vector<std::string> environment = Environment(PathOf("bin"));
     environment.push_back("ARGUMENTS_FILE=" + notes);
-    const ProgramResult run = RunProgram(ExecArguments(keys.at("Exec"), files, PathOf("bin")), "", environment);
+    const ProgramResult run =
+        RunProgram(ExecArguments(keys.at("Exec"), files, PathOf("bin")), "", environment);
     EXPECT_EQ(run.status, 3) << integration.file << ": " << run.err;
     std::vector<std::string> expected = {"--desktop", "--"};
     expected.insert(expected.end(), files.begin(), files.end());
@@ -199,9 +202,9 @@ TEST_F(DesktopEntryTest, EveryEntryHandsTheSelectionToTheDesktopMode) {
 // With no session bus, the desktop mode reports on standard error.
 TEST_F(DesktopEntryTest, TheEntryConvertsWithTheHostOnPath) {
   const std::string sample = std::string(SAMPLES_DIR) + "/lunch.eml";
-  const ProgramResult run = RunProgram(
-      ExecArguments(Keys(kIntegrationFiles[0]).at("Exec"), {sample}, PROGRAMS_DIR), "",
-      Environment(PROGRAMS_DIR));
+  const ProgramResult run =
+      RunProgram(ExecArguments(Keys(kIntegrationFiles[0]).at("Exec"), {sample}, PROGRAMS_DIR), "",
+                 Environment(PROGRAMS_DIR));
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string inbox = PathOf("data/inbox-import/boot/home/mail/in");
   EXPECT_EQ(FolderNames(inbox), std::vector<std::string>{"Box Owner _947581500"}) << run.err;

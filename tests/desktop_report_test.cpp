@@ -22,13 +22,28 @@ TEST(DesktopNoticeTest, LastNoticeNamesTheCountsThenTheFailuresGiven) {
   } cases[] = {
       {1, 1, {}, 0, "", {"1 of 1 message imported into /in", ""}},
       {0, 0, {}, 0, "", {"0 of 0 messages imported into /in", ""}},
-      {1234, 1236, {"a: not found", "b: too large"}, 2, "",
+      {1234,
+       1236,
+       {"a: not found", "b: too large"},
+       2,
+       "",
        {"1,234 of 1,236 messages imported into /in", "a: not found\nb: too large"}},
-      {3, 10, {"a: x", "b: y"}, 7, "", {"3 of 10 messages imported into /in", "a: x\nb: y\nand 5 more"}},
-      {2, 2, {}, 0, "a list: unreadable", {"2 of 2 messages imported into /in", "a list: unreadable"}},
+      {3,
+       10,
+       {"a: x", "b: y"},
+       7,
+       "",
+       {"3 of 10 messages imported into /in", "a: x\nb: y\nand 5 more"}},
+      {2,
+       2,
+       {},
+       0,
+       "a list: unreadable",
+       {"2 of 2 messages imported into /in", "a list: unreadable"}},
   };
   for (const auto& c : cases) {
-    const NotificationText text = LastNotice(c.converted, c.total, "/in", c.shown, c.failures, c.runError);
+    const NotificationText text =
+        LastNotice(c.converted, c.total, "/in", c.shown, c.failures, c.runError);
     EXPECT_EQ(text.summary, c.expected.summary) << c.converted << " of " << c.total;
     EXPECT_EQ(text.body, c.expected.body) << c.converted << " of " << c.total;
   }

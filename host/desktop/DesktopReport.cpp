@@ -25,8 +25,8 @@ NotificationText ProgressNotice(const ProgressState& state) {
 NotificationText LastNotice(int64_t converted, int64_t total, const std::string& inboxFolder,
                             const std::vector<std::string>& shown, int64_t failures,
                             const std::string& runError) {
-  NotificationText text{GroupedNumber(converted) + " of " + GroupedNumber(total) +
-                            Messages(total) + " imported into " + PrintableLabel(inboxFolder),
+  NotificationText text{GroupedNumber(converted) + " of " + GroupedNumber(total) + Messages(total) +
+                            " imported into " + PrintableLabel(inboxFolder),
                         ""};
   auto addLine = [&text](const std::string& line) {
     text.body += (text.body.empty() ? "" : "\n") + line;

@@ -77,8 +77,7 @@ class SessionNotifications : public DesktopNotifications {
 
  private:
   bool Offers(const char* capability) const {
-    return std::find(capabilities_.begin(), capabilities_.end(), capability) !=
-           capabilities_.end();
+    return std::find(capabilities_.begin(), capabilities_.end(), capability) != capabilities_.end();
   }
   // Sends the text in place of the one before, `withActions` offering
   // "Open inbox"; false when the server refused it.
@@ -174,8 +173,8 @@ void SessionNotifications::OpenFolder(const std::string& folder) {
   // No file manager on the bus: the one the desktop opens folders with.
   const gchar* command[] = {"xdg-open", folder.c_str(), nullptr};
   g_spawn_async(nullptr, const_cast<gchar**>(command), nullptr,
-                static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
-                nullptr, nullptr, nullptr, nullptr);
+                static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
+                nullptr, nullptr, nullptr);
 }
 
 std::vector<std::string> Capabilities(GVariant* reply) {
@@ -202,8 +201,8 @@ std::unique_ptr<DesktopNotifications> ConnectDesktopNotifications(std::string* w
   // bus may start it on demand.
   error = nullptr;
   VariantPtr reply(g_dbus_connection_call_sync(
-      bus.get(), kServer, kServerPath, kServer, "GetCapabilities", nullptr,
-      G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error));
+      bus.get(), kServer, kServerPath, kServer, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error));
   ErrorPtr callError(error);
   if (reply == nullptr) {
     *why = std::string("no notification server: ") + callError->message;
