@@ -100,6 +100,19 @@ class DesktopModeTest(TempFolderCase):
         self.assertEqual(done, sorted(done))
         self.assertTrue(all(call["body"].endswith((" message done", " messages done")) for call in calls[:-1]), calls)
 
+    def test_a_run_that_cannot_be_made_says_so(self):
+        server = NotificationServer(self.bus)
+        not_an_image = self.write("not-an-image.so", "text")
+        status, _, err = run_while_serving(
+            [HOST, "--boot", self.path("boot"), "--addon", not_an_image, "--desktop", "--",
+             self.write("a.eml", LF_MESSAGE)], self.env())
+        self.assertEqual(status, 1, err)
+        [last] = server.notifications()
+        self.assertEqual(last["summary"], "Nothing imported into the inbox")
+        self.assertIn(not_an_image, last["body"])
+        self.assertEqual(last["actions"], [])
+        self.assertIn("inbox-import: ", err)
+
     def test_open_inbox_shows_the_inbox_in_the_file_manager(self):
         NotificationServer(self.bus, answer_last="open-inbox")
         file_manager = FileManagerStandIn(self.bus)

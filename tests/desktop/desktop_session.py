@@ -207,6 +207,14 @@ class DesktopSessionCase(TempFolderCase):
     def run_in_session(self, argv):
         return subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True)
 
+    def focus_window_of(self, process):
+        """Gives the keyboard to the process's window: with no window
+        manager, it would go to whatever lies under the pointer."""
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(process.pid)],
+                               env=self.env, capture_output=True, text=True, timeout=20)
+        for window in found.stdout.split():
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env, timeout=20)
+
     def key(self, *keys):
         subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(keys), env=self.env, check=True)
 

@@ -22,12 +22,12 @@ class PcmanfmTest(desktop_session.DesktopSessionCase):
         skip_unless_programs("pcmanfm")
         folder, _ = self.make_selection()
         # pcmanfm is a GTK 2 program: the accessibility bridge is a module.
-        self.start(["pcmanfm", folder], GTK_MODULES="gail:atk-bridge")
+        pcmanfm = self.start(["pcmanfm", folder], GTK_MODULES="gail:atk-bridge")
         app = self.app("pcmanfm")
         if app is None:
             self.skipTest("pcmanfm did not appear on the accessibility bus:\n" + self.log_text())
         self.assertIsNotNone(self.find(app, self.role_is("frame", "mail")), self.log_text())
-        # The keyboard reaches the window under the pointer.
+        self.focus_window_of(pcmanfm)
         self.key("ctrl+a")
         self.key("shift+F10")
         item = self.find(app, self.role_is("menu item", "Import into inbox"))
