@@ -11,13 +11,17 @@ import tempfile
 import threading
 import unittest
 
-import gi
-
-gi.require_version("Gio", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
-
 # The status with which CTest counts a test as skipped (SKIP_RETURN_CODE).
 SKIPPED = 77
+
+try:
+    import gi
+
+    gi.require_version("Gio", "2.0")
+    from gi.repository import Gio, GLib  # noqa: E402
+except (ImportError, ValueError) as error:
+    print("skipped: GLib's Python bindings (python3-gi) are missing:", error, file=sys.stderr)
+    sys.exit(SKIPPED)
 
 NOTIFICATIONS_XML = """
 <node>

@@ -101,8 +101,10 @@ class DesktopSessionCase(TempFolderCase):
         # The test reads the session's accessibility bus itself.
         for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "HOME"):
             os.environ[key] = self.env[key]
-        import pyatspi
-
+        try:
+            import pyatspi
+        except ImportError as error:
+            raise unittest.SkipTest("pyatspi (python3-pyatspi) is missing: %s" % error)
         self.atspi = pyatspi
         self.inbox = os.path.join(self.path("home", ".local", "share"), "inbox-import", "boot", "home",
                                   "mail", "in")
