@@ -59,6 +59,7 @@ SYNC_RATIO = 1.0  # inbox-import --sync against mdeliver -M
 MBOX_RATIO = 1.3  # --mbox against the same messages as separate files
 LIST_RATIO = 1.5  # inbox-list against getfattr dumping the same attributes
 LIST_BYTES_PER_MESSAGE = 2048  # inbox-list's memory for each message more
+INDEX_SENDER_S = 0.050  # one sender through the index, on the unchanged inbox
 
 
 def peak_limit_kib(largest_bytes):

@@ -19,6 +19,7 @@ class Bench:
     host_options: set  # the long options inbox-import's --help names
     list_options: set  # and inbox-list's
     messages: list = field(default_factory=list)  # the realistic corpus, in order
+    cache: str = ""  # where inbox-list keeps its indexes, in the work folder
 
     def output(self, name):
         """A folder a run writes into; fresh_output.sh makes and removes it."""

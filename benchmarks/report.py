@@ -162,6 +162,25 @@ def print_listing(listing):
     print_skipped(listing)
 
 
+def print_index(index):
+    print(f"\ninbox-list through its index on an inbox of {count(index['count'])} messages, "
+          "against a reading\nof every file (--no-index) and notmuch on the same messages as a "
+          "maildir")
+    if "unavailable" in index:
+        print(f"  skipped, {index['unavailable']}")
+        return
+    print(f"  one sender: {index['sender']} ({index['sent']} messages); a subject word: "
+          f"{index['word']}")
+    timings = index["timings"]
+    print_rows(timings, index["count"])
+    if index.get("notmuch_new_s") is not None:
+        print(f"  notmuch new indexed the maildir in {index['notmuch_new_s']:.1f} s beforehand")
+    print(f"  the index file: {mib(index['index_bytes'] / 1024):.1f} MiB; the first query after "
+          f"{count(index['added'])} new messages, each run after the index was\n  brought up "
+          "to date without them")
+    print_skipped(index)
+
+
 def print_memory(memory):
     few, many = count(memory["few"]), count(memory["many"])
     more = memory["many"] - memory["few"]
@@ -209,6 +228,8 @@ def print_report(results):
     print_name_loop(results["name_loop"])
     print_mbox(results["mbox"])
     print_listing(results["listing"])
+    if "index" in results:
+        print_index(results["index"])
     print_memory(results["memory"])
     print_strings(results["strings"])
     targets.print_targets(results)

@@ -24,6 +24,7 @@ import time
 sys.dont_write_bytecode = True
 
 import host_parts  # noqa: E402 (after the line above)
+import index_parts  # noqa: E402
 import report  # noqa: E402
 import tool_parts  # noqa: E402
 from corpora import Corpora  # noqa: E402
@@ -75,12 +76,14 @@ def file_system_of(path):
 
 def run_parts(bench):
     results = {}
-    count = max(bench.sizes.messages, bench.sizes.listed, bench.sizes.mbox_memory)
+    count = max(bench.sizes.messages, bench.sizes.listed + bench.sizes.index_added,
+                bench.sizes.mbox_memory)
     bench.messages = bench.corpora.messages("messages", count)
     for name, part in (("messages", host_parts.many_messages), ("memory", host_parts.memory),
                        ("large", host_parts.large), ("name_loop", host_parts.name_loop),
                        ("sync", tool_parts.sync), ("mbox", tool_parts.mbox),
-                       ("listing", tool_parts.listing), ("strings", tool_parts.strings)):
+                       ("listing", tool_parts.listing), ("index", index_parts.index),
+                       ("strings", tool_parts.strings)):
         results[name] = part(bench)
     return results
 
@@ -119,12 +122,15 @@ def main():
     for number in (signal.SIGTERM, signal.SIGHUP):
         signal.signal(number, stop_on_signal)
     start = time.monotonic()
+    # inbox-list keeps its indexes in the work folder, never in the user's cache.
+    os.environ["XDG_CACHE_HOME"] = os.path.join(work, "cache")
     try:
         bench = host_parts.Bench(programs, QUICK if args.quick else FULL,
                                  Timer(work, args.results, args.verbose),
                                  Corpora(programs.make_corpus, work),
                                  options_of(programs.host),
-                                 options_of(programs.inbox_list) if programs.inbox_list else set())
+                                 options_of(programs.inbox_list) if programs.inbox_list else set(),
+                                 cache=os.path.join(work, "cache", "inbox-import"))
         results = {"settings": settings_json(args, work, programs), **run_parts(bench)}
     except (BenchmarkError, subprocess.CalledProcessError) as error:
         print(f"run-benchmark: {error}", file=sys.stderr)

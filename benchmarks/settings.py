@@ -25,6 +25,7 @@ class Sizes:
     listed: int = 20000  # messages in the inbox that is listed
     listed_few: int = 2000  # the smaller inbox, for memory per message
     list_runs: int = 3
+    index_added: int = 1000  # messages that come after the index was brought up to date
     string_min_time: float = 0.1  # Google Benchmark's seconds per case
 
 
@@ -33,7 +34,7 @@ FULL = Sizes()
 # and the name loop keep their sizes: they are quick, and their ratios mean
 # little at smaller ones.
 QUICK = Sizes(messages=2000, runs=2, large_runs=2, short_runs=5, name_runs=1, sync_runs=1, mbox_messages=1000,
-              mbox_runs=2, mbox_memory=5000, listed=5000, listed_few=500, list_runs=2,
+              mbox_runs=2, mbox_memory=5000, listed=5000, listed_few=500, list_runs=2, index_added=250,
               string_min_time=0.02)
 
 
@@ -62,6 +63,7 @@ class Programs:
     cp: str = ""
     mdeliver: str = ""  # "" when mblaze is not installed
     getfattr: str = ""  # "" when attr is not installed
+    notmuch: str = ""  # "" when notmuch is not installed
 
     @staticmethod
     def found(args):
@@ -72,4 +74,5 @@ class Programs:
             compare_host=args.compare_host or "",
             cp=shutil.which("cp") or "",
             mdeliver=shutil.which("mdeliver") or "",
-            getfattr=shutil.which("getfattr") or "")
+            getfattr=shutil.which("getfattr") or "",
+            notmuch=shutil.which("notmuch") or "")

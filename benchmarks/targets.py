@@ -116,6 +116,23 @@ def listing_targets(results):
     line(label, f"{found:.0f} bytes ({name})", found <= f.LIST_BYTES_PER_MESSAGE)
 
 
+def index_targets(results):
+    index = results.get("index", {})
+    label = f"one sender through the index on {count(index.get('count', 0))}, at most 50 ms"
+    if "unavailable" in index or not index:
+        return skipped(label, index.get("unavailable", "not measured"))
+    t = index["timings"]
+    found = best(t["inbox-list --from"])
+    line(label, f"{found * 1000:.1f} ms", found <= f.INDEX_SENDER_S)
+    found = best(t["inbox-list --from, first after more"])
+    today = best(t["inbox-list --no-index --from, after more"])
+    line(f"first query after {count(index['added'])} more, under a full reading",
+         f"{found * 1000:.0f} of {today * 1000:.0f} ms", found < today)
+    found, today = best(t["inbox-list"]), best(t["inbox-list --no-index"])
+    line("the whole listing no slower than a full reading", f"{found * 1000:.0f} of "
+         f"{today * 1000:.0f} ms", found <= today)
+
+
 def print_targets(results):
     print("\nTargets")
     time_targets(results)
@@ -123,3 +140,4 @@ def print_targets(results):
     sync_targets(results)
     mbox_targets(results)
     listing_targets(results)
+    index_targets(results)

@@ -72,11 +72,13 @@ class Timer:
             argv = ["sh", "-c", 'exec "$@" < "$0"', command.stdin] + argv
         return shlex.join([TIME, "-f", "%M", "-a", "-o", self._memory_file(part, command)] + argv)
 
-    def _hyperfine(self, part, commands, runs, warmup, json_path):
+    def _hyperfine(self, part, commands, runs, warmup, json_path, prepare=None):
         args = ["hyperfine", "-N", "--style", "basic" if self.verbose else "none",
                 "--runs", str(runs), "--warmup", str(warmup), "--export-json", json_path]
         # One --prepare for each command, or none at all.
-        if any(command.output for command in commands):
+        if prepare:
+            args += ["--prepare", shlex.join(prepare)]
+        elif any(command.output for command in commands):
             for command in commands:
                 args += ["--prepare", self._prepare(command) if command.output else "true"]
         for command in commands:
@@ -100,13 +102,15 @@ class Timer:
             raise BenchmarkError(done.stderr)
         subprocess.run(["rm", "-rf", command.output], check=True)
 
-    def measure(self, part, commands, runs, warmup=1, rounds=1):
+    def measure(self, part, commands, runs, warmup=1, rounds=1, prepare=None):
         """Times the commands; returns {name: Timing}.
 
         With more than one round, each round is one hyperfine run of every
         command `runs` times, each starting with the next command, so that a
         noisy moment falls on all of them alike; the warm-up is in the first.
         The hyperfine JSON of each round is kept in the results folder.
+        `prepare`, a command, runs before every run in place of the check of
+        what the run left.
         """
         timings = {command.name: Timing() for command in commands}
         cpu_totals = dict.fromkeys(timings, 0.0)
@@ -118,7 +122,7 @@ class Timer:
             order = commands[turn:] + commands[:turn]
             json_path = os.path.join(self.results, f"{part}.{round_number + 1}.json")
             exported = self._hyperfine(part, order, runs, warmup if round_number == 0 else 0,
-                                       json_path)
+                                       json_path, prepare)
             for command in order:
                 result = exported[command.name]
                 timings[command.name].times += result["times"]

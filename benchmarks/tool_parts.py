@@ -101,10 +101,11 @@ def largest_in(bench, count):
     return max(os.path.getsize(p) for p in bench.messages[:count]) + 2
 
 
-def make_inbox(bench, name, count):
-    """An inbox of `count` converted realistic messages, for listing."""
+def make_inbox(bench, name, count, messages=None):
+    """An inbox of `count` converted realistic messages (the first ones, or
+    `messages`), for listing."""
     boot = bench.corpora.path(name)
-    listing = bench.corpora.list_file(name + ".list", bench.messages[:count])
+    listing = bench.corpora.list_file(name + ".list", (messages or bench.messages)[:count])
     with open(os.devnull, "w") as trace:
         subprocess.run([bench.programs.host, "--boot", boot, "--files-from", listing],
                        stdout=trace, stderr=subprocess.DEVNULL, check=False)

@@ -20,6 +20,7 @@ enum LongOnly {
   kUntil,
   kAttachment,
   kVersion,
+  kNoIndex,
 };
 
 const option kOptions[] = {
@@ -36,6 +37,7 @@ const option kOptions[] = {
     {"since", required_argument, nullptr, kSince},
     {"until", required_argument, nullptr, kUntil},
     {"attachment", no_argument, nullptr, kAttachment},
+    {"no-index", no_argument, nullptr, kNoIndex},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -141,6 +143,9 @@ bool TakeFlag(int code, ListOptions* options) {
     case kVersion:
       flag = &options->version;
       break;
+    case kNoIndex:
+      flag = &options->noIndex;
+      break;
     default:
       return false;
   }
@@ -179,7 +184,7 @@ const char* ListUsage() {
 Lists the mail messages in each FOLDER (by default the inbox
 BOOT/home/mail/in), one line each, oldest first: the status, the date in
 the local time zone, the sender, the subject, and "@" for an attachment.
-Only reads: nothing is ever written.
+Only reads the folders: nothing in them is ever written.
 
 Options:
       --boot DIR       the folder that stands for the boot volume, as for
@@ -193,6 +198,7 @@ Options:
   -a, --all            files of every type, not only text/x-email.
   -w, --width N        cut lines to N columns (0: never). Default: the
                        terminal's width on a terminal, no cut otherwise.
+      --no-index       read every file, without the index.
   -h, --help           show this text and exit.
       --version        show the version and exit.
 
@@ -205,6 +211,11 @@ against the whole value, letter case ignored):
       --since DATE     from that day (YYYY-MM-DD, local time) on.
       --until DATE     up to the end of that day.
       --attachment     only messages with an attachment.
+
+The index of each folder is a cache, in
+${XDG_CACHE_HOME:-$HOME/.cache}/inbox-import: the files that are new or
+changed since the last listing are read again, so it always lists what
+reading every file lists. Deleting it loses nothing.
 
 Exit status: 0 when everything was read, 1 when a folder, a file or an
 attribute could not be (it is named on standard error; files are listed

@@ -20,6 +20,11 @@ struct ListOptions {
   // Columns a line may take; -1: the terminal's on a terminal, else any.
   long width = -1;
   Filters filters;
+  // Every file read, as without an index (--no-index).
+  bool noIndex = false;
+  // Where the index of each folder is kept; empty: no index, every file
+  // is read. Not an option: the program sets it unless noIndex.
+  std::string indexFolder;
   bool help = false;
   bool version = false;
 };

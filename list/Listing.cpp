@@ -60,10 +60,16 @@ std::string Listing::PathOf(uint32_t folder, std::string_view name) const {
 void Listing::AddFolder(const std::string& path) {
   auto directory = std::make_unique<BDirectory>(PlatformPathOf(path).c_str());
   if (directory->InitCheck() != B_OK) return Report(path, StatusText(directory->InitCheck()));
-  DIR* listing = ::opendir(path.c_str());
-  if (listing == nullptr) return Report(path, std::strerror(errno));
   const uint32_t index = static_cast<uint32_t>(folders_.size());
   folders_.push_back(Folder{path, std::move(directory)});
+  if (!options_.indexFolder.empty() && !indexGivenUp_ && ListThroughIndex(index)) return;
+  ReadEveryFile(index);
+}
+
+void Listing::ReadEveryFile(uint32_t index) {
+  const std::string& path = folders_[index].path;
+  DIR* listing = ::opendir(path.c_str());
+  if (listing == nullptr) return Report(path, std::strerror(errno));
   for (;;) {
     errno = 0;
     const struct dirent* item = ::readdir(listing);
@@ -85,10 +91,14 @@ void Listing::AddFile(uint32_t folder, const char* name) {
   if (read == ReadResult::kNotAFile) return;
   const MessageSummary summary = Summarize(file_);
   if (!options_.all && !summary.mayBeMail) return;
-  const bool listed = Passes(options_.filters, summary);
+  const bool listed = Listed(summary);
   // A message read again for printing tells its problems then.
   if (!listed || chosenBy_.empty()) ReportProblems(PathOf(folder, name));
   if (listed) records_.Add(folder, name, file_.size, summary, options_.sort);
+}
+
+bool Listing::Listed(const MessageSummary& summary) const {
+  return (options_.all || summary.mayBeMail) && Passes(options_.filters, summary);
 }
 
 void Listing::ReportProblems(const std::string& path) {

@@ -12,6 +12,7 @@
 #include "Directory.h"
 #include "ListOptions.h"
 #include "MessageFile.h"
+#include "MessageIndex.h"
 #include "MessageRecords.h"
 
 class Listing {
@@ -23,9 +24,13 @@ class Listing {
   Listing& operator=(const Listing&) = delete;
 
   // Reads every file of the folder at the Linux path `path`, hidden names
-  // too. The entries the storage classes keep for themselves (the sidecar
-  // folder, files not named yet: IsStorageEntryName) are no messages, nor
-  // is anything but a regular file. A folder that cannot be read is
+  // too, or with `options.indexFolder` set, what is new or changed since
+  // its index was brought up to date (which gives the same: see
+  // IndexedFolder.h). An index that cannot be kept is named on the error
+  // stream once, and the files are read instead. The entries the storage
+  // classes keep for themselves (the sidecar folder, files not named yet:
+  // IsStorageEntryName) are no messages, nor is anything but a regular
+  // file. A folder that cannot be read is
   // named on the error stream, and so is every file that is a message, or
   // may be one, whose attributes cannot all be read: once, as it is
   // printed or as a filter leaves it out.
@@ -47,6 +52,15 @@ class Listing {
   };
 
   void AddFile(uint32_t folder, const char* name);
+  void ReadEveryFile(uint32_t folder);
+  // Lists the folder through its index; false, with nothing kept of it,
+  // when the folder is to be read file by file instead.
+  bool ListThroughIndex(uint32_t folder);
+  // The index of the folder opened, or null after a remark.
+  std::unique_ptr<MessageIndex> OpenIndex(const std::string& file, const std::string& key);
+  // Says once why the index cannot be used; every file is read after it.
+  void GiveUpIndex(const std::string& where, const std::string& why);
+  bool Listed(const MessageSummary& summary) const;
   void PrintLines(FILE* out, size_t width, bool heading);
   void PrintJson(FILE* out);
   std::string PathOf(uint32_t folder, std::string_view name) const;
@@ -64,6 +78,7 @@ class Listing {
   MessageRecords records_;
   MessageFile file_;  // reused for every file, so its buffers are too
   bool allRead_ = true;
+  bool indexGivenUp_ = false;
 };
 
 #endif  // LIST_LISTING_H

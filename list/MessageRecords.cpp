@@ -43,6 +43,13 @@ void MessageRecords::Add(uint32_t folder, std::string_view name, off_t size,
   records_.push_back(record);
 }
 
+void MessageRecords::Truncate(size_t count) {
+  if (count >= records_.size()) return;
+  // The name is the first text each record keeps.
+  texts_.resize(records_[count].name.offset);
+  records_.resize(count);
+}
+
 bool MessageRecords::Before(const Record& a, const Record& b, SortKey key) const {
   int order = 0;
   if (key == SortKey::kFrom) order = CompareIgnoringCase(Text(a.sender), Text(b.sender));

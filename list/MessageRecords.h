@@ -30,6 +30,8 @@ class MessageRecords {
   void Sort(SortKey key, bool reverse);
 
   size_t Count() const { return records_.size(); }
+  // Forgets the records from number `count` on, as if they were never added.
+  void Truncate(size_t count);
   uint32_t Folder(size_t index) const { return records_[index].folder; }
   std::string_view Name(size_t index) const { return Text(records_[index].name); }
   // The fields of the line; the texts not kept are empty.

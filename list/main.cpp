@@ -11,6 +11,7 @@
 
 #include "DefaultBootFolder.h"
 #include "DisplayText.h"
+#include "IndexLocation.h"
 #include "ListOptions.h"
 #include "Listing.h"
 
@@ -67,6 +68,14 @@ int main(int argc, char** argv) {
   if (!FoldersToList(options, &folders)) {
     fputs("inbox-list: no boot folder: set HOME or use --boot\n", stderr);
     return kSomethingUnread;
+  }
+
+  if (!options.noIndex) {
+    options.indexFolder = DefaultIndexFolder();
+    if (options.indexFolder.empty())
+      fputs(
+          "inbox-list: no folder for the index (set XDG_CACHE_HOME or HOME); reading every file\n",
+          stderr);
   }
 
   UseUtf8CharacterTables();

@@ -63,13 +63,15 @@ TEST_F(InboxListTest, WithoutAFolderListsTheInboxOfTheDefaultBootFolder) {
   const std::string line = Line("New", "1970-01-01 01:00", "a@x", "Default");
   const std::vector<std::string> listing = {INBOX_LIST_PROGRAM};
 
-  ProgramResult result = RunProgram(listing, "", {kListZone, "XDG_DATA_HOME=" + data});
+  const std::string cache = "XDG_CACHE_HOME=" + Folder() + "/cache";
+  ProgramResult result = RunProgram(listing, "", {kListZone, cache, "XDG_DATA_HOME=" + data});
   EXPECT_EQ(result.out, line) << result.err;
   // Without XDG_DATA_HOME the same folder is found under HOME.
   ASSERT_EQ(::mkdir((Folder() + "/home").c_str(), 0755), 0);
   ASSERT_EQ(::mkdir((Folder() + "/home/.local").c_str(), 0755), 0);
   ASSERT_EQ(::rename(data.c_str(), (Folder() + "/home/.local/share").c_str()), 0);
-  result = RunProgram(listing, "", {kListZone, "XDG_DATA_HOME=", "HOME=" + Folder() + "/home"});
+  result =
+      RunProgram(listing, "", {kListZone, cache, "XDG_DATA_HOME=", "HOME=" + Folder() + "/home"});
   EXPECT_EQ(result.out, line) << result.err;
 
   result = RunProgram(listing, "", {kListZone, "XDG_DATA_HOME=", "HOME="});

@@ -2,6 +2,7 @@
 
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 
@@ -82,5 +83,10 @@ ProgramResult InboxListTest::List(std::vector<std::string> arguments,
                                   std::vector<std::string> environment) const {
   arguments.insert(arguments.begin(), {INBOX_LIST_PROGRAM, "--boot", Boot()});
   environment.push_back(kListZone);
+  // The index is kept in the test's own folder, never in the user's cache.
+  const bool cacheGiven = std::any_of(environment.begin(), environment.end(), [](auto& variable) {
+    return variable.rfind("XDG_CACHE_HOME=", 0) == 0;
+  });
+  if (!cacheGiven) environment.push_back("XDG_CACHE_HOME=" + Folder() + "/cache");
   return RunProgram(arguments, "", environment);
 }

@@ -1,0 +1,135 @@
+# SPDX-License-Identifier: MIT
+"""The part of the benchmark that times inbox-list through its index beside a
+reading of every file (--no-index) and beside notmuch, which indexes the same
+messages kept as a maildir beforehand (`notmuch new`): one sender and one
+subject word on an unchanged inbox, the first query after more messages
+came, the whole listing, and the peak memory."""
+
+import collections
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+from host_parts import timings_json
+from timing import BenchmarkError, Command, progress
+from tool_parts import make_inbox, timed_rows
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PREPARE = os.path.join(HERE, "index_prepare.py")
+
+
+def notmuch_env(bench):
+    """notmuch's own settings and home, in the work folder."""
+    home = bench.corpora.path("notmuch-home")
+    return {"HOME": home, "NOTMUCH_CONFIG": os.path.join(home, "notmuch-config")}
+
+
+def make_maildir(bench, count):
+    """The same messages as a maildir, indexed by notmuch new; returns the
+    seconds notmuch new took, or None without notmuch."""
+    if not bench.programs.notmuch:
+        return None
+    maildir = bench.corpora.path("maildir")
+    for sub in ("cur", "new", "tmp"):
+        os.makedirs(os.path.join(maildir, sub))
+    for number, path in enumerate(bench.messages[:count]):
+        os.link(path, os.path.join(maildir, "cur", f"{number}.bench:2,S"))
+    env = notmuch_env(bench)
+    os.makedirs(env["HOME"])
+    with open(env["NOTMUCH_CONFIG"], "w") as config:
+        config.write(f"[database]\npath={maildir}\n[user]\nname=Bench\nprimary_email=b@x\n"
+                     "[new]\ntags=inbox;\nignore=\n[search]\nexclude_tags=\n"
+                     "[maildir]\nsynchronize_flags=false\n")
+    start = time.monotonic()
+    subprocess.run([bench.programs.notmuch, "new", "--quiet"], env={**os.environ, **env},
+                   check=True, stdout=subprocess.DEVNULL)
+    return time.monotonic() - start
+
+
+def sender_and_word(program, inbox):
+    """A sender's name with about 40 messages, and a word of the subjects
+    found in about one in eight."""
+    listing = subprocess.run([program, "--no-index", "--json", inbox], stdout=subprocess.PIPE,
+                             text=True, check=True).stdout
+    senders, words = collections.Counter(), collections.Counter()
+    for line in listing.splitlines():
+        message = json.loads(line)
+        sender = message.get("MAIL:from", "")
+        # The sender's name, as one looks for a person.
+        senders[sender.split("<")[0].strip().strip('"') or sender] += 1
+        words.update(set(message.get("MAIL:subject", "").lower().split()))
+    sender = min(senders, key=lambda s: (abs(senders[s] - 40), s))
+    word = min(words, key=lambda w: (abs(words[w] - len(senders) // 8), w))
+    return sender, senders[sender], word
+
+
+def notmuch(bench, name, query):
+    env = notmuch_env(bench)
+    return Command(name, ["env", f"HOME={env['HOME']}", f"NOTMUCH_CONFIG={env['NOTMUCH_CONFIG']}",
+                          bench.programs.notmuch, "search", "--sort=oldest-first", query])
+
+
+def unchanged_rows(bench, inbox, sender, word):
+    program = bench.programs.inbox_list
+    no_notmuch = "" if bench.programs.notmuch else "no notmuch (Debian package notmuch)"
+    glob_sender, glob_word = f"*{sender}*", f"*{word}*"
+    return {
+        "inbox-list --from": ("", Command("inbox-list --from", [program, "--from", glob_sender, inbox])),
+        "inbox-list --no-index --from": ("", Command("inbox-list --no-index --from",
+                                                     [program, "--no-index", "--from", glob_sender, inbox])),
+        "notmuch search from:": (no_notmuch, notmuch(bench, "notmuch search from:",
+                                                     f'from:"{sender}"')),
+        "inbox-list --subject": ("", Command("inbox-list --subject",
+                                             [program, "--subject", glob_word, inbox])),
+        "notmuch search subject:": (no_notmuch, notmuch(bench, "notmuch search subject:",
+                                                        f"subject:{word}")),
+        "inbox-list": ("", Command("inbox-list", [program, inbox])),
+        "inbox-list --no-index": ("", Command("inbox-list --no-index", [program, "--no-index", inbox])),
+        "notmuch search *": (no_notmuch, notmuch(bench, "notmuch search *", "*")),
+    }
+
+
+def added_rows(bench, inbox, sender, added):
+    """The first query after `added` new messages came, each run: the new ones
+    taken out, the index brought up to date, the new ones put back."""
+    program = bench.programs.inbox_list
+    staging = bench.corpora.path("added-staging")
+    prepare = [sys.executable, PREPARE, program, inbox, staging]
+    glob_sender = f"*{sender}*"
+    rows = {"inbox-list --from, first after more": [program, "--from", glob_sender, inbox],
+            "inbox-list --no-index --from, after more": [program, "--no-index", "--from",
+                                                          glob_sender, inbox]}
+    return bench.timer.measure("index-added", [Command(n, a) for n, a in rows.items()],
+                               runs=bench.sizes.list_runs, warmup=0, prepare=prepare)
+
+
+def index(bench):
+    program = bench.programs.inbox_list
+    count, added = bench.sizes.listed, bench.sizes.index_added
+    if not program or "--no-index" not in bench.list_options:
+        return {"count": count, "unavailable": "this inbox-list has no index"}
+    progress(f"inbox-list's index against --no-index and notmuch on {count:,} messages")
+    # Only this part's index in the cache, so that its size can be told.
+    shutil.rmtree(bench.cache, ignore_errors=True)
+    inbox = make_inbox(bench, "indexed", count)
+    extra = make_inbox(bench, "indexed-extra", added, bench.messages[count:count + added])
+    os.rename(extra, bench.corpora.path("added-staging"))
+    clashes = set(os.listdir(inbox)) & set(os.listdir(bench.corpora.path("added-staging")))
+    if clashes - {".attributes"}:
+        raise BenchmarkError(f"the added messages share names with the inbox: {sorted(clashes)[:3]}")
+    new_seconds = make_maildir(bench, count)
+    sender, sent, word = sender_and_word(program, inbox)
+    result = timed_rows(bench, "index", unchanged_rows(bench, inbox, sender, word),
+                        runs=bench.sizes.list_runs * 3, warmup=1)
+    result["timings"].update(timings_json(added_rows(bench, inbox, sender, added)))
+    index_files = [os.path.join(bench.cache, name) for name in os.listdir(bench.cache)]
+    result.update({"count": count, "added": added, "sender": sender, "sent": sent, "word": word,
+                   "notmuch_new_s": new_seconds,
+                   "index_bytes": sum(os.path.getsize(p) for p in index_files)})
+    for name in ("indexed", "indexed-extra", "added-staging", "maildir", "notmuch-home"):
+        bench.corpora.remove(name)
+    shutil.rmtree(bench.cache, ignore_errors=True)
+    return result

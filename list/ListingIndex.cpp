@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+// The part of a listing that goes through the index of each folder.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "DisplayText.h"
+#include "FileDescriptor.h"
+#include "FolderScan.h"
+#include "IndexLocation.h"
+#include "IndexedFolder.h"
+#include "Listing.h"
+
+namespace {
+
+// The folder's path with every link resolved, by which its index is known.
+bool ResolvedPath(const std::string& path, std::string* resolved) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return false;
+  *resolved = real;
+  std::free(real);
+  return true;
+}
+
+}  // namespace
+
+void Listing::GiveUpIndex(const std::string& where, const std::string& why) {
+  fprintf(errors_, "inbox-list: cannot keep the index in %s: %s; reading every file\n",
+          ShownText(where).c_str(), ShownText(why).c_str());
+  indexGivenUp_ = true;
+}
+
+std::unique_ptr<MessageIndex> Listing::OpenIndex(const std::string& file, const std::string& key) {
+  const int made = MakeIndexFolder(options_.indexFolder);
+  if (made != 0) return (GiveUpIndex(options_.indexFolder, std::strerror(made)), nullptr);
+  std::string remade, error;
+  std::unique_ptr<MessageIndex> index = MessageIndex::Open(file, key, &remade, &error);
+  if (!remade.empty())
+    fprintf(errors_, "inbox-list: %s: %s; made anew\n", ShownText(file).c_str(), remade.c_str());
+  if (index == nullptr) GiveUpIndex(file, error);
+  return index;
+}
+
+bool Listing::ListThroughIndex(uint32_t folder) {
+  const std::string& path = folders_[folder].path;
+  std::string key;
+  // A folder that cannot be opened is named by the full reading.
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.IsOpen() || !ResolvedPath(path, &key)) return false;
+  const std::string file = IndexFileOf(options_.indexFolder, key);
+  const size_t kept = records_.Count();
+  std::vector<std::string> readDirectly;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::unique_ptr<MessageIndex> index = OpenIndex(file, key);
+    if (index == nullptr) return false;
+    const IndexedFolder indexed{
+        index.get(),
+        folders_[folder].directory.get(),
+        fd.Get(),
+        KeepsFineChangeTimes(fd.Get()),
+        [this](const MessageSummary& summary) { return Listed(summary); },
+        [&](std::string_view name, off_t size, const MessageSummary& summary) {
+          records_.Add(folder, name, size, summary, options_.sort);
+        },
+        [&] { records_.Truncate(kept); }};
+    const IndexedListing outcome = ::ListThroughIndex(indexed, &readDirectly, &file_);
+    if (outcome == IndexedListing::kListed) {
+      for (const std::string& name : readDirectly) AddFile(folder, name.c_str());
+      return true;
+    }
+    records_.Truncate(kept);
+    if (outcome == IndexedListing::kNotWalked) return false;
+    if (!index->Damaged() || attempt > 0) return (GiveUpIndex(file, index->Error()), false);
+    fprintf(errors_, "inbox-list: %s: damaged; made anew\n", ShownText(file).c_str());
+    index.reset();
+    MessageIndex::Discard(file);
+  }
+  return false;
+}

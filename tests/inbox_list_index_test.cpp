@@ -1,0 +1,349 @@
+// SPDX-License-Identifier: MIT
+// inbox-list through its index, held against a reading of every file
+// (--no-index) of the same inbox after every kind of change, and with an
+// index file that is damaged, shared by runs at once, or cannot be kept.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "InboxListSupport.h"
+#include "SidecarLayout.h"
+
+namespace {
+
+// The listings compared: lines, JSON, the filters and orders that read
+// the values the index keeps.
+const std::vector<std::vector<std::string>> kQueries = {
+    {},
+    {"--json"},
+    {"--from", "*B*"},
+    {"--to", "long*"},
+    {"--subject", "*changed*", "--sort", "subject"},
+    {"--sort", "size", "-r", "--all"},
+    {"--status", "new", "--since", "1970-01-02"},
+};
+
+std::string Joined(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += argument + " ";
+  return text;
+}
+
+// The files of a folder whose names start with `prefix`, as paths.
+std::vector<std::string> FilesIn(const std::string& folder, const std::string& prefix = "") {
+  std::vector<std::string> paths;
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return paths;
+  while (const dirent* item = ::readdir(listing)) {
+    const std::string name = item->d_name;
+    if (name != "." && name != ".." && name.rfind(prefix, 0) == 0)
+      paths.push_back(folder + "/" + name);
+  }
+  ::closedir(listing);
+  return paths;
+}
+
+class InboxListIndexTest : public InboxListTest {
+ protected:
+  std::string Cache() const { return Folder() + "/cache"; }
+  std::string Outside() const { return Boot() + "/home/mail/outside"; }
+  // The index files made so far.
+  std::vector<std::string> IndexFiles() const {
+    return FilesIn(Cache() + "/inbox-import", "index-");
+  }
+
+  // Every listing of kQueries, through the index and by reading every
+  // file, must agree; returns what the full readings printed.
+  std::string ExpectSameAsFullReading(const std::string& after,
+                                      const std::vector<std::string>& environment = {}) {
+    std::string all;
+    for (std::vector<std::string> query : kQueries) {
+      const ProgramResult indexed = List(query, environment);
+      query.insert(query.begin(), "--no-index");
+      const ProgramResult full = List(query, environment);
+      EXPECT_EQ(indexed.out, full.out) << after << ": " << Joined(query);
+      EXPECT_EQ(indexed.err, full.err) << after << ": " << Joined(query);
+      EXPECT_EQ(indexed.status, full.status) << after << ": " << Joined(query);
+      all += full.out;
+    }
+    return all;
+  }
+
+  // An inbox with messages of every kind the changes touch: one with a To
+  // too long for an extended attribute, a plain file without a type.
+  void FillInbox() {
+    AddFile("a", Message("Ann ", "a@x", "First", 100000));
+    AddFile("b", Message("Bob ", "b@x", "Second", 200000, true));
+    std::vector<StoredAttribute> longTo = Message("", "c@x", "Long", 300000);
+    longTo.push_back(Text("MAIL:to", "long" + std::string(9000, 'o') + "@x"));
+    AddFile("c", longTo);
+    AddFile("notes", {Text("MAIL:subject", "a plain file")});
+    ASSERT_EQ(::mkdir(Outside().c_str(), 0755), 0);
+    AddFile("arrives", Message("", "arrives@x", "Moved in", 400000), Outside());
+    // Larger than the rest, so that it moves in the order by size even where
+    // its values stay behind with its sidecar.
+    AddFile("stand-in", Message("", "stand-in@x", "Replacement changed", 500000), Outside(),
+            std::string(100000, 's'));
+  }
+
+  // Each change says whether it could be made on this file system.
+  bool Move(const std::string& from, const std::string& to) {
+    EXPECT_EQ(::rename(from.c_str(), to.c_str()), 0) << from << " " << strerror(errno);
+    return true;
+  }
+
+  bool Run(const std::vector<std::string>& arguments) {
+    const ProgramResult result = RunProgram(arguments);
+    EXPECT_EQ(result.status, 0) << Joined(arguments) << result.err;
+    return true;
+  }
+
+  // Changes a value the sidecar keeps in place: the same bytes count, the
+  // first letter of the value another, the file's own change time left.
+  bool ChangeSidecarValueInPlace(const std::string& file, const std::string& attribute) {
+    const std::string path = Inbox() + "/" + SidecarPathOf(file, attribute);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) return false;
+    EXPECT_EQ(::pwrite(fd, "X", 1, 4), 1);
+    ::close(fd);
+    return true;
+  }
+
+  // Stores a value as setfattr does, straight as the extended attribute.
+  bool SetExtendedAttribute(const std::string& file, const std::string& bytes) {
+    const std::string path = Inbox() + "/" + file;
+    return ::setxattr(path.c_str(), "user.MAIL:from", bytes.data(), bytes.size(), 0) == 0;
+  }
+
+  bool Append(const std::string& file, const std::string& text) {
+    const int fd = ::open((Inbox() + "/" + file).c_str(), O_WRONLY | O_APPEND);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+    return true;
+  }
+
+  void RunChangeTable();
+};
+
+struct Change {
+  const char* what;
+  std::function<bool(InboxListIndexTest&)> make;
+};
+
+void InboxListIndexTest::RunChangeTable() {
+  const std::string message = WriteFile("new.eml",
+                                        "From: Bea <bea@x>\r\nSubject: Imported\r\n"
+                                        "Date: Mon, 10 Jan 2000 12:34:56 +0100\r\n\r\nHello\r\n");
+  const Change kChanges[] = {
+      {"inbox-import",
+       [&](InboxListIndexTest& t) {
+         return t.Run({HOST_PROGRAM, "-q", "--boot", t.Boot(), message});
+       }},
+      {"addattr",
+       [](InboxListIndexTest& t) {
+         return t.Run({ADDATTR_PROGRAM, "MAIL:subject", "First changed", t.Inbox() + "/a"});
+       }},
+      {"setfattr",
+       [](InboxListIndexTest& t) {
+         return t.SetExtendedAttribute("b", StoredValue("CSTR", std::string("Bo@x", 5)));
+       }},
+      {"a sidecar value changed in place",
+       [](InboxListIndexTest& t) { return t.ChangeSidecarValueInPlace("c", "MAIL:to"); }},
+      {"mv within",
+       [](InboxListIndexTest& t) { return t.Move(t.Inbox() + "/a", t.Inbox() + "/a moved"); }},
+      {"mv into",
+       [](InboxListIndexTest& t) {
+         return t.Move(t.Outside() + "/arrives", t.Inbox() + "/arrives");
+       }},
+      {"mv within, to a hidden name",
+       [](InboxListIndexTest& t) {
+         return t.Move(t.Inbox() + "/arrives", t.Inbox() + "/.arrives");
+       }},
+      {"mv out of",
+       [](InboxListIndexTest& t) { return t.Move(t.Inbox() + "/b", t.Outside() + "/b"); }},
+      {"a file replaced under the same name",
+       [](InboxListIndexTest& t) {
+         return t.Move(t.Outside() + "/stand-in", t.Inbox() + "/a moved");
+       }},
+      {"the text made longer",
+       [](InboxListIndexTest& t) { return t.Append("c", std::string(70000, 'x')); }},
+      {"a type given to a plain file",
+       [](InboxListIndexTest& t) {
+         return t.Run(
+             {ADDATTR_PROGRAM, "-t", "mime", "BEOS:TYPE", "text/x-email", t.Inbox() + "/notes"});
+       }},
+      {"a file made anew under a name",
+       [](InboxListIndexTest& t) {
+         EXPECT_EQ(::unlink((t.Inbox() + "/notes").c_str()), 0);
+         t.AddFile("notes", Message("", "anew@x", "Made anew", 600000));
+         return true;
+       }},
+      {"rm", [](InboxListIndexTest& t) { return ::unlink((t.Inbox() + "/c").c_str()) == 0; }},
+  };
+  std::string before = ExpectSameAsFullReading("the first listing");
+  ASSERT_FALSE(IndexFiles().empty()) << "no index was made";
+  for (const Change& change : kChanges) {
+    if (!change.make(*this)) {
+      std::cout << "[   NOTE   ] " << change.what << ": cannot be made on this file system\n";
+      continue;
+    }
+    struct stat inboxBefore, inboxAfter;
+    ASSERT_EQ(::stat(Inbox().c_str(), &inboxBefore), 0);
+    const std::string after = ExpectSameAsFullReading(change.what);
+    EXPECT_NE(after, before) << change.what << " changed nothing the listings show";
+    before = after;
+    // The listings only read the inbox.
+    ASSERT_EQ(::stat(Inbox().c_str(), &inboxAfter), 0);
+    EXPECT_EQ(inboxAfter.st_ctim.tv_nsec, inboxBefore.st_ctim.tv_nsec) << change.what;
+    EXPECT_EQ(inboxAfter.st_mtim.tv_nsec, inboxBefore.st_mtim.tv_nsec) << change.what;
+  }
+}
+
+TEST_F(InboxListIndexTest, AfterEveryKindOfChangeListsWhatAFullReadingLists) {
+  FillInbox();
+  RunChangeTable();
+}
+
+// Where the file system holds no extended attributes, every value is in
+// the sidecar, whose changes leave the files' change times as they are.
+TEST_F(InboxListIndexTest, WithEveryValueInTheSidecarListsWhatAFullReadingLists) {
+  const std::string mail = Boot() + "/home/mail";
+  ASSERT_EQ(::rmdir(Inbox().c_str()), 0);
+  const ScopedMount disk(mail, "ramfs", "mode=0755");
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a ramfs here";
+  ASSERT_EQ(::mkdir(Inbox().c_str(), 0755), 0);
+  FillInbox();
+  RunChangeTable();
+}
+
+TEST_F(InboxListIndexTest, ADamagedOrForeignIndexIsMadeAnewWithOneLine) {
+  const std::string other = Folder() + "/other";
+  ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+  AddFile("o", Message("", "o@x", "Other", 1), other);
+  ASSERT_EQ(List({other}).status, 0);
+  ASSERT_EQ(IndexFiles().size(), 1u);
+  const std::string otherIndex = ReadFile(IndexFiles()[0]);
+  for (int i = 0; i < 40; ++i)
+    AddFile("m" + std::to_string(i), Message("", "m@x", "Message " + std::to_string(i), i * 1000));
+  struct Damage {
+    const char* what;
+    std::function<std::string(const std::string&)> apply;
+    const char* reason;
+  };
+  const Damage kDamages[] = {
+      {"not a database", [](const std::string&) { return std::string(8192, 'x'); }, "damaged"},
+      {"its pages overwritten",
+       [](const std::string& bytes) {
+         return bytes.substr(0, 4096) + std::string(bytes.size() - 4096, '\xAA');
+       },
+       "damaged"},
+      // Found only once the messages are read, after the file was opened.
+      {"its last page overwritten",
+       [](const std::string& bytes) {
+         return bytes.substr(0, bytes.size() - 4096) + std::string(4096, '\xAA');
+       },
+       "damaged"},
+      {"the index of another folder", [&](const std::string&) { return otherIndex; },
+       "the index of another folder"},
+  };
+  for (const Damage& damage : kDamages) {
+    ASSERT_EQ(List({}).status, 0) << damage.what;
+    std::string file;
+    for (const std::string& path : IndexFiles())
+      if (ReadFile(path) != otherIndex) file = path;
+    ASSERT_FALSE(file.empty());
+    const std::string damaged = damage.apply(ReadFile(file));
+    WriteFile(file.substr(Folder().size() + 1), damaged);
+    const ProgramResult indexed = List({});
+    EXPECT_EQ(indexed.out, List({"--no-index"}).out) << damage.what;
+    EXPECT_EQ(indexed.err, "inbox-list: " + file + ": " + damage.reason + "; made anew\n")
+        << damage.what;
+    EXPECT_EQ(indexed.status, 0) << damage.what;
+    const ProgramResult again = List({});
+    EXPECT_EQ(again.err, "") << damage.what;
+    EXPECT_EQ(again.out, indexed.out) << damage.what;
+  }
+}
+
+TEST_F(InboxListIndexTest, RunsAtOnceShareTheIndex) {
+  constexpr int kRuns = 6;
+  for (int round = 0; round < 3; ++round) {
+    // Each round changes the inbox, so that every run finds work to do.
+    for (int i = 0; i < 60; ++i) {
+      const std::string name = "r" + std::to_string(round) + "-" + std::to_string(i);
+      AddFile(name, Message("", name + "@x", "Round " + std::to_string(round), round * 1000 + i));
+    }
+    if (round > 0) {
+      ASSERT_EQ(::unlink((Inbox() + "/r0-" + std::to_string(round)).c_str()), 0);
+    }
+    const std::string expected = List({"--no-index", "--json"}).out;
+    std::vector<ProgramResult> results(kRuns);
+    std::vector<std::thread> runs;
+    for (int r = 0; r < kRuns; ++r) runs.emplace_back([&, r] { results[r] = List({"--json"}); });
+    for (std::thread& run : runs) run.join();
+    for (int r = 0; r < kRuns; ++r) {
+      EXPECT_EQ(results[r].status, 0) << "round " << round << ", run " << r;
+      EXPECT_EQ(results[r].err, "") << "round " << round << ", run " << r;
+      EXPECT_EQ(results[r].out, expected) << "round " << round << ", run " << r;
+    }
+  }
+}
+
+// A cache that cannot be written still gives the listing, from a reading
+// of every file, with one remark.
+TEST_F(InboxListIndexTest, ACacheThatCannotBeWrittenGivesAFullReadingWithOneRemark) {
+  for (int i = 0; i < 30; ++i)
+    AddFile("m" + std::to_string(i), Message("", "m@x", "Message " + std::to_string(i), i * 1000));
+  struct Case {
+    const char* what;
+    bool indexBefore;
+    bool full;  // else read-only
+  };
+  const Case kCases[] = {
+      {"a read-only cache", false, false},
+      {"a read-only cache holding the index", true, false},
+      {"a full disk", false, true},
+      {"a full disk holding the index", true, true},
+  };
+  for (const Case& c : kCases) {
+    const ScopedTmpfs disk(Folder(), 1 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::vector<std::string> cache = {"XDG_CACHE_HOME=" + disk.Path()};
+    if (c.indexBefore) {
+      ASSERT_EQ(List({}, cache).err, "") << c.what;
+    }
+    // New messages give the index something to write.
+    AddFile(std::string("new ") + c.what, Message("", "n@x", c.what, 99999));
+    if (c.full) {
+      const int fd = ::open((disk.Path() + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+      ASSERT_GE(fd, 0);
+      const std::string block(4096, 'f');
+      while (::write(fd, block.data(), block.size()) > 0) {
+      }
+      ::close(fd);
+    } else {
+      ASSERT_TRUE(disk.MakeReadOnly()) << c.what;
+    }
+    const ProgramResult indexed = List({}, cache);
+    EXPECT_EQ(indexed.out, List({"--no-index"}, cache).out) << c.what;
+    EXPECT_EQ(indexed.status, 0) << c.what;
+    EXPECT_EQ(indexed.err.rfind("inbox-list: cannot keep the index in ", 0), 0u)
+        << c.what << ": " << indexed.err;
+    EXPECT_EQ(std::count(indexed.err.begin(), indexed.err.end(), '\n'), 1)
+        << c.what << ": " << indexed.err;
+  }
+}
+
+}  // namespace
