@@ -6,8 +6,9 @@
 namespace {
 
 // The display name: what comes before the address in angle brackets,
-// without brackets and quotes. A space before the '<' stays, as stored
-// messages have always kept it.
+// without brackets and quotes. A space before the '<' stays: the name,
+// and the inbox file's name made from it, then match those of the messages
+// converted before.
 void DeriveName(MailFields& fields) {
   fields.name = fields.from;
   const int32 bracket = fields.from.FindFirst("<");

@@ -1,8 +1,9 @@
 // Header values: each header is found by a plain search for its name
 // anywhere in the text, and its value runs to the next carriage return.
 // So "To: " also matches inside "Reply-To: ", and only the first line of a
-// folded header is taken: the mail format this reads has always been
-// understood that way.
+// folded header is taken: the inbox's readers, and the messages already in
+// it, take the values exactly so, and a value read otherwise would not match
+// them.
 #include <cstdio>
 #include <cstring>
 

@@ -1,13 +1,13 @@
 // The inbox file: a free name in the inbox folder, the file made without a
 // name, at the end its type and text, and last its name.
 #include <cstdio>
-#include <cstring>
 
 #include "Directory.h"
 #include "Entry.h"
 #include "File.h"
 #include "InboxFileName.h"
 #include "MailConverter.h"
+#include "MailFieldTable.h"
 #include "NodeInfo.h"
 #include "TakenNames.h"
 #include "TypeConstants.h"
@@ -30,15 +30,6 @@ void FindFreeName(MailFields& fields, BDirectory& inbox, BEntry& entry) {
     if (known != nullptr) known->MarkTaken(fields.name, fields.when);
     fields.when = NextSecond(fields.when);
   }
-}
-
-// "MAIL:when" again, for a file whose name, and so whose time, changed
-// after its attributes were written; as its first writing, untraced.
-bool RewriteTime(BNode& node, int32 when) {
-  char bytes[sizeof(when)];
-  std::memcpy(bytes, &when, sizeof(when));
-  return node.WriteAttr("MAIL:when", B_TIME_TYPE, 0, bytes, sizeof(bytes)) ==
-         static_cast<ssize_t>(sizeof(bytes));
 }
 
 }  // namespace
@@ -82,6 +73,7 @@ bool MailConverter::PublishInboxFile(MailFields& fields, BDirectory& inbox, BEnt
     if (known != nullptr) known->MarkTaken(fields.name, fields.when);
     fields.when = NextSecond(fields.when);
     FindFreeName(fields, inbox, entry);
-    if (!RewriteTime(file, fields.when)) return false;
+    // The time went on with the name, after the attributes were written.
+    if (!RewriteNumberAttribute(file, fields, &MailFields::when)) return false;
   }
 }

@@ -2,9 +2,9 @@
 
 #include <string>
 
-namespace {
+#include "Utf8Sequence.h"
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+namespace {
 
 // The longest prefix of `text` of at most `room` bytes that ends at a
 // character boundary.
@@ -23,28 +23,8 @@ int32 FittingPrefix(const BString& text, int32 room) {
 }  // namespace
 
 int32 Utf8CharLength(const unsigned char* text, int32 available) {
-  const unsigned char lead = text[0];
-  int32 length = 1;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 1;
-  }
-  if (available < length) return 1;
-  if (text[1] < low || text[1] > high) return 1;
-  for (int32 i = 2; i < length; ++i)
-    if (!IsContinuation(text[i])) return 1;
-  return length;
+  const Utf8Sequence sequence = ReadUtf8Sequence(text, static_cast<size_t>(available));
+  return sequence.valid ? static_cast<int32>(sequence.length) : 1;
 }
 
 BString InboxFileName(const BString& name, int32 when) {

@@ -20,6 +20,13 @@ bool AddNumberAttr(BNode& node, const char* name, type_code type, int32 value) {
 
 }  // namespace
 
+bool RewriteNumberAttribute(BNode& node, const MailFields& fields, int32 MailFields::*number) {
+  for (const MailFieldRow* row : kAttributeWrites)
+    if (row->field.number == number)
+      return AddNumberAttr(node, row->attribute, row->type, fields.*number);
+  return false;
+}
+
 MailConverter::StringAttr MailConverter::AddStrAttr(BNode& node, const char* name,
                                                     const BString& value) {
   if (value.Length() == 0) return StringAttr::kEmpty;

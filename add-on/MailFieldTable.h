@@ -3,8 +3,8 @@
 // name and type it is stored. The header searches and the attribute writes
 // both run from it, each in an order of its own: the searches in the order
 // that decides which header a name found inside a longer one ("To: " in
-// "Reply-To: ") ends up in, the writes in the order readers of the mailbox
-// have always met them in.
+// "Reply-To: ") ends up in, the writes in the order the trace shows them,
+// which is the order a reader of the trace or of the attributes expects.
 //
 // A new mail attribute is a field in MailFields and a row here; a value no
 // header gives is worked out in DerivedFields.cpp.
@@ -130,5 +130,12 @@ static_assert(EveryRowFits(), "a row of the mail field table does not fit togeth
 // The header searches and the attribute writes, each in its own order.
 inline constexpr auto kHeaderSearches = mail_field_table::InOrder<&MailFieldRow::searchOrder>();
 inline constexpr auto kAttributeWrites = mail_field_table::InOrder<&MailFieldRow::writeOrder>();
+
+class BNode;
+
+// Writes again the attribute of the number field `number` as its row
+// says, untraced as the first time: for a value that changed after the
+// attributes were written. False when it could not be stored.
+bool RewriteNumberAttribute(BNode& node, const MailFields& fields, int32 MailFields::*number);
 
 #endif  // ADDON_MAIL_FIELD_TABLE_H

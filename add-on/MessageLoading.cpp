@@ -39,64 +39,87 @@ void TellRefused(status_t why) {
   if (RunWatcher* watcher = CurrentRunWatcher()) watcher->SourceRefused(why);
 }
 
-}  // namespace
-
-bool MailConverter::LoadMessageText(const BEntry& entry, BFile& file, MailFields& fields) {
+// Reads the file whole straight into the body's storage, which serves as
+// the read buffer, so that the text is never held twice. Returns the
+// buffer, still locked, NUL-terminated after the `*length` bytes read; or
+// null, the reason traced and told, when the conversion ends here.
+char* ReadWhole(const BEntry& entry, BFile& file, BString& body, int32* length) {
   file.SetTo(&entry, B_READ_ONLY);
   off_t size = 0;
   if (file.GetSize(&size) != B_OK) {
     printf("Getting size goofed\n");
-    return false;
+    return nullptr;
   }
   if (size > kLargestText) {
     PrintTooLarge(size);
     TellRefused(B_FILE_TOO_LARGE);
-    return false;
+    return nullptr;
   }
-  // The text is read straight into the body's storage, which serves as
-  // the read buffer: the text is then never held twice.
   char* buffer = nullptr;
   try {
-    buffer = fields.body.LockBuffer(static_cast<int32>(size));
+    buffer = body.LockBuffer(static_cast<int32>(size));
   } catch (const std::bad_alloc&) {
     printf("Not enough memory to read the file (%lld bytes)\n", static_cast<long long>(size));
     TellRefused(B_NO_MEMORY);
-    return false;
+    return nullptr;
   }
   const ssize_t got = file.Read(buffer, static_cast<size_t>(size));
   if (got < 0) {
-    fields.body.UnlockBuffer(0);
+    body.UnlockBuffer(0);
     printf("Could not read file\n");
     TellRefused(static_cast<status_t>(got));
-    return false;
+    return nullptr;
   }
   // A file that shrank since its size was taken is as long as what was
   // read; nothing past that is ever looked at.
-  const int32 length = static_cast<int32>(got);
-  buffer[length] = '\0';
+  *length = static_cast<int32>(got);
+  buffer[*length] = '\0';
+  return buffer;
+}
 
+// Unlocks the body read into `buffer` as the message's text: up to the
+// first NUL byte when it holds "From: " before it, otherwise cleaned of
+// everything that is not text.
+void Clean(BString& body, char* buffer, int32 length) {
   if (std::strstr(buffer, "From: ") != nullptr) {
-    fields.body.UnlockBuffer();
-  } else {
-    printf("There is a heap o' crap at the start of the file\n");
-    fields.body.UnlockBuffer(FilterToText(buffer, length));
+    body.UnlockBuffer();
+    return;
   }
+  printf("There is a heap o' crap at the start of the file\n");
+  body.UnlockBuffer(FilterToText(buffer, length));
+}
 
-  if (fields.body.FindFirst("\n") < 0) {
-    const char* text = fields.body.String();
-    const int64_t carriageReturns = std::count(text, text + fields.body.Length(), '\r');
-    if (fields.body.Length() + carriageReturns > kLargestText) {
-      PrintTooLarge(fields.body.Length() + carriageReturns);
-      TellRefused(B_FILE_TOO_LARGE);
-      return false;
-    }
-    fields.body.ReplaceAll("\r", "\r\n");
+// A text with carriage returns and no line feed at all gets CR LF line
+// ends. False, traced and told, when that would make it too large.
+bool FixCarriageReturnOnlyLineEnds(BString& body) {
+  if (body.FindFirst("\n") >= 0) return true;
+  const char* text = body.String();
+  const int64_t carriageReturns = std::count(text, text + body.Length(), '\r');
+  if (body.Length() + carriageReturns > kLargestText) {
+    PrintTooLarge(body.Length() + carriageReturns);
+    TellRefused(B_FILE_TOO_LARGE);
+    return false;
   }
+  body.ReplaceAll("\r", "\r\n");
+  return true;
+}
 
-  // Written out rather than formatted: the text may be longer than what
-  // printf can count.
+// Written out rather than formatted: the text may be longer than what
+// printf can count.
+void Echo(const BString& body) {
   fputc('[', stdout);
-  fwrite(fields.body.String(), 1, static_cast<size_t>(fields.body.Length()), stdout);
+  fwrite(body.String(), 1, static_cast<size_t>(body.Length()), stdout);
   fputs("]\n", stdout);
+}
+
+}  // namespace
+
+bool MailConverter::LoadMessageText(const BEntry& entry, BFile& file, MailFields& fields) {
+  int32 length = 0;
+  char* buffer = ReadWhole(entry, file, fields.body, &length);
+  if (buffer == nullptr) return false;
+  Clean(fields.body, buffer, length);
+  if (!FixCarriageReturnOnlyLineEnds(fields.body)) return false;
+  Echo(fields.body);
   return true;
 }

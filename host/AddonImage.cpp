@@ -7,23 +7,21 @@
 
 #include "ElfImageCheck.h"
 
-std::unique_ptr<AddonImage> AddonImage::Load(const std::string& path, std::string* error) {
-  if (!CheckAddonImageFile(path, error)) return nullptr;
+Made<std::unique_ptr<AddonImage>> AddonImage::Load(const std::string& path) {
+  if (Done image = CheckAddonImageFile(path); !image.Ok()) return image;
   // dlopen searches the library path for a bare name; an image given on
   // the command line is a file, wherever it lies.
   const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = dlerror();
-    *error = "cannot load the add-on image " + path + ": " +
-             (reason != nullptr ? reason : "unknown error");
-    return nullptr;
+    return Done::Not("cannot load the add-on image " + path + ": " +
+                     (reason != nullptr ? reason : "unknown error"));
   }
   const auto processRefs = reinterpret_cast<ProcessRefsFunction>(dlsym(handle, "process_refs"));
   if (processRefs == nullptr) {
     dlclose(handle);
-    *error = "the add-on image " + path + " has no entry process_refs";
-    return nullptr;
+    return Done::Not("the add-on image " + path + " has no entry process_refs");
   }
   return std::unique_ptr<AddonImage>(new AddonImage(handle, processRefs));
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Done.h"
 #include "Entry.h"
 #include "Message.h"
 
@@ -14,10 +15,9 @@ class AddonImage {
  public:
   // Checks that `path` is a whole ELF shared object for this machine
   // (ElfImageCheck.h), loads it and resolves "process_refs" by its plain
-  // name. Returns the loaded image, or null with the reason in `*error`:
-  // no image is ever in hand half loaded.
-  [[nodiscard]] static std::unique_ptr<AddonImage> Load(const std::string& path,
-                                                        std::string* error);
+  // name. Returns the loaded image, or why not: no image is ever in hand
+  // half loaded.
+  static Made<std::unique_ptr<AddonImage>> Load(const std::string& path);
   AddonImage(const AddonImage&) = delete;
   AddonImage& operator=(const AddonImage&) = delete;
   // Unloads the image.

@@ -4,57 +4,50 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "DisplayText.h"
 
 namespace {
 
-// Why the folder `path` cannot be used or made; "" when it is a folder
-// now. `*created` tells whether it was made here.
-std::string MakeFolder(const std::string& path, bool* created) {
+// Done when the folder `path` is a folder now, made here or not (as
+// `*created` tells); otherwise why it cannot be used or made.
+Done MakeFolder(const std::string& path, bool* created) {
   *created = false;
   if (::mkdir(path.c_str(), 0700) == 0) {
     *created = true;
-    return "";
+    return Done();
   }
   const int mkdirError = errno;
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? "" : path + " is not a folder";
+  if (::stat(path.c_str(), &st) == 0)
+    return S_ISDIR(st.st_mode) ? Done() : Done::Not(path + " is not a folder");
   if (mkdirError == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-    return path + " is a symbolic link to nothing";
-  return std::strerror(mkdirError);
+    return Done::Not(path + " is a symbolic link to nothing");
+  return Done::Not(std::strerror(mkdirError));
 }
 
-// Makes every missing folder of `path`. Returns "" or what stands in the
-// way; `*created` tells whether the last one was made here.
-std::string MakeFolders(const std::string& path, bool* created) {
+// Makes every missing folder of `path`: done, or what stands in the way.
+// `*created` tells whether the last one was made here.
+Done MakeFolders(const std::string& path, bool* created) {
   for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
     const std::string prefix = path.substr(0, at);
     if (!prefix.empty()) {
-      const std::string problem = MakeFolder(prefix, created);
-      if (!problem.empty()) return problem;
+      if (Done made = MakeFolder(prefix, created); !made.Ok()) return made;
     }
-    if (at == std::string::npos) return "";
+    if (at == std::string::npos) return Done();
   }
 }
 
 }  // namespace
 
-bool PrepareInbox(const std::string& bootFolder, std::string* error) {
+Done PrepareInbox(const std::string& bootFolder, Console& console) {
   const std::string inbox = bootFolder + "/home/mail/in";
   bool created = false;
-  const std::string problem = MakeFolders(inbox, &created);
-  if (!problem.empty()) {
-    *error = "cannot make the inbox folder " + inbox + ": " + problem;
-    return false;
-  }
-  if (created)
-    fprintf(stderr, "inbox-import: created the inbox folder %s\n", ShownText(inbox).c_str());
-  if (access(inbox.c_str(), W_OK | X_OK) != 0) {
-    *error = "cannot write to the inbox folder " + inbox + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  if (Done made = MakeFolders(inbox, &created); !made.Ok())
+    return Done::Not("cannot make the inbox folder " + inbox + ": " + made.Why());
+  if (created) console.Say("created the inbox folder " + ShownText(inbox));
+  if (access(inbox.c_str(), W_OK | X_OK) != 0)
+    return Done::Not("cannot write to the inbox folder " + inbox + ": " + std::strerror(errno));
+  return Done();
 }

@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "Console.h"
 #include "DefaultBootFolder.h"
+#include "Done.h"
 
 // Makes sure BOOT/home/mail/in exists (creating the missing folders,
-// readable by the user alone, and saying so on standard error) and can be
-// written. On failure returns false with the reason in `error`.
-bool PrepareInbox(const std::string& bootFolder, std::string* error);
+// readable by the user alone, and saying so on `console`) and can be
+// written; otherwise why not.
+Done PrepareInbox(const std::string& bootFolder, Console& console);
 
 #endif  // HOST_BOOT_FOLDER_H

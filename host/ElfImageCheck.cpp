@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FileDescriptor.h"
 #include "NumberText.h"
 
 namespace {
@@ -90,75 +91,75 @@ bool ReadAt(int fd, void* buffer, size_t size, off_t offset) {
   return ::pread(fd, buffer, size, offset) == static_cast<ssize_t>(size);
 }
 
-// "" when the header is one of a shared object this machine can load.
-std::string HeaderProblem(const Header& header) {
+// Done when the header is one of a shared object this machine can load.
+Done HeaderProblem(const Header& header) {
   if (header.e_ident[EI_CLASS] != kOwnClass)
-    return "is a " + ClassName(header.e_ident[EI_CLASS]) + " image; this machine runs " +
-           ClassName(kOwnClass) + " ones";
+    return Done::Not("is a " + ClassName(header.e_ident[EI_CLASS]) + " image; this machine runs " +
+                     ClassName(kOwnClass) + " ones");
   if (header.e_ident[EI_DATA] != kOwnByteOrder)
-    return "has the other byte order than this machine's";
+    return Done::Not("has the other byte order than this machine's");
   if (header.e_type != ET_DYN)
-    return "is not a shared object (ELF type " + std::to_string(header.e_type) + ")";
+    return Done::Not("is not a shared object (ELF type " + std::to_string(header.e_type) + ")");
   if (header.e_machine != kOwnMachine)
-    return "is built for " + Machine(header.e_machine) + ", this machine is " +
-           Machine(kOwnMachine);
+    return Done::Not("is built for " + Machine(header.e_machine) + ", this machine is " +
+                     Machine(kOwnMachine));
   if (header.e_ehsize != sizeof(Header) || header.e_phentsize != sizeof(ProgramHeader) ||
       header.e_phnum == 0)
-    return "has malformed ELF headers";
-  return "";
+    return Done::Not("has malformed ELF headers");
+  return Done();
 }
 
-// "" when every loaded segment lies within the file.
-std::string SegmentProblem(int fd, const Header& header, uint64_t fileSize) {
+// Done when every loaded segment lies within the file.
+Done SegmentProblem(int fd, const Header& header, uint64_t fileSize) {
   std::vector<ProgramHeader> segments(header.e_phnum);
   if (!ReadAt(fd, segments.data(), segments.size() * sizeof(ProgramHeader),
               static_cast<off_t>(header.e_phoff)))
-    return "cannot be read whole";
+    return Done::Not("cannot be read whole");
   for (const ProgramHeader& segment : segments) {
     if (segment.p_type != PT_LOAD && segment.p_type != PT_DYNAMIC) continue;
     if (!TableFits(segment.p_offset, 1, segment.p_filesz, fileSize))
-      return "is cut short: it has " + GroupedNumber(static_cast<int64_t>(fileSize)) +
-             " bytes, its segments reach to byte " +
-             GroupedNumber(static_cast<int64_t>(segment.p_offset + segment.p_filesz));
+      return Done::Not("is cut short: it has " + GroupedNumber(static_cast<int64_t>(fileSize)) +
+                       " bytes, its segments reach to byte " +
+                       GroupedNumber(static_cast<int64_t>(segment.p_offset + segment.p_filesz)));
   }
-  return "";
+  return Done();
 }
 
 // The type of the entry among the symbols of `table`, a dynamic symbol
-// table within the file: "" when it is a function or not there (the
+// table within the file: done when it is a function or not there (the
 // loader then says it is missing).
-std::string EntryTypeProblem(int fd, const SectionHeader& table, const SectionHeader& names) {
+Done EntryTypeProblem(int fd, const SectionHeader& table, const SectionHeader& names) {
   std::vector<Symbol> symbols(table.sh_size / sizeof(Symbol));
   // One byte more than the names hold: a NUL ends the last of them.
   std::string text(names.sh_size + 1, '\0');
   if (!ReadAt(fd, symbols.data(), symbols.size() * sizeof(Symbol),
               static_cast<off_t>(table.sh_offset)) ||
       !ReadAt(fd, text.data(), names.sh_size, static_cast<off_t>(names.sh_offset)))
-    return "cannot be read whole";
+    return Done::Not("cannot be read whole");
   for (const Symbol& symbol : symbols) {
     if (symbol.st_shndx == SHN_UNDEF || symbol.st_name >= names.sh_size ||
         std::strcmp(text.c_str() + symbol.st_name, kEntryName) != 0)
       continue;
     // The low four bits of st_info, in every class.
     const unsigned type = symbol.st_info & 0xf;
-    if (type == STT_FUNC || type == STT_GNU_IFUNC) return "";
-    return std::string("has a ") + kEntryName + " that is no function (ELF symbol type " +
-           std::to_string(type) + ")";
+    if (type == STT_FUNC || type == STT_GNU_IFUNC) return Done();
+    return Done::Not(std::string("has a ") + kEntryName + " that is no function (ELF symbol type " +
+                     std::to_string(type) + ")");
   }
-  return "";
+  return Done();
 }
 
-// "" unless the image exports the entry as something other than a
+// Done unless the image exports the entry as something other than a
 // function: called, data would crash the host. Looked for in the dynamic
 // symbol tables the section headers name; an image without them is left
 // to the loader.
-std::string EntryProblem(int fd, const Header& header, uint64_t fileSize) {
+Done EntryProblem(int fd, const Header& header, uint64_t fileSize) {
   if (header.e_shoff == 0 || header.e_shnum == 0 || header.e_shentsize != sizeof(SectionHeader))
-    return "";
+    return Done();
   std::vector<SectionHeader> sections(header.e_shnum);
   if (!ReadAt(fd, sections.data(), sections.size() * sizeof(SectionHeader),
               static_cast<off_t>(header.e_shoff)))
-    return "cannot be read whole";
+    return Done::Not("cannot be read whole");
   for (const SectionHeader& table : sections) {
     if (table.sh_type != SHT_DYNSYM || table.sh_entsize != sizeof(Symbol) ||
         table.sh_link >= sections.size())
@@ -166,48 +167,42 @@ std::string EntryProblem(int fd, const Header& header, uint64_t fileSize) {
     const SectionHeader& names = sections[table.sh_link];
     if (!TableFits(table.sh_offset, 1, table.sh_size, fileSize) ||
         !TableFits(names.sh_offset, 1, names.sh_size, fileSize))
-      return "is cut short: its symbol table lies past its end";
-    std::string problem = EntryTypeProblem(fd, table, names);
-    if (!problem.empty()) return problem;
+      return Done::Not("is cut short: its symbol table lies past its end");
+    if (Done entry = EntryTypeProblem(fd, table, names); !entry.Ok()) return entry;
   }
-  return "";
+  return Done();
 }
 
-std::string ImageProblem(int fd, const struct stat& st) {
-  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
-  if (st.st_size == 0) return "is empty";
+Done ImageProblem(int fd, const struct stat& st) {
+  if (!S_ISREG(st.st_mode))
+    return Done::Not(S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file");
+  if (st.st_size == 0) return Done::Not("is empty");
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   Header header = {};
   const size_t got = size < sizeof(header) ? static_cast<size_t>(size) : sizeof(header);
-  if (!ReadAt(fd, &header, got, 0)) return "cannot be read";
+  if (!ReadAt(fd, &header, got, 0)) return Done::Not("cannot be read");
   if (got < SELFMAG || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
-    return "is not an ELF file";
+    return Done::Not("is not an ELF file");
   // The identification bytes come first in the headers of every class.
   if (got >= EI_NIDENT && header.e_ident[EI_CLASS] != kOwnClass) return HeaderProblem(header);
-  if (got < sizeof(header)) return "is cut short: it ends within its ELF header";
-  std::string problem = HeaderProblem(header);
-  if (!problem.empty()) return problem;
+  if (got < sizeof(header)) return Done::Not("is cut short: it ends within its ELF header");
+  if (Done fits = HeaderProblem(header); !fits.Ok()) return fits;
   if (!TableFits(header.e_phoff, header.e_phnum, sizeof(ProgramHeader), size) ||
       (header.e_shoff != 0 && !TableFits(header.e_shoff, header.e_shnum, header.e_shentsize, size)))
-    return "is cut short: its header tables lie past its end";
-  problem = SegmentProblem(fd, header, size);
-  return problem.empty() ? EntryProblem(fd, header, size) : problem;
+    return Done::Not("is cut short: its header tables lie past its end");
+  if (Done segments = SegmentProblem(fd, header, size); !segments.Ok()) return segments;
+  return EntryProblem(fd, header, size);
 }
 
 }  // namespace
 
-bool CheckAddonImageFile(const std::string& path, std::string* error) {
+Done CheckAddonImageFile(const std::string& path) {
   // O_NONBLOCK: a pipe given as the image must not hold the run up.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
-    *error = "cannot load the add-on image " + path + ": " + std::strerror(errno);
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
-  const std::string problem = ImageProblem(fd, st);
-  ::close(fd);
-  if (problem.empty()) return true;
-  *error = "the add-on image " + path + " " + problem;
-  return false;
+  if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0)
+    return Done::Not("cannot load the add-on image " + path + ": " + std::strerror(errno));
+  if (Done image = ImageProblem(fd.Get(), st); !image.Ok())
+    return Done::Not("the add-on image " + path + " " + image.Why());
+  return Done();
 }

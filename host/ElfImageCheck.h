@@ -7,12 +7,13 @@
 
 #include <string>
 
-// True when the file at `path` is a regular file holding an ELF shared
+#include "Done.h"
+
+// Done when the file at `path` is a regular file holding an ELF shared
 // object of this machine's class, byte order and architecture, whose
 // header tables and loaded segments all lie within the file, and whose
 // entry process_refs, where its dynamic symbols name it, is a function
-// (calling data would crash the host). Otherwise
-// false with the reason in `*error` (naming `path`).
-[[nodiscard]] bool CheckAddonImageFile(const std::string& path, std::string* error);
+// (calling data would crash the host); otherwise why not (naming `path`).
+Done CheckAddonImageFile(const std::string& path);
 
 #endif  // HOST_ELF_IMAGE_CHECK_H

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ReadingOptions.h"
+#include "Console.h"
+#include "ReadingContext.h"
 
 // Where the add-on's trace goes.
 enum class TraceTarget {
@@ -49,9 +50,10 @@ enum class CommandLine {
 
 // Fills `options` from the arguments with getopt_long: options and FILEs
 // may come in any order, "--" ends the options. A wrong option or a
-// missing value is said on standard error, naming the program, and gives
-// kWrongUse.
-[[nodiscard]] CommandLine ParseHostOptions(int argc, char** argv, HostOptions* options);
+// missing value is said (getopt_long's own words on standard error,
+// ours on `console`), and gives kWrongUse.
+[[nodiscard]] CommandLine ParseHostOptions(int argc, char** argv, HostOptions* options,
+                                           Console& console);
 
 // The text of --help.
 const char* HostUsage();

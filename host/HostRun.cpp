@@ -2,14 +2,11 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "Delivery.h"
 #include "DisplayText.h"
 #include "ExitStatus.h"
 #include "Message.h"
 #include "OutcomeRecorder.h"
-#include "ProgressLine.h"
 #include "RunReport.h"
 #include "RunWatcher.h"
 #include "SelectionWalk.h"
@@ -48,44 +45,42 @@ void RunAddon(const AddonImage& image, SelectionWalk& walk, OutcomeRecorder& rec
 
 int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput& trace,
                      ProgressChoice progressChoice, const std::string& inboxFolder,
-                     const SourceTelling& telling, DesktopReport* desktop) {
-  ProgressLine progress(stderr, ProgressDrawing(progressChoice), selection.Total());
+                     Console& console, const ReadingContext& reading, DesktopReport* desktop) {
+  console.ShowProgress(ProgressDrawing(progressChoice), selection.Total());
   if (desktop != nullptr)
-    progress.Follow([desktop](const ProgressState& state) { desktop->Progress(state); });
-  if (progress.Shown() && trace.SharesTerminalWith(STDERR_FILENO))
-    trace.BeforeTerminalWrite([&progress] { progress.Clear(); });
-  telling.notices.BeforeWrite([&progress] { progress.Clear(); });
+    console.Progress().Follow([desktop](const ProgressState& state) { desktop->Progress(state); });
+  console.ShareTerminalWith(trace);
   RunReport report(inboxFolder);
   OutcomeRecorder recorder(inboxFolder);
-  SelectionWalk walk(selection, recorder, report, progress, trace);
+  SelectionWalk walk(selection, recorder, report, console, trace);
 
   trace.Install();
   RunAddon(image, walk, recorder);
-  if (telling.traceFiles.metAsSource) trace.KeepBesideTarget();
+  if (reading.traceFiles.metAsSource) trace.KeepBesideTarget();
   trace.Finish();
   walk.Finish();  // a failure of the trace's last lines is said too
 
-  telling.notices.BeforeWrite(nullptr);  // the progress line goes with this frame
   // With --sync the names of the messages are on the disk too before the
   // run reports them converted.
   const status_t synced = SyncDeliveredFolders();
 
-  progress.Finish(walk.Done(), walk.Bytes());
+  console.FinishProgress(walk.Done(), walk.Bytes());
   std::string runError;
   if (synced != B_OK)
     runError = std::string("cannot flush the inbox to the disk: ") + StatusText(synced);
-  else if (!selection.Error().empty())
-    runError = ShownText(selection.Error()) + "; the rest of the selection was not converted";
+  else if (!selection.Reading().Ok())
+    runError =
+        ShownText(selection.Reading().Why()) + "; the rest of the selection was not converted";
   if (desktop != nullptr) {
     desktop->Finish(report, runError);
   } else {
-    report.Print(stderr);
+    report.Print(console);
     if (const std::string kept = trace.TakeKeptNotice(); !kept.empty())
-      fprintf(stderr, "inbox-import: %s\n", ShownText(kept).c_str());
-    PrintHints(telling.hints, stderr);
+      console.Say(ShownText(kept));
+    SayHints(reading.hints, console);
   }
   if (!runError.empty()) {
-    fprintf(stderr, "inbox-import: %s\n", runError.c_str());
+    console.Say(runError);
     return kRunFailed;
   }
   return report.AllConverted() ? kAllConverted : kSomeNotConverted;

@@ -6,29 +6,25 @@
 #include <string>
 
 #include "AddonImage.h"
+#include "Console.h"
 #include "DesktopReport.h"
 #include "Hints.h"
 #include "HostOptions.h"
+#include "ReadingContext.h"
 #include "Selection.h"
-#include "SourceNotices.h"
 #include "TraceOutput.h"
 
-// What the host read of the sources itself tells, besides the items.
-struct SourceTelling {
-  StandardErrorNotices& notices;  // remarks, said as they come
-  const HintCounts& hints;        // counted as the items are made
-  const TraceFiles& traceFiles;   // whether the trace's file was met as a source
-};
-
 // Lets the add-on convert the selection into `inboxFolder` (its Linux
-// path, for the report) and writes the report on standard error, then
-// the hints, once each; with `desktop`, the progress and the report go to
-// its notifications instead, and no hints. Returns the exit status:
-// kAllConverted, kSomeNotConverted, or kRunFailed when the selection could
-// not be read to its end (said last).
+// path, for the report) and says the report on `console`, then the hints
+// the sources gave in `reading` as their items were made, once each; a
+// trace whose file was met as a source is kept beside it. With `desktop`,
+// the progress and the report go to its notifications instead, and no
+// hints. Returns the exit status: kAllConverted, kSomeNotConverted, or
+// kRunFailed when the selection could not be read to its end (said last).
 [[nodiscard]] int ConvertSelection(const AddonImage& image, Selection& selection,
                                    TraceOutput& trace, ProgressChoice progress,
-                                   const std::string& inboxFolder, const SourceTelling& telling,
+                                   const std::string& inboxFolder, Console& console,
+                                   const ReadingContext& reading,
                                    DesktopReport* desktop = nullptr);
 
 #endif  // HOST_HOST_RUN_H

@@ -1,15 +1,13 @@
 #include "SelectionWalk.h"
 
-#include <cstdio>
-
 #include "DisplayText.h"
 
 SelectionWalk::SelectionWalk(Selection& selection, OutcomeRecorder& recorder, RunReport& report,
-                             ProgressLine& progress, TraceOutput& trace)
+                             Console& console, TraceOutput& trace)
     : selection_(selection),
       recorder_(recorder),
       report_(report),
-      progress_(progress),
+      console_(console),
       trace_(trace) {}
 
 status_t SelectionWalk::Item(int32 index, entry_ref* ref) {
@@ -22,14 +20,14 @@ status_t SelectionWalk::Item(int32 index, entry_ref* ref) {
   SayTraceFailure();
   if (!NextToHand()) {
     ended_ = true;
-    progress_.SetShare(std::nullopt);
-    progress_.SetTotal(done_);
+    console_.Progress().SetShare(std::nullopt);
+    console_.Progress().SetTotal(done_);
     return B_BAD_INDEX;
   }
-  progress_.Update(done_, bytes_);
+  console_.Progress().Update(done_, bytes_);
   currentIndex_ = index;
   open_ = true;
-  recorder_.BeginItem(current_.reads);
+  recorder_.BeginItem();
   *ref = current_.ref;
   return B_OK;
 }
@@ -58,9 +56,9 @@ bool SelectionWalk::NextToHand() {
   while (selection_.Next(&current_)) {
     // The share of an mbox read, as far as the item just made.
     if (current_.messageNumber > 0 && current_.sourceSize > 0)
-      progress_.SetShare(static_cast<double>(current_.sourceRead) / current_.sourceSize);
+      console_.Progress().SetShare(static_cast<double>(current_.sourceRead) / current_.sourceSize);
     else
-      progress_.SetShare(std::nullopt);
+      console_.Progress().SetShare(std::nullopt);
     if (current_.refusal.empty()) return true;
     // Refused by the host itself: never handed to the add-on, and a
     // failure of the run like any other.
@@ -72,7 +70,5 @@ bool SelectionWalk::NextToHand() {
 
 void SelectionWalk::SayTraceFailure() {
   const std::string notice = trace_.TakeFailureNotice();
-  if (notice.empty()) return;
-  progress_.Clear();
-  fprintf(stderr, "inbox-import: %s\n", ShownText(notice).c_str());
+  if (!notice.empty()) console_.Say(ShownText(notice));
 }

@@ -1,7 +1,7 @@
 // The host's side of the add-on's walk over the selection. The add-on asks
 // for item after item (BMessage::FindRef, in index order); each time, the
 // walk closes the item before (its outcome goes to the report, its bytes
-// to the progress line), makes the next one, and tells the recorder that
+// to the console's progress line), makes the next one, and tells the recorder that
 // what it hears from now on belongs to that one. Items the host refused
 // itself go to the report as they come, without reaching the add-on.
 #ifndef HOST_SELECTION_WALK_H
@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
+#include "Console.h"
 #include "Entry.h"
 #include "OutcomeRecorder.h"
-#include "ProgressLine.h"
 #include "RunReport.h"
 #include "Selection.h"
 #include "SupportDefs.h"
@@ -21,7 +21,7 @@
 class SelectionWalk {
  public:
   SelectionWalk(Selection& selection, OutcomeRecorder& recorder, RunReport& report,
-                ProgressLine& progress, TraceOutput& trace);
+                Console& console, TraceOutput& trace);
 
   // The source of the selection message's "refs": item `index` into
   // `*ref`, B_OK; B_BAD_INDEX past the last item (or for an index out of
@@ -39,13 +39,13 @@ class SelectionWalk {
   // Makes the next item the add-on is to be handed into `current_`,
   // reporting the refused ones on the way; false at the end.
   [[nodiscard]] bool NextToHand();
-  // Says once, on standard error, that the trace cannot be written.
+  // Says once, on the console, that the trace cannot be written.
   void SayTraceFailure();
 
   Selection& selection_;
   OutcomeRecorder& recorder_;
   RunReport& report_;
-  ProgressLine& progress_;
+  Console& console_;
   TraceOutput& trace_;
   SelectionItem current_;
   int32 currentIndex_ = -1;

@@ -1,13 +1,14 @@
 #include "TraceOutput.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "FullTransfer.h"
 
 namespace {
 
@@ -42,36 +43,34 @@ int CreateBeside(const std::string& file, std::string* target, std::string* newF
 
 }  // namespace
 
-std::unique_ptr<TraceOutput> TraceOutput::Open(TraceTarget target, const std::string& file,
-                                               std::string* error) {
+Made<std::unique_ptr<TraceOutput>> TraceOutput::Open(TraceTarget target, const std::string& file) {
   switch (target) {
     case TraceTarget::kStandardOutput:
-      return std::unique_ptr<TraceOutput>(new TraceOutput(STDOUT_FILENO, false, "standard output"));
+      return std::unique_ptr<TraceOutput>(
+          new TraceOutput(STDOUT_FILENO, FileDescriptor(), "standard output"));
     case TraceTarget::kNowhere:
-      return std::unique_ptr<TraceOutput>(new TraceOutput(-1, false, ""));
+      return std::unique_ptr<TraceOutput>(new TraceOutput(-1, FileDescriptor(), ""));
     case TraceTarget::kFile:
       break;
   }
   struct stat st;
   if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     // A device or a pipe holds nothing to lose: written to as it is.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-      *error = "cannot write the trace to " + file + ": " + std::strerror(errno);
-      return nullptr;
-    }
-    return std::unique_ptr<TraceOutput>(new TraceOutput(fd, true, file));
+    FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+    if (!fd.IsOpen())
+      return Done::Not("cannot write the trace to " + file + ": " + std::strerror(errno));
+    const int raw = fd.Get();
+    return std::unique_ptr<TraceOutput>(new TraceOutput(raw, std::move(fd), file));
   }
   std::string replaced, newFile;
-  const int fd = CreateBeside(file, &replaced, &newFile);
-  if (fd < 0) {
-    *error = "cannot write the trace to " + file + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  std::unique_ptr<TraceOutput> trace(new TraceOutput(fd, true, file));
+  FileDescriptor fd(CreateBeside(file, &replaced, &newFile));
+  if (!fd.IsOpen())
+    return Done::Not("cannot write the trace to " + file + ": " + std::strerror(errno));
+  const int raw = fd.Get();
+  std::unique_ptr<TraceOutput> trace(new TraceOutput(raw, std::move(fd), file));
   trace->newFile_ = std::move(newFile);
   trace->target_ = std::move(replaced);
-  return trace;
+  return Made<std::unique_ptr<TraceOutput>>(std::move(trace));
 }
 
 void TraceOutput::NoteTarget(const std::string& file, const std::vector<std::string>& lists,
@@ -101,9 +100,9 @@ void TraceOutput::PutInPlace() {
                      : std::string(": it could not take its place (") + std::strerror(errno) + ")");
 }
 
-TraceOutput::TraceOutput(int fd, bool ownsFd, std::string destination)
+TraceOutput::TraceOutput(int fd, FileDescriptor owned, std::string destination)
     : fd_(fd),
-      ownsFd_(ownsFd),
+      owned_(std::move(owned)),
       terminal_(fd >= 0 && ::isatty(fd)),
       destination_(std::move(destination)) {
   const cookie_io_functions_t functions = {nullptr, &TraceOutput::WriteToDestination, nullptr,
@@ -134,9 +133,10 @@ void TraceOutput::Finish() {
     fclose(stream_);
     stream_ = nullptr;
   }
-  if (ownsFd_) {
-    if (::close(fd_) != 0) Fail(errno);
-    ownsFd_ = false;
+  // Closed here rather than by the descriptor's owner, so that a failure
+  // of the close, the last write of a file on some file systems, is heard.
+  if (owned_.IsOpen()) {
+    if (::close(owned_.Release()) != 0) Fail(errno);
     PutInPlace();
   }
 }
@@ -157,22 +157,11 @@ ssize_t TraceOutput::WriteToDestination(void* self, const char* bytes, size_t si
 void TraceOutput::Write(const char* bytes, size_t size) {
   if (fd_ < 0 || failure_ != 0) return;
   if (terminal_ && beforeTerminalWrite_) beforeTerminalWrite_();
-  while (size > 0) {
-    const ssize_t written = ::write(fd_, bytes, size);
-    if (written > 0) {
-      bytes += written;
-      size -= static_cast<size_t>(written);
-    } else if (written == 0) {  // a device that takes nothing more
-      Fail(EIO);
-      return;
-    } else if (errno == EAGAIN) {  // a destination left non-blocking by whoever gave it
-      struct pollfd ready = {fd_, POLLOUT, 0};
-      ::poll(&ready, 1, -1);
-    } else if (errno != EINTR) {
-      Fail(errno);
-      return;
-    }
-  }
+  // A destination left not to wait by whoever gave it is waited for; one
+  // that takes nothing more fails as EIO.
+  size_t written = 0;
+  if (const status_t status = WriteFully(fd_, bytes, size, &written); status != B_OK)
+    Fail(ErrnoFromStatus(status));
 }
 
 void TraceOutput::Fail(int error) {

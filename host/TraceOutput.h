@@ -16,8 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "Done.h"
+#include "FileDescriptor.h"
 #include "HostOptions.h"
-#include "SourceContext.h"
+#include "ReadingContext.h"
 
 class TraceOutput {
  public:
@@ -25,9 +27,8 @@ class TraceOutput {
   // `file` (`file` itself when that is no regular file: a device, a pipe),
   // which takes the place of `file` when the trace is finished, as
   // `sort -o` replaces its output: nothing of `file` is lost before the run
-  // ends. On failure returns null with the reason in `*error`.
-  static std::unique_ptr<TraceOutput> Open(TraceTarget target, const std::string& file,
-                                           std::string* error);
+  // ends. Returns the trace, or why not.
+  static Made<std::unique_ptr<TraceOutput>> Open(TraceTarget target, const std::string& file);
   // Notes in `*files` the node `file` names now, when it is a regular file,
   // and whether one of the `lists` the run reads is that file.
   static void NoteTarget(const std::string& file, const std::vector<std::string>& lists,
@@ -65,7 +66,9 @@ class TraceOutput {
   std::string TakeFailureNotice();
 
  private:
-  TraceOutput(int fd, bool ownsFd, std::string destination);
+  // Writes to `fd` (-1: nowhere), which `owned` closes unless it is
+  // standard output.
+  TraceOutput(int fd, FileDescriptor owned, std::string destination);
   static ssize_t WriteToDestination(void* self, const char* bytes, size_t size);
   void Write(const char* bytes, size_t size);
   void Fail(int error);
@@ -73,7 +76,7 @@ class TraceOutput {
   void PutInPlace();
 
   int fd_;  // -1: the trace goes nowhere
-  bool ownsFd_;
+  FileDescriptor owned_;
   bool terminal_;
   std::string destination_;  // for the notice: "standard output" or the file's path
   // The stream's buffer: the C library sizes one of its own at BUFSIZ

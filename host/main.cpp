@@ -11,31 +11,30 @@
 #include "AddonImage.h"
 #include "BootFolder.h"
 #include "BootVolume.h"
+#include "Console.h"
 #include "Delivery.h"
 #include "DesktopNotifications.h"
 #include "DesktopReport.h"
 #include "DisplayText.h"
+#include "Done.h"
 #include "ExitStatus.h"
 #include "HostOptions.h"
 #include "HostRun.h"
-#include "LocalZone.h"
 #include "MailSources.h"
+#include "PathSource.h"
+#include "ReadingContext.h"
 #include "Selection.h"
-#include "SourceContext.h"
 #include "TraceOutput.h"
 
 namespace {
 
-// The notifications of the desktop mode, where the session has a server.
-std::unique_ptr<DesktopNotifications> notifications;
-
-// The message names paths as given, shown as a terminal may show them.
-int Fail(int status, const std::string& message) {
-  fprintf(stderr, "inbox-import: %s\n", ShownText(message).c_str());
-  if (notifications != nullptr)
-    notifications->ShowLast({"Nothing imported into the inbox", ShownText(message)}, "",
-                            std::chrono::milliseconds(0));
-  return status;
+// With TZ unset, the C library takes the local zone from /etc/localtime
+// and checks that file again at every local time conversion: one more
+// system call for each message converted. Naming the same file in TZ
+// gives the same zone, read once for the whole run. A TZ that is set,
+// empty included, is left as it is.
+void ReadLocalZoneOnce() {
+  if (std::getenv("TZ") == nullptr) setenv("TZ", ":/etc/localtime", 0);
 }
 
 // A reader of the trace that goes away (`| head`), or a file size limit
@@ -47,15 +46,15 @@ void KeepRunningWhenOutputIsRefused() {
 
 // The FILE arguments first, then the lists, in the order given, each
 // path read as mail the way the options ask, sharing `context`.
-std::unique_ptr<Selection> OpenSelection(const HostOptions& options, SourceContext* context,
-                                         std::string* error) {
+Made<std::unique_ptr<Selection>> OpenSelection(const HostOptions& options,
+                                               ReadingContext* context) {
   auto selection = std::make_unique<Selection>();
   selection->Add(std::make_unique<MailSources>(PathArguments(options.files), context));
   for (const std::string& list : options.listFiles) {
-    std::unique_ptr<ItemSource> listed =
-        ListedPaths(list, options.nulSeparated ? '\0' : '\n', error);
-    if (listed == nullptr) return nullptr;
-    selection->Add(std::make_unique<MailSources>(std::move(listed), context));
+    Made<std::unique_ptr<PathSource>> listed =
+        ListedPaths(list, options.nulSeparated ? '\0' : '\n');
+    if (!listed.Ok()) return Done::Not(listed.Why());
+    selection->Add(std::make_unique<MailSources>(listed.Take(), context));
   }
   return selection;
 }
@@ -82,8 +81,19 @@ bool ListOnStandardInput(const HostOptions& options) {
 int main(int argc, char** argv) {
   const auto began = DesktopReport::Clock::now();
   KeepRunningWhenOutputIsRefused();
+  Console console(stderr);
+  // The notifications of the desktop mode, where the session has a server.
+  std::unique_ptr<DesktopNotifications> notifications;
+  // A message names paths as given, shown as a terminal may show them.
+  const auto Fail = [&console, &notifications](int status, const std::string& message) {
+    console.Say(ShownText(message));
+    if (notifications != nullptr)
+      notifications->ShowLast({"Nothing imported into the inbox", ShownText(message)}, "",
+                              std::chrono::milliseconds(0));
+    return status;
+  };
   HostOptions options;
-  switch (ParseHostOptions(argc, argv, &options)) {
+  switch (ParseHostOptions(argc, argv, &options, console)) {
     case CommandLine::kShowHelp:
       fputs(HostUsage(), stdout);
       return 0;
@@ -91,7 +101,7 @@ int main(int argc, char** argv) {
       puts("inbox-import " INBOX_IMPORT_VERSION);
       return 0;
     case CommandLine::kWrongUse:
-      fputs("Try 'inbox-import --help' for more information.\n", stderr);
+      console.Write("Try 'inbox-import --help' for more information.\n");
       return kUsageError;
     case CommandLine::kConvert:
       break;
@@ -100,23 +110,22 @@ int main(int argc, char** argv) {
     std::string why;  // without a server the report goes to standard error
     notifications = ConnectDesktopNotifications(&why);
   }
-  StandardErrorNotices notices;
-  SourceContext context;
+  ReadingContext context;
   context.options = options.reading;
-  context.notices = &notices;
+  context.remarks = &console;
   context.standardInputTaken = ListOnStandardInput(options);
   // Known before the first source is looked at: none of them may be it.
   if (options.trace == TraceTarget::kFile)
     TraceOutput::NoteTarget(options.traceFile, options.listFiles, &context.traceFiles);
-  std::string error;
-  std::unique_ptr<Selection> selection = OpenSelection(options, &context, &error);
-  if (selection == nullptr) return Fail(kRunFailed, error);
-  if (selection->IsEmpty()) {
-    if (!selection->Error().empty()) return Fail(kRunFailed, selection->Error());
+  Made<std::unique_ptr<Selection>> opened = OpenSelection(options, &context);
+  if (!opened.Ok()) return Fail(kRunFailed, opened.Why());
+  Selection& selection = *opened.Value();
+  if (selection.IsEmpty()) {
+    if (!selection.Reading().Ok()) return Fail(kRunFailed, selection.Reading().Why());
     // FILEs that stand for nothing (empty folders with -r) make a run with
     // nothing in it, reported as such; no FILE at all is a wrong command.
     if (options.files.empty()) {
-      fputs(HostUsage(), stderr);
+      console.Write(HostUsage());
       return Fail(kUsageError, "no FILE given");
     }
   }
@@ -126,12 +135,13 @@ int main(int argc, char** argv) {
   if (SetBootVolume(boot.c_str()) != B_OK) return Fail(kRunFailed, "bad boot folder " + boot);
   const std::string imagePath =
       options.addonImage.empty() ? DefaultAddonImage() : options.addonImage;
-  std::unique_ptr<AddonImage> image = AddonImage::Load(imagePath, &error);
-  if (image == nullptr) return Fail(kRunFailed, error);
-  if (!PrepareInbox(BootVolume(), &error)) return Fail(kRunFailed, error);
-  std::unique_ptr<TraceOutput> trace = TraceOutput::Open(options.trace, options.traceFile, &error);
-  if (trace == nullptr) return Fail(kRunFailed, error);
-  trace->NoteOwnFile(&context.traceFiles);
+  Made<std::unique_ptr<AddonImage>> image = AddonImage::Load(imagePath);
+  if (!image.Ok()) return Fail(kRunFailed, image.Why());
+  if (Done inbox = PrepareInbox(BootVolume(), console); !inbox.Ok())
+    return Fail(kRunFailed, inbox.Why());
+  Made<std::unique_ptr<TraceOutput>> trace = TraceOutput::Open(options.trace, options.traceFile);
+  if (!trace.Ok()) return Fail(kRunFailed, trace.Why());
+  trace.Value()->NoteOwnFile(&context.traceFiles);
 
   ReadLocalZoneOnce();
   SetSyncDelivery(options.sync);
@@ -139,6 +149,6 @@ int main(int argc, char** argv) {
   std::unique_ptr<DesktopReport> desktop;
   if (notifications != nullptr)
     desktop = std::make_unique<DesktopReport>(std::move(notifications), inbox, began);
-  return ConvertSelection(*image, *selection, *trace, options.progress, inbox,
-                          {notices, context.hints, context.traceFiles}, desktop.get());
+  return ConvertSelection(*image.Value(), selection, *trace.Value(), options.progress, inbox,
+                          console, context, desktop.get());
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "Utf8Sequence.h"
+
 namespace {
 
 DecodedChar Invalid(size_t length) { return {kReplacementCharacter, length, false}; }
@@ -69,40 +71,10 @@ Shown ShownFormOf(const DecodedChar& c) {
 }  // namespace
 
 DecodedChar DecodeUtf8(std::string_view text, size_t at) {
-  const unsigned char lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return {lead, 1, true};
-  size_t following;
-  char32_t codePoint;
-  // The second byte's range is narrower after some leads: that is what
-  // rules out overlong forms, surrogates and values past U+10FFFF.
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    following = 1;
-    codePoint = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    following = 2;
-    codePoint = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    following = 3;
-    codePoint = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return Invalid(1);
-  }
-  size_t length = 1;
-  for (size_t i = 0; i < following; ++i, ++length) {
-    if (at + length >= text.size()) return Invalid(length);
-    const unsigned char next = static_cast<unsigned char>(text[at + length]);
-    if (next < low || next > high) return Invalid(length);
-    low = 0x80;
-    high = 0xBF;
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
-  return {codePoint, length, true};
+  const Utf8Sequence sequence =
+      ReadUtf8Sequence(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at);
+  if (!sequence.valid) return Invalid(sequence.length);
+  return {sequence.codePoint, sequence.length, true};
 }
 
 void UseUtf8CharacterTables() {

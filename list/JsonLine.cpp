@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "TypeCodeText.h"
+
 namespace {
 
 using Json = nlohmann::json;
@@ -65,16 +67,10 @@ std::string EscapeOtherControls(std::string json) {
 }  // namespace
 
 std::string TypeCodeText(type_code type) {
+  if (IsPrintableTypeCode(type)) return TypeCodeChars(type);
   char text[11];
-  for (int i = 0; i < 4; ++i) {
-    const char c = static_cast<char>((type >> (8 * (3 - i))) & 0xFF);
-    if (c < 0x20 || c > 0x7E) {
-      std::snprintf(text, sizeof(text), "0x%08X", type);
-      return text;
-    }
-    text[i] = c;
-  }
-  return std::string(text, 4);
+  std::snprintf(text, sizeof(text), "0x%08X", type);
+  return text;
 }
 
 std::string JsonLine(const std::string& path, const MessageFile& file) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "TypeCodeText.h"
 #include "TypeNames.h"
 
 namespace {
@@ -26,17 +27,9 @@ std::string WithoutNul(const std::string& bytes) {
 // The four characters of a printable code in quotes, else the code in
 // hexadecimal.
 std::string CodeText(type_code code) {
-  char text[16];
-  bool printable = true;
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    const unsigned c = (code >> shift) & 0xFF;
-    printable = printable && c >= 0x20 && c < 0x7F;
-  }
-  if (printable)
-    snprintf(text, sizeof(text), "'%c%c%c%c'", (code >> 24) & 0xFF, (code >> 16) & 0xFF,
-             (code >> 8) & 0xFF, code & 0xFF);
-  else
-    snprintf(text, sizeof(text), "0x%08x", code);
+  if (IsPrintableTypeCode(code)) return "'" + TypeCodeChars(code) + "'";
+  char text[11];
+  snprintf(text, sizeof(text), "0x%08x", code);
   return text;
 }
 

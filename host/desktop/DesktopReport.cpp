@@ -53,7 +53,8 @@ void DesktopReport::Progress(const ProgressState& state) {
 
 void DesktopReport::Finish(const RunReport& report, const std::string& runError) {
   notifications_->ShowLast(
-      LastNotice(report.ConvertedCount(), report.Total(), inboxFolder_, report.FirstNotConverted(),
+      LastNotice(report.Total() - report.NotConvertedCount(), report.Total(), inboxFolder_,
+                 report.FirstNotConverted(),
                  report.NotConvertedCount(), runError),
       inboxFolder_, kActionWait);
 }

@@ -211,13 +211,7 @@ bool BFile::IsWritable() const {
 
 ssize_t BFile::Read(void* buffer, size_t size) {
   if (InitCheck() != B_OK) return InitCheck();
-  const ssize_t got = CurrentFileSystem().Read(StorageInternals::Fd(*this), buffer, size);
-  // Only a source is told of: a file opened to be written holds nothing
-  // of the selection's.
-  if (got > 0 && OnlyReads(openMode_))
-    if (RunWatcher* watcher = CurrentRunWatcher())
-      watcher->SourceRead(static_cast<const char*>(buffer), static_cast<size_t>(got));
-  return got;
+  return CurrentFileSystem().Read(StorageInternals::Fd(*this), buffer, size);
 }
 
 ssize_t BFile::Write(const void* buffer, size_t size) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FileSystem.h"
+#include "SameNode.h"
 #include "SidecarClaims.h"
 #include "SidecarLayout.h"
 
@@ -35,8 +36,7 @@ void ClearHiddenFile(int folderFd, const std::string& name) {
   struct stat named;
   if (fileSystem.Stat(file.Get(), &held) != B_OK || !S_ISREG(held.st_mode)) return;
   if (fileSystem.Lock(file.Get()) != B_OK) return;
-  if (fileSystem.StatAt(folderFd, name.c_str(), false, &named) != B_OK ||
-      named.st_ino != held.st_ino || named.st_dev != held.st_dev)
+  if (fileSystem.StatAt(folderFd, name.c_str(), false, &named) != B_OK || !SameNode(named, held))
     return;
   (void)fileSystem.Remove(folderFd, name.c_str(), 0);
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "FileSystem.h"
+#include "SameNode.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ status_t OpenExistingNode(int folderFd, const std::string& leaf, int accessFlags
   struct stat after;
   status = fileSystem.Stat(fd.Get(), &after);
   if (status != B_OK) return status;
-  if (!KindAllowed(after.st_mode, kinds) || after.st_ino != before.st_ino ||
-      after.st_dev != before.st_dev)
-    return B_BAD_TYPE;
+  if (!KindAllowed(after.st_mode, kinds) || !SameNode(after, before)) return B_BAD_TYPE;
   *node = std::move(fd);
   if (size != nullptr) *size = after.st_size;
   return B_OK;

@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "SameNode.h"
 #include "SidecarLayout.h"
 
 namespace {
@@ -45,8 +46,7 @@ bool StillNamed(int folderFd, const std::string& name, int fd) {
   struct stat named;
   struct stat held;
   return fileSystem.StatAt(folderFd, name.c_str(), false, &named) == B_OK &&
-         fileSystem.Stat(fd, &held) == B_OK && named.st_ino == held.st_ino &&
-         named.st_dev == held.st_dev;
+         fileSystem.Stat(fd, &held) == B_OK && SameNode(named, held);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "DeliveredFolders.h"
 #include "Delivery.h"
 #include "FileSystem.h"
+#include "SameNode.h"
 #include "SidecarClaims.h"
 #include "SidecarFolder.h"
 #include "SidecarLayout.h"
@@ -267,8 +268,7 @@ status_t SidecarStore::DropHeldFolder() {
   // Removed by its name only while that name still leads to it; the lock
   // kept everyone else from moving it.
   if (status == B_OK && fileSystem.StatAt(root_.Get(), heldName_.c_str(), false, &named) == B_OK &&
-      fileSystem.Stat(held_.Get(), &held) == B_OK && named.st_ino == held.st_ino &&
-      named.st_dev == held.st_dev)
+      fileSystem.Stat(held_.Get(), &held) == B_OK && SameNode(named, held))
     status = fileSystem.Remove(root_.Get(), heldName_.c_str(), AT_REMOVEDIR);
   held_.Reset();
   heldName_.clear();

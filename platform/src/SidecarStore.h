@@ -1,6 +1,6 @@
 // The attributes of one file kept in its sidecar folder, as SidecarLayout.h
 // lays it out: the ones its file system would not hold as extended
-// attributes.
+// attributes. Its calls keep the contract of NodeAttributeStore's.
 //
 // The folder is marked with the identity of the file it belongs to (device,
 // inode and birth time), so that attributes left behind by a deleted file
@@ -19,19 +19,20 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "AttributeStore.h"
 #include "FileDescriptor.h"
 #include "NodePlace.h"
+#include "SupportDefs.h"
 
-class SidecarStore final : public AttributeStore {
+class SidecarStore {
  public:
   // The sidecar of the file at `place`. `nodeFd`, the open file, gives the
   // identity the folder is marked with; -1 for a store that is only told
   // to forget. It stays open while the store is used and is not closed
   // here.
   SidecarStore(NodePlace place, int nodeFd) : place_(std::move(place)), nodeFd_(nodeFd) {}
-  ~SidecarStore() override;
+  ~SidecarStore();
   SidecarStore(const SidecarStore&) = delete;
   SidecarStore& operator=(const SidecarStore&) = delete;
 
@@ -41,14 +42,14 @@ class SidecarStore final : public AttributeStore {
   // value also clears a stale folder in the place of the name it is to
   // get: one that cannot be cleared makes that name one the file cannot
   // take (Claim), as its values could otherwise join this file's.
-  [[nodiscard]] status_t Write(const char* name, const char* stored, size_t size) override;
-  [[nodiscard]] status_t Read(const char* name, std::string* stored) override;
-  [[nodiscard]] status_t Remove(const char* name) override;
-  [[nodiscard]] status_t List(std::vector<std::string>* names) override;
+  [[nodiscard]] status_t Write(const char* name, const char* stored, size_t size);
+  [[nodiscard]] status_t Read(const char* name, std::string* stored);
+  [[nodiscard]] status_t Remove(const char* name);
+  [[nodiscard]] status_t List(std::vector<std::string>* names);
   // Removes what the sidecar keeps in the place of the file's name, unless
   // it is held by a file being made or marked for the file that has the
   // name now; for a file without a name, its own folder.
-  [[nodiscard]] status_t Forget() override;
+  [[nodiscard]] status_t Forget();
 
   // Whether the sidecar may hold attributes of the file: false when
   // nothing stands in its place. Asked of the file system once; writes and

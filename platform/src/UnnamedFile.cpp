@@ -9,6 +9,7 @@
 
 #include "FileSystem.h"
 #include "LeftoverSweep.h"
+#include "SameNode.h"
 #include "SidecarClaims.h"
 
 namespace {
@@ -36,10 +37,6 @@ bool CanLinkUnnamedFiles() {
 bool MakesNoUnnamedFiles(status_t status) {
   return status == B_NOT_SUPPORTED || status == B_IS_A_DIRECTORY ||
          status == StatusFromErrno(EINVAL);
-}
-
-bool SameNode(const struct stat& a, const struct stat& b) {
-  return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
 }
 
 // Makes the file under a new hidden name, locked, so that a sweep of

@@ -6,12 +6,9 @@
 
 #include "Entry.h"
 #include "Node.h"
+#include "TypeCodeText.h"
 
-std::string TypeCodeBytes(type_code type) {
-  std::string text;
-  for (int shift = 24; shift >= 0; shift -= 8) text += static_cast<char>((type >> shift) & 0xFF);
-  return text;
-}
+std::string TypeCodeBytes(type_code type) { return TypeCodeChars(type); }
 
 std::vector<std::string> LayerAttributeNames(const std::string& path) {
   const BEntry entry(path.c_str());

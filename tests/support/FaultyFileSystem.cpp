@@ -46,20 +46,15 @@ FaultyFileSystem::FaultyFileSystem() : next_(UseFileSystem(this)) {}
 
 FaultyFileSystem::~FaultyFileSystem() { UseFileSystem(next_); }
 
-void FaultyFileSystem::Fail(Call call, int error, int count, Where where, const std::string& name,
-                            unsigned flags) {
-  faults_.push_back(Fault{call, error, count, where, name, flags});
-}
-
 status_t FaultyFileSystem::TakeAt(Call call, const std::string& path, const std::string& name,
                                   unsigned flags) {
   for (Fault& fault : faults_) {
-    if (fault.call != call || fault.remaining == 0) continue;
+    if (fault.call != call || fault.count == 0) continue;
     if (fault.where != Where::kAnywhere && InSidecar(path) != (fault.where == Where::kSidecar))
       continue;
     if (!fault.name.empty() && name != fault.name) continue;
     if ((flags & fault.flags) != fault.flags) continue;
-    if (fault.remaining > 0) --fault.remaining;
+    if (fault.count > 0) --fault.count;
     return StatusFromErrno(fault.error);
   }
   return B_OK;

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/src/FileSystem.h"
@@ -35,6 +36,42 @@ enum class Call {
 // attributes kept beside files, and what is inside it), or elsewhere.
 enum class Where { kAnywhere, kSidecar, kOutsideSidecar };
 
+// One fault, described: the call that fails and its error, then as many
+// of the rest as it needs, by name:
+//   Fault(Call::kRemove, EIO).In(Where::kSidecar).On("MAIL:to")
+struct Fault {
+  Fault(Call failing, int errorNumber) : call(failing), error(errorNumber) {}
+  // The next `calls` fail (1 unless said); Always(): every one.
+  Fault& Times(int calls) {
+    count = calls;
+    return *this;
+  }
+  Fault& Always() { return Times(-1); }
+  Fault& In(Where place) {
+    where = place;
+    return *this;
+  }
+  // Only calls on an entry of that name, or for the attribute calls, on
+  // the attribute of that name ("MAIL:to", without "user.").
+  Fault& On(std::string entryOrAttribute) {
+    name = std::move(entryOrAttribute);
+    return *this;
+  }
+  // Only opens, renames and links given all of these flags (O_TMPFILE,
+  // RENAME_NOREPLACE).
+  Fault& WithFlags(unsigned all) {
+    flags = all;
+    return *this;
+  }
+
+  Call call;
+  int error;
+  int count = 1;  // negative: every call
+  Where where = Where::kAnywhere;
+  std::string name;
+  unsigned flags = 0;
+};
+
 class FaultyFileSystem final : public FileSystem {
  public:
   // Stands in front of the file system called until now, for its life.
@@ -43,14 +80,9 @@ class FaultyFileSystem final : public FileSystem {
   FaultyFileSystem(const FaultyFileSystem&) = delete;
   FaultyFileSystem& operator=(const FaultyFileSystem&) = delete;
 
-  // The next `count` calls of `call` at `where` fail with `error`, every
-  // one while `count` is negative. With `name`, only calls on an entry of
-  // that name count, or for the attribute calls, on the attribute of that
-  // name ("MAIL:to", without "user."). With `flags`, only opens, renames
-  // and links given all of those flags (O_TMPFILE, RENAME_NOREPLACE) count.
+  // The calls the fault describes fail from now on, as often as it says.
   // Faults set earlier go first.
-  void Fail(Call call, int error, int count = 1, Where where = Where::kAnywhere,
-            const std::string& name = "", unsigned flags = 0);
+  void Fail(const Fault& fault) { faults_.push_back(fault); }
   // The next read outside the sidecar delivers at most `bytes` bytes, as if
   // the file had shrunk to that size since it was measured.
   void ShortenNextRead(size_t bytes) { shortRead_ = bytes; }
@@ -79,15 +111,6 @@ class FaultyFileSystem final : public FileSystem {
   status_t RemoveAttribute(int fd, const char* name) override;
 
  private:
-  struct Fault {
-    Call call;
-    int error;
-    int remaining;  // negative: every call
-    Where where;
-    std::string name;
-    unsigned flags;
-  };
-
   // The status a call on the entry `name` in `folder` must fail with now,
   // or B_OK to pass it on.
   status_t Take(Call call, int folder, const char* name, unsigned flags = 0);

@@ -45,12 +45,6 @@ std::vector<std::string> NamesOf(const InboxFiles& inbox) {
   return names;
 }
 
-size_t CountOf(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 std::string ReportHead(int64_t converted, int64_t total, const std::string& boot) {
   return "inbox-import: " + GroupedNumber(converted) + " of " + GroupedNumber(total) +
          " converted into " + boot + "/home/mail/in\n";

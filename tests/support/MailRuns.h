@@ -11,7 +11,6 @@
 
 // Every line feed made CR LF.
 std::string CrLf(const std::string& text);
-size_t CountOf(const std::string& text, const std::string& part);
 // The first line of the host's report on a run into `boot`:
 // "inbox-import: 2 of 3 converted into BOOT/home/mail/in".
 std::string ReportHead(int64_t converted, int64_t total, const std::string& boot);

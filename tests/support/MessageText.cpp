@@ -5,3 +5,7 @@ std::string MessageText(const std::vector<HeaderLine>& headers, const std::strin
   for (const HeaderLine& header : headers) message += header.first + ": " + header.second + "\r\n";
   return message + "\r\n" + text;
 }
+
+std::string MessageFromSender(const std::string& sender, const std::string& text) {
+  return MessageText({{"From", sender + " <" + sender + ">"}, {"Subject", "from " + sender}}, text);
+}

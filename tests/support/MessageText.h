@@ -13,4 +13,8 @@ using HeaderLine = std::pair<std::string, std::string>;
 // then the empty line and the text.
 std::string MessageText(const std::vector<HeaderLine>& headers, const std::string& text);
 
+// A message from "SENDER <SENDER>" with the subject "from SENDER" and the
+// text: one that any conversion takes whole, named after its sender.
+std::string MessageFromSender(const std::string& sender, const std::string& text = "Hello.\r\n");
+
 #endif  // TESTS_MESSAGE_TEXT_H

@@ -1,0 +1,48 @@
+#include "InputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "FullTransfer.h"
+#include "NodeOpen.h"
+
+namespace {
+
+// Whether standard input was open when the program started. Once it is
+// closed, any file the program opens may take its number, and would then
+// pass for it.
+const bool kStandardInputOpenAtStart = ::fcntl(STDIN_FILENO, F_GETFD) >= 0;
+
+}  // namespace
+
+status_t InputFile::OpenFile(const std::string& path, std::unique_ptr<InputFile>* reader) {
+  FileDescriptor fd;
+  off_t size = 0;
+  if (const status_t status = OpenExistingNode(AT_FDCWD, path, O_RDONLY, NodeKinds::kRegularOnly,
+                                               Links::kFollow, &fd, &size);
+      status != B_OK)
+    return status;
+  const int raw = fd.Get();
+  reader->reset(new InputFile(raw, std::move(fd), size));
+  return B_OK;
+}
+
+status_t InputFile::OpenStandardInput(std::unique_ptr<InputFile>* reader) {
+  if (!kStandardInputOpenAtStart || ::fcntl(STDIN_FILENO, F_GETFD) < 0) return B_NO_INIT;
+  if (::isatty(STDIN_FILENO)) return B_BAD_TYPE;
+  // A file given as standard input may have been read in part already.
+  struct stat st;
+  const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+  const int64_t size = ::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && at >= 0
+                           ? st.st_size - at
+                           : int64_t{-1};
+  reader->reset(new InputFile(STDIN_FILENO, FileDescriptor(), size));
+  return B_OK;
+}
+
+// Standard input may come set not to wait; waiting is what a reader of a
+// pipe does.
+ssize_t InputFile::Read(char* buffer, size_t size) { return ReadSome(fd_, buffer, size); }

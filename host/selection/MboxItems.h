@@ -1,0 +1,75 @@
+// The messages of an mbox as items of the selection, cut from the stream
+// one at a time.
+#ifndef HOST_MBOX_ITEMS_H
+#define HOST_MBOX_ITEMS_H
+
+#include <memory>
+#include <string>
+
+#include "InputFile.h"
+#include "MboxSplitter.h"
+#include "MessageCopy.h"
+#include "ReadingContext.h"
+#include "Selection.h"
+
+// Each message becomes a copy with CR LF line ends by the rule of --crlf,
+// made when its item is asked for and let go when the next one is: only
+// the message being converted is held, whatever the size of the mbox. A
+// message that is empty, holds NUL bytes or is over the size limit is a
+// refused item, and so is a file that is no mbox; a read error ends the
+// mbox there.
+class MboxItems : public ItemSource {
+ public:
+  // `label` names the mbox in remarks and item labels.
+  MboxItems(std::unique_ptr<InputFile> reader, std::string label, ReadingContext* context);
+  Next NextItem(SelectionItem* item, std::string* error) override;
+
+ private:
+  // What ended the feeding: a step of the splitter, or a read error.
+  struct Advance {
+    MboxSplitter::Step step;
+    status_t readError;
+  };
+  Advance FeedToMessageEnd();
+  // Fills `*item` from the message just ended: its copy, or a refusal.
+  void TakeMessage(SelectionItem* item);
+  std::string MessageLabel() const;
+
+  std::unique_ptr<InputFile> reader_;
+  std::string label_;
+  ReadingContext* context_;
+  MessageCopy copy_;
+  MboxSplitter splitter_;
+  size_t bufferAt_ = 0;  // the bytes of the read buffer not fed yet
+  size_t bufferEnd_ = 0;
+  bool atEnd_ = false;
+  bool finished_ = false;
+  bool lineEndsTold_ = false;
+  int64_t consumed_ = 0;
+};
+
+// One refused item: a source that gives no message at all.
+class RefusedSource : public ItemSource {
+ public:
+  RefusedSource(std::string label, std::string reason)
+      : label_(std::move(label)), reason_(std::move(reason)) {}
+  Next NextItem(SelectionItem* item, std::string*) override {
+    if (given_) return Next::kEnd;
+    given_ = true;
+    RefuseItem(label_, reason_, item);
+    return Next::kItem;
+  }
+
+ private:
+  std::string label_;
+  std::string reason_;
+  bool given_ = false;
+};
+
+// The items of a FILE given with --mbox. A folder is handed as it is;
+// a file that cannot be opened is one refused item.
+std::unique_ptr<ItemSource> MboxFileItems(const std::string& path, ReadingContext* context);
+// The same for an mbox on standard input.
+std::unique_ptr<ItemSource> MboxStandardInputItems(ReadingContext* context);
+
+#endif  // HOST_MBOX_ITEMS_H
