@@ -24,7 +24,6 @@
 [[nodiscard]] int ConvertSelection(const AddonImage& image, Selection& selection,
                                    TraceOutput& trace, ProgressChoice progress,
                                    const std::string& inboxFolder, Console& console,
-                                   const ReadingContext& reading,
-                                   DesktopReport* desktop = nullptr);
+                                   const ReadingContext& reading, DesktopReport* desktop = nullptr);
 
 #endif  // HOST_HOST_RUN_H
