@@ -50,6 +50,7 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
   if (desktop != nullptr)
     console.Progress().Follow([desktop](const ProgressState& state) { desktop->Progress(state); });
   console.ShareTerminalWith(trace);
+  console.Progress().CountMessagesWhen(&reading.countsMessages);
   RunReport report(inboxFolder);
   OutcomeRecorder recorder(inboxFolder);
   SelectionWalk walk(selection, recorder, report, console, trace);
@@ -65,6 +66,7 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
   const status_t synced = SyncDeliveredFolders();
 
   console.FinishProgress(walk.Done(), walk.Bytes());
+  if (reading.countsMessages) report.CountMessages();
   std::string runError;
   if (synced != B_OK)
     runError = std::string("cannot flush the inbox to the disk: ") + StatusText(synced);
