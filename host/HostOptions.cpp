@@ -129,16 +129,21 @@ Options:
                      installed with this program.
   --files-from LIST  also convert the paths listed in the file LIST, one a
                      line ("-" reads standard input, a pipe too); may be
-                     given more than once.
+                     given more than once. A list with no path converts
+                     nothing, and that is no error.
   -0, --null         the lists of --files-from are NUL-separated.
   --crlf             hand a file with line feeds but no carriage return over
                      with CR LF line ends (the add-on reads a header value up
                      to a carriage return); other files go as they are.
   --mbox             every FILE is an mbox: its messages are converted one by
-                     one, each given CR LF line ends as with --crlf.
+                     one, each given CR LF line ends as with --crlf. A
+                     message begins after every line that begins with
+                     "From ", as in every mail reader.
   -r, --recursive    a folder stands for the regular files under it, in the
                      byte order of their paths; names beginning with '.' and
-                     a maildir's tmp folder are left out.
+                     a maildir's tmp folder are left out, and so are files
+                     whose first line is neither a header line nor an mbox
+                     "From " line (no mail: a README, an empty file).
   --sync             flush each message, with its attributes, to the disk
                      before it appears in the inbox, and the inbox before
                      the run reports, so that a power cut loses no message
@@ -158,7 +163,9 @@ Exit status:
      not creatable or writable, a list unreadable or not a list of paths,
      the trace file not writable, with --sync the inbox not flushed
   2  a wrong command line: an unknown option, a missing value, no FILE
-  3  some FILEs were not converted, or some messages of an mbox (the
-     report on standard error names them)
+     and no --files-from
+  3  some FILEs were not converted, or some messages of an mbox, or files
+     under a folder were left out as no mail (the report on standard
+     error names them)
 )";
 }

@@ -48,6 +48,7 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
                      Console& console, const ReadingContext& reading) {
   console.ShowProgress(ProgressDrawing(progressChoice), selection.Total());
   console.ShareTerminalWith(trace);
+  console.Progress().CountMessagesWhen(&reading.countsMessages);
   RunReport report(inboxFolder);
   OutcomeRecorder recorder(inboxFolder);
   SelectionWalk walk(selection, recorder, report, console, trace);
@@ -63,6 +64,7 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
   const status_t synced = SyncDeliveredFolders();
 
   console.FinishProgress(walk.Done(), walk.Bytes());
+  if (reading.countsMessages) report.CountMessages();
   report.Print(console);
   if (const std::string kept = trace.TakeKeptNotice(); !kept.empty()) console.Say(ShownText(kept));
   SayHints(reading.hints, console);

@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
   context.options = options.reading;
   context.remarks = &console;
   context.standardInputTaken = ListOnStandardInput(options);
+  context.countsMessages =
+      options.reading.mbox ||
+      std::find(options.files.begin(), options.files.end(), "-") != options.files.end();
   // Known before the first source is looked at: none of them may be it.
   if (options.trace == TraceTarget::kFile)
     TraceOutput::NoteTarget(options.traceFile, options.listFiles, &context.traceFiles);
@@ -99,9 +102,10 @@ int main(int argc, char** argv) {
   Selection& selection = *opened.Value();
   if (selection.IsEmpty()) {
     if (!selection.Reading().Ok()) return Fail(kRunFailed, selection.Reading().Why());
-    // FILEs that stand for nothing (empty folders with -r) make a run with
-    // nothing in it, reported as such; no FILE at all is a wrong command.
-    if (options.files.empty()) {
+    // FILEs or lists that stand for nothing (empty folders with -r, a
+    // list with no path) make a run with nothing in it, reported as such;
+    // no FILE and no list at all is a wrong command.
+    if (options.files.empty() && options.listFiles.empty()) {
       console.Write(HostUsage());
       return Fail(kUsageError, "no FILE given");
     }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "MailText.h"
+
 namespace {
 
 bool GlobMatches(const std::optional<std::string>& glob, std::string_view value) {
@@ -14,6 +16,11 @@ bool GlobMatches(const std::optional<std::string>& glob, std::string_view value)
   // the text it was stored as, with its closing NUL, ends there.
   const std::string text(value);
   return ::fnmatch(glob->c_str(), text.c_str(), FNM_CASEFOLD) == 0;
+}
+
+// A sender or subject matches as stored or as a mail reader shows it.
+bool MailGlobMatches(const std::optional<std::string>& glob, std::string_view value) {
+  return !glob || MailTextMatches(*glob, value);
 }
 
 bool SameIgnoringCase(const std::string& a, std::string_view b) {
@@ -49,8 +56,8 @@ bool Passes(const Filters& filters, const MessageSummary& message) {
   if ((filters.since || filters.before) && !message.hasWhen) return false;
   if (filters.since && message.when < *filters.since) return false;
   if (filters.before && message.when >= *filters.before) return false;
-  return GlobMatches(filters.from, message.from) && GlobMatches(filters.to, message.to) &&
-         GlobMatches(filters.subject, message.subject);
+  return MailGlobMatches(filters.from, message.from) && GlobMatches(filters.to, message.to) &&
+         MailGlobMatches(filters.subject, message.subject);
 }
 
 bool ParseLocalDay(const char* text, int64_t* dayStart, int64_t* nextDayStart) {

@@ -10,7 +10,8 @@
 
 struct Filters {
   // Shell globs matched against the whole value, letter case ignored; a
-  // missing attribute counts as an empty value.
+  // missing attribute counts as an empty value. The sender and the
+  // subject match as stored or decoded (MailTextMatches).
   std::optional<std::string> from;
   std::optional<std::string> to;
   std::optional<std::string> subject;

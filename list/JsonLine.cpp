@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "MailText.h"
 #include "TypeCodeText.h"
 
 namespace {
@@ -64,6 +65,22 @@ std::string EscapeOtherControls(std::string json) {
   return escaped;
 }
 
+const char* const kDecodedAttributes[] = {"MAIL:from", "MAIL:name", "MAIL:subject"};
+
+// The sender's and the subject's values as a mail reader shows them,
+// those that differ from the stored text; null when none does.
+Json DecodedValues(const MessageFile& file) {
+  Json decoded;
+  for (const char* name : kDecodedAttributes) {
+    const Attribute* attribute = file.Find(name);
+    std::string_view text;
+    if (attribute == nullptr || !StringValue(*attribute, &text)) continue;
+    std::string shown = DecodedMailText(text);
+    if (shown != text) decoded[name] = std::move(shown);
+  }
+  return decoded;
+}
+
 }  // namespace
 
 std::string TypeCodeText(type_code type) {
@@ -77,9 +94,11 @@ std::string JsonLine(const std::string& path, const MessageFile& file) {
   Json object = Json::object();
   object["file"] = path;
   for (const Attribute& attribute : file.attributes) {
-    if (attribute.name == "file") continue;
+    if (attribute.name == "file" || attribute.name == "decoded") continue;
     object[attribute.name] = ValueOf(attribute);
   }
+  if (Json decoded = DecodedValues(file); !decoded.is_null())
+    object["decoded"] = std::move(decoded);
   // Replacing what is not UTF-8 with U+FFFD, the library takes each
   // maximal ill-formed subsequence as one.
   return EscapeOtherControls(object.dump(-1, ' ', false, Json::error_handler_t::replace));

@@ -15,8 +15,11 @@
 // type code, or "0x" and its eight hexadecimal digits when they are not
 // all printable. Bytes that are not UTF-8, in names and values alike,
 // become U+FFFD, one for each maximal ill-formed subsequence; an attribute
-// itself named "file" gives way to the path. Control characters (C0, DEL
-// and C1) are written as \u escapes.
+// itself named "file" gives way to the path. Where the sender's or the
+// subject's value (MAIL:from, MAIL:name, MAIL:subject) holds encoded words,
+// "decoded" holds an object of those values as DecodedMailText gives them,
+// under the same names; an attribute itself named "decoded" gives way.
+// Control characters (C0, DEL and C1) are written as \u escapes.
 std::string JsonLine(const std::string& path, const MessageFile& file);
 
 // The type code as JSON names it: "LONG", or "0x0000002A".

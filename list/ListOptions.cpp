@@ -162,7 +162,8 @@ const char* ListUsage() {
   return R"(Usage: inbox-list [--boot DIR] [OPTION]... [FOLDER]...
 Lists the mail messages in each FOLDER (by default the inbox
 BOOT/home/mail/in), one line each, oldest first: the status, the date in
-the local time zone, the sender, the subject, and "@" for an attachment.
+the local time zone ("-" for none), the sender, the subject, and "@" for an
+attachment; encoded words in the sender and the subject shown decoded.
 Only reads the folders: nothing in them is ever written.
 
 Options:
@@ -173,7 +174,8 @@ Options:
                        name.
   -r, --reverse        the other way round: newest first.
       --json           one JSON object a line with the path ("file") and
-                       every attribute under its own name.
+                       every attribute under its own name, as stored;
+                       "decoded" holds the sender and subject decoded.
   -a, --all            files of every type, not only text/x-email.
   -w, --width N        cut lines to N columns (0: never). Default: the
                        terminal's width on a terminal, no cut otherwise.
@@ -183,9 +185,9 @@ Options:
 
 Filters (all of those given must hold; GLOBs are shell patterns matched
 against the whole value, letter case ignored):
-      --from GLOB      MAIL:from matches.
+      --from GLOB      MAIL:from matches, as stored or decoded.
       --to GLOB        MAIL:to matches.
-      --subject GLOB   MAIL:subject matches.
+      --subject GLOB   MAIL:subject matches, as stored or decoded.
       --status STATUS  MAIL:status is STATUS (letter case ignored).
       --since DATE     from that day (YYYY-MM-DD, local time) on.
       --until DATE     up to the end of that day.

@@ -8,6 +8,7 @@
 
 #include "DisplayText.h"
 #include "JsonLine.h"
+#include "MailText.h"
 #include "MessageSummary.h"
 #include "SidecarLayout.h"
 
@@ -122,6 +123,10 @@ void Listing::PrintLines(FILE* out, size_t width, bool heading) {
   }
   for (size_t i = 0; i < records_.Count(); ++i) {
     LineFields fields = records_.Line(i);
+    const std::string sender = DecodedMailText(fields.sender);
+    const std::string subject = DecodedMailText(fields.subject);
+    fields.sender = sender;
+    fields.subject = subject;
     // A file that says nothing of itself (as --all may list) is known
     // by its name, rather than by an empty line.
     if (fields.status.empty() && !fields.hasWhen && fields.sender.empty() && fields.subject.empty())

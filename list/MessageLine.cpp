@@ -67,11 +67,23 @@ std::string LocalDateText(int64_t when) {
   return text;
 }
 
+size_t SenderColumns(size_t width) {
+  constexpr size_t kBeforeSender = kStatusColumns + kGapColumns + kDateColumns + kGapColumns;
+  if (width == kNoColumnLimit) return kSenderColumns;
+  // The columns the sender and the subject share, besides the gap.
+  const size_t shared =
+      width > kBeforeSender + kGapColumns ? width - kBeforeSender - kGapColumns : 0;
+  if (shared >= kSenderColumns + kSubjectColumns) return kSenderColumns;
+  return std::max(shared / 2, shared > kSubjectColumns ? shared - kSubjectColumns : 0);
+}
+
 std::string FormatLine(const LineFields& fields, size_t width) {
   Line line(width);
   line.Column(fields.status, kStatusColumns);
-  line.Column(fields.hasWhen ? LocalDateText(fields.when) : "", kDateColumns);
-  line.Column(fields.sender, kSenderColumns);
+  std::string date;
+  if (fields.hasWhen) date = fields.when > 0 ? LocalDateText(fields.when) : kNoDate;
+  line.Column(date, kDateColumns);
+  line.Column(fields.sender, SenderColumns(width));
   line.Rest(fields.subject, fields.hasAttachment ? kMarkColumns : 0);
   if (fields.hasAttachment) {
     line.TrimTrailingSpaces();
@@ -84,7 +96,7 @@ std::string FormatHeading(size_t width) {
   Line line(width);
   line.Column("STATUS", kStatusColumns);
   line.Column("DATE", kDateColumns);
-  line.Column("FROM", kSenderColumns);
+  line.Column("FROM", SenderColumns(width));
   line.Rest("SUBJECT", 0);
   return line.Take();
 }

@@ -24,17 +24,28 @@ struct LineFields {
 constexpr size_t kStatusColumns = 8;
 constexpr size_t kDateColumns = 16;
 constexpr size_t kSenderColumns = 22;
+// What the subject is given before the sender column is narrowed for it.
+constexpr size_t kSubjectColumns = 20;
 constexpr char kAttachmentMark[] = " @";
+// The date column of a message without a time of its own (0, or before
+// 1970, as a two-digit year gives).
+constexpr char kNoDate[] = "-";
 
 // The local date and time, "YYYY-MM-DD HH:MM".
 std::string LocalDateText(int64_t when);
 
+// The columns of the sender in a line of `width` columns: kSenderColumns,
+// unless that leaves the subject fewer than kSubjectColumns; the sender
+// then gives up columns to the subject, down to half of what the two
+// share, so that the subject keeps a column down to about 40 columns.
+size_t SenderColumns(size_t width);
+
 // The line for the message, without its line feed or trailing spaces, its
 // texts shown as AppendShown shows them, the status and the sender cut to
-// their columns. The line takes at most `width` columns (kNoColumnLimit
-// for no limit): the subject is cut to make room for the attachment mark,
-// and a line too narrow for the columns before the subject is cut where
-// the width ends.
+// their columns, a time of 0 or less shown as kNoDate. The line takes at
+// most `width` columns (kNoColumnLimit for no limit): the subject is cut
+// to make room for the attachment mark, and a line too narrow for the
+// columns before the subject is cut where the width ends.
 std::string FormatLine(const LineFields& fields, size_t width);
 
 // The heading above the lines, fitted to `width` the same way.

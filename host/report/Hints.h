@@ -1,5 +1,5 @@
 // What the host tells the user at the end of a run about options that
-// would have served the files it met better.
+// would have served the files it met better, or worse.
 #ifndef HOST_HINTS_H
 #define HOST_HINTS_H
 
@@ -9,16 +9,23 @@
 
 struct HintCounts {
   // Handed as they are with line feeds but no carriage return, which the
-  // add-on's header search ends a value at.
+  // add-on's header search ends a value at; one of them standard input.
   int64_t lineFeedsOnly = 0;
-  // Handed whole although they begin with "From " and hold another
-  // separator: several messages of an mbox made one.
+  bool lineFeedsOnlyOnStandardInput = false;
+  // Handed whole although they begin with an mbox's "From " envelope
+  // line: an mbox made one message, or a message that keeps its envelope.
   int64_t mboxLooks = 0;
+  bool mboxLooksOnStandardInput = false;
+  // Read as mboxes with --mbox, and how many of them were refused as no
+  // mbox at all.
+  int64_t mboxSources = 0;
+  int64_t notMbox = 0;
   // Folders handed as they are, without -r: the add-on converts none.
   int64_t folders = 0;
 };
 
-// One line for each count that is not 0, naming the option to use.
+// One line for each count that calls for a hint, naming the option to
+// use or to leave out.
 void SayHints(const HintCounts& counts, Console& console);
 
 #endif  // HOST_HINTS_H

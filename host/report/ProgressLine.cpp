@@ -37,7 +37,7 @@ size_t TerminalColumns(FILE* stream) {
 std::string ProgressText(const ProgressState& state) {
   std::string text = GroupedNumber(state.done);
   if (state.total) text += " of " + GroupedNumber(*state.total);
-  text += " files";
+  text += state.messages ? " messages" : " files";
   if (state.share && !state.finished) {
     const double share = *state.share < 0 ? 0 : *state.share > 1 ? 1 : *state.share;
     text += "  " + std::to_string(static_cast<int>(share * 100)) + "% of the mbox";
@@ -81,6 +81,7 @@ void ProgressLine::Draw(int64_t done, int64_t bytes, bool finished) {
   state.share = share_;
   state.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
   state.finished = finished;
+  state.messages = messages_ != nullptr && *messages_;
   std::string text = ProgressText(state);
   if (drawing_ == Drawing::kTerminal) {
     // A line wider than the terminal would wrap, and the carriage return

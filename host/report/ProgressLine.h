@@ -7,7 +7,10 @@
 // they are read, the line shows the share of the mbox read instead of a
 // total:
 //
-//   1,234 files  37% of the mbox  812 msg/s  3.1 MiB/s
+//   1,234 messages  37% of the mbox  812 msg/s  3.1 MiB/s
+//
+// The items are counted as "messages" once an mbox or standard input is
+// in the selection, as "files" otherwise.
 #ifndef HOST_PROGRESS_LINE_H
 #define HOST_PROGRESS_LINE_H
 
@@ -27,6 +30,7 @@ struct ProgressState {
   // The share of the mbox being read, from 0 to 1; nullopt when no mbox
   // of a known size is.
   std::optional<double> share;
+  bool messages = false;  // items are counted as messages, not files
 };
 
 // The text of the line, without any control characters.
@@ -52,6 +56,9 @@ class ProgressLine {
   void Update(int64_t done, int64_t bytes);
   // The share of the mbox being read (0 to 1), or nullopt when none is.
   void SetShare(std::optional<double> share) { share_ = share; }
+  // Counts the items as messages whenever `*messages` is true, as it may
+  // become during the run; `messages` outlives the line.
+  void CountMessagesWhen(const bool* messages) { messages_ = messages; }
   // The number of items in all, once a selection read as a stream ended.
   void SetTotal(int64_t total) { total_ = total; }
   // Takes the line away before other words are written to the same
@@ -69,6 +76,7 @@ class ProgressLine {
   Drawing drawing_;
   std::optional<int64_t> total_;
   std::optional<double> share_;
+  const bool* messages_ = nullptr;
   Clock::time_point start_;
   Clock::time_point nextDrawing_;
   bool drawn_ = false;      // a state is on the line now

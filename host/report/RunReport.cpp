@@ -60,8 +60,8 @@ void RunReport::NotConverted(const std::string& label, const std::string& reason
 }
 
 void RunReport::Print(Console& console) const {
-  console.Say(GroupedNumber(converted_) + " of " + GroupedNumber(Total()) + " converted into " +
-              PrintableLabel(inboxFolder_));
+  console.Say(GroupedNumber(converted_) + " of " + GroupedNumber(Total()) +
+              (messages_ ? " messages" : "") + " converted into " + PrintableLabel(inboxFolder_));
   if (spill_ != nullptr) SaySpilledLines(spill_, console);
   SayLines(lines_, console);
 }

@@ -3,6 +3,9 @@
 // naming it and the reason.
 //
 //   inbox-import: 4,998 of 5,000 converted into /home/u/.../home/mail/in
+//
+// ("4,998 of 5,000 messages converted" when an mbox or standard input is
+// among them)
 //   inbox-import: notes/old.eml: not found
 //   inbox-import: notes/huge.eml: too large
 #ifndef HOST_RUN_REPORT_H
@@ -22,6 +25,9 @@ class RunReport {
   ~RunReport();
 
   void Converted() { ++converted_; }
+  // The items are messages (of an mbox, or standard input), and the
+  // report says so: "N of M messages converted".
+  void CountMessages() { messages_ = true; }
   void NotConverted(const std::string& label, const std::string& reason);
 
   int64_t Total() const { return converted_ + notConverted_; }
@@ -34,6 +40,7 @@ class RunReport {
   std::string inboxFolder_;
   int64_t converted_ = 0;
   int64_t notConverted_ = 0;
+  bool messages_ = false;
   // The lines of the items not converted ("LABEL: REASON\n"). A run over a long list may fail
   // on many of them: past a size they are kept in an unnamed temporary
   // file rather than in memory.

@@ -1,5 +1,6 @@
 #include "FileItems.h"
 
+#include "MailFirstLine.h"
 #include "OutcomeRecorder.h"
 
 const char kStandardInputLabel[] = "standard input";
@@ -10,9 +11,32 @@ std::string ReadFailure(status_t status) {
   return std::string("read failed: ") + StatusText(status);
 }
 
-void CountHints(const HintScan& scan, const ReadingOptions& options, HintCounts* hints) {
-  if (!options.crlf && scan.LineFeedsOnly()) ++hints->lineFeedsOnly;
-  if (!options.mbox && scan.LooksLikeMbox()) ++hints->mboxLooks;
+enum class Source { kFile, kStandardInput };
+
+void CountHints(const HintScan& scan, const ReadingOptions& options, Source source,
+                HintCounts* hints) {
+  const bool standardInput = source == Source::kStandardInput;
+  if (!options.crlf && scan.LineFeedsOnly()) {
+    ++hints->lineFeedsOnly;
+    hints->lineFeedsOnlyOnStandardInput |= standardInput;
+  }
+  if (!options.mbox && scan.BeginsWithEnvelopeLine()) {
+    ++hints->mboxLooks;
+    hints->mboxLooksOnStandardInput |= standardInput;
+  }
+}
+
+// Shows `scan` the source's beginning, up to its first line's end. False
+// when a read fails.
+bool ScanFirstLine(InputFile& reader, HintScan* scan) {
+  char head[kFirstLineLookLength];
+  while (!scan->FirstLineSeen()) {
+    const ssize_t got = reader.Read(head, sizeof(head));
+    if (got < 0) return false;
+    if (got == 0) break;
+    scan->Feed(head, static_cast<size_t>(got));
+  }
+  return true;
 }
 
 // How far ReadIntoCopy reads.
@@ -99,15 +123,17 @@ ItemSource::Next AsItIs::NextItem(SelectionItem* item, std::string*) {
   return Next::kItem;
 }
 
-FileItems::FileItems(std::string path, ReadingContext* context)
+FileItems::FileItems(std::string path, ReadingContext* context, Found found)
     : path_(std::move(path)),
       context_(context),
+      found_(found),
       copy_(LineEnds::kCrLfForLineFeedsOnly, context->largestText) {}
 
 ItemSource::Next FileItems::NextItem(SelectionItem* item, std::string*) {
   copy_.Release();
   if (given_) return Next::kEnd;
   given_ = true;
+  if (found_ == Found::kInFolder && LeftOutAsNoMail(item)) return Next::kItem;
   std::unique_ptr<InputFile> reader;
   const status_t status = InputFile::OpenFile(path_, &reader);
   if (HandedWithoutText(status, status == B_OK ? reader->Size() : -1, item)) return Next::kItem;
@@ -124,6 +150,19 @@ ItemSource::Next FileItems::NextItem(SelectionItem* item, std::string*) {
   Scan(*reader);
   HandAsItIs(item, reader->Size());
   return Next::kItem;
+}
+
+bool FileItems::LeftOutAsNoMail(SelectionItem* item) {
+  std::unique_ptr<InputFile> reader;
+  HintScan scan;
+  if (InputFile::OpenFile(path_, &reader) != B_OK || !ScanFirstLine(*reader, &scan)) return false;
+  if (scan.FirstLineIsMail()) return false;
+  RefuseItem(path_,
+             reader->Size() == 0 ? "not a mail message: empty"
+                                 : "not a mail message: its first line is neither a header "
+                                   "line nor a \"From \" line",
+             item);
+  return true;
 }
 
 bool FileItems::HandedWithoutText(status_t status, int64_t size, SelectionItem* item) {
@@ -151,7 +190,7 @@ void FileItems::Scan(InputFile& reader) {
   // it for itself.
   for (ssize_t got; !scan.Decided() && (got = reader.Read(buffer.data(), buffer.size())) > 0;)
     scan.Feed(buffer.data(), static_cast<size_t>(got));
-  CountHints(scan, context_->options, &context_->hints);
+  CountHints(scan, context_->options, Source::kFile, &context_->hints);
 }
 
 void FileItems::CopyWithCrLf(InputFile& reader, SelectionItem* item) {
@@ -165,7 +204,7 @@ void FileItems::CopyWithCrLf(InputFile& reader, SelectionItem* item) {
     copy_.Release();
     return RefuseItem(path_, ReadFailure(status), item);
   }
-  CountHints(scan, context_->options, &context_->hints);
+  CountHints(scan, context_->options, Source::kFile, &context_->hints);
   if (copy_.HasCarriageReturn() || !copy_.HasLineFeed()) {
     copy_.Release();
     return HandAsItIs(item, reader.Size());
@@ -217,6 +256,6 @@ void StandardInputMessage::Copy(InputFile& reader, SelectionItem* item) {
     copy_.Release();
     return RefuseItem(kStandardInputLabel, reason, item);
   }
-  CountHints(scan, context_->options, &context_->hints);
+  CountHints(scan, context_->options, Source::kStandardInput, &context_->hints);
   FillFromCopy(copy_, kStandardInputLabel, read, read, item);
 }

@@ -26,18 +26,30 @@ class AsItIs : public ItemSource {
 
 // A FILE of the selection that is not an mbox: one item. Without --crlf
 // the file is handed by its path, and read first as far as the hints
-// need (HintScan: a carriage return seen and the mbox look decided, often
-// in the first block); with --crlf a file with line feeds but no carriage
-// return is handed as a copy with CR LF line ends. A file the host cannot
-// read, a folder, a pipe or a device is handed by its path: the add-on's
-// own attempt gives the report its reason, in the same words as for any
-// file.
+// need (HintScan: a carriage return seen and the first line at hand,
+// often in the first block); with --crlf a file with line feeds but no
+// carriage return is handed as a copy with CR LF line ends. A file the
+// host cannot read, a folder, a pipe or a device is handed by its path:
+// the add-on's own attempt gives the report its reason, in the same words
+// as for any file.
+//
+// A file found in a folder under -r is looked at first: one whose first
+// line is neither a header line nor an mbox envelope line (a README, a
+// picture, an empty file) is no mail, and left out as a refused item.
 class FileItems : public ItemSource {
  public:
-  FileItems(std::string path, ReadingContext* context);
+  enum class Found {
+    kNamed,     // named by the user, on the command line or in a list
+    kInFolder,  // found under a folder walked with -r
+  };
+  FileItems(std::string path, ReadingContext* context, Found found = Found::kNamed);
   Next NextItem(SelectionItem* item, std::string* error) override;
 
  private:
+  // Fills `*item` with a refusal and returns true for a file found in a
+  // folder that is no mail. A file that cannot be read is handed as it
+  // is, to be named with what the add-on meets.
+  bool LeftOutAsNoMail(SelectionItem* item);
   // Fills `*item` and returns true for a file with no text to read: not
   // there, not a regular file (as `status` says), or empty.
   bool HandedWithoutText(status_t status, int64_t size, SelectionItem* item);
@@ -50,6 +62,7 @@ class FileItems : public ItemSource {
 
   std::string path_;
   ReadingContext* context_;
+  Found found_;
   MessageCopy copy_;
   bool given_ = false;
 };

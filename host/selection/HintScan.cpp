@@ -1,21 +1,24 @@
 #include "HintScan.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "MailFirstLine.h"
 
 void HintScan::Feed(const char* bytes, size_t size) {
   if (!sawCarriageReturn_ && std::memchr(bytes, '\r', size) != nullptr) sawCarriageReturn_ = true;
   if (!sawLineFeed_ && std::memchr(bytes, '\n', size) != nullptr) sawLineFeed_ = true;
-  if (mboxDecided_) return;
-  size_t taken = 0;
-  switch (splitter_.Feed(bytes, size, &taken)) {
-    case MboxSplitter::Step::kMessageEnded:  // ended by a second separator
-      looksLikeMbox_ = true;
-      mboxDecided_ = true;
-      break;
-    case MboxSplitter::Step::kNotMbox:
-      mboxDecided_ = true;
-      break;
-    default:
-      break;
-  }
+  if (firstLineSeen_) return;
+  const size_t room = kFirstLineLookLength - firstLine_.size();
+  const void* lineEnd = std::memchr(bytes, '\n', std::min(size, room));
+  const size_t take =
+      lineEnd != nullptr ? static_cast<const char*>(lineEnd) - bytes : std::min(size, room);
+  firstLine_.append(bytes, take);
+  firstLineSeen_ = lineEnd != nullptr || firstLine_.size() == kFirstLineLookLength;
+}
+
+bool HintScan::BeginsWithEnvelopeLine() const { return IsFromEnvelopeLine(firstLine_); }
+
+bool HintScan::FirstLineIsMail() const {
+  return IsFromEnvelopeLine(firstLine_) || IsHeaderLine(firstLine_);
 }

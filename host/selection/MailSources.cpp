@@ -40,7 +40,8 @@ ItemSource::Next MailSources::NextItem(SelectionItem* item, std::string* error) 
     std::string path, reason;
     switch (NextPath(&path, &reason, error)) {
       case PathStep::kPath:
-        current_ = ItemsOf(path);
+        current_ = ItemsOf(
+            path, walk_ != nullptr ? FileItems::Found::kInFolder : FileItems::Found::kNamed);
         break;
       case PathStep::kUnreadable:
         RefuseItem(path, reason, item);
@@ -86,17 +87,18 @@ MailSources::PathStep MailSources::NextPath(std::string* path, std::string* reas
   }
 }
 
-std::unique_ptr<ItemSource> MailSources::ItemsOf(const std::string& path) {
+std::unique_ptr<ItemSource> MailSources::ItemsOf(const std::string& path, FileItems::Found found) {
   const bool mbox = context_->options.mbox;
   if (IsTraceFile(path, &context_->traceFiles))
     return std::make_unique<RefusedSource>(
         path == kStandardInput ? kStandardInputLabel : path,
         "the trace of this run is written to it; it is not read as mail");
+  if (mbox || path == kStandardInput) context_->countsMessages = true;
   // The paths of a walk always hold a '/': "-" is only ever the user's.
   if (path == kStandardInput) {
     if (mbox) return MboxStandardInputItems(context_);
     return std::make_unique<StandardInputMessage>(context_);
   }
   if (mbox) return MboxFileItems(path, context_);
-  return std::make_unique<FileItems>(path, context_);
+  return std::make_unique<FileItems>(path, context_, found);
 }

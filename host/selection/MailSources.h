@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "FileItems.h"
 #include "FolderWalk.h"
 #include "PathSource.h"
 #include "ReadingContext.h"
@@ -31,8 +32,9 @@ class MailSources : public ItemSource {
   enum class PathStep { kPath, kUnreadable, kEnd, kFailed };
   // The next path of the selection, folders walked.
   PathStep NextPath(std::string* path, std::string* reason, std::string* error);
-  // The items of one path: a file, an mbox, standard input.
-  std::unique_ptr<ItemSource> ItemsOf(const std::string& path);
+  // The items of one path: a file, an mbox, standard input. `found` tells
+  // whether the path was named or found under a folder walked with -r.
+  std::unique_ptr<ItemSource> ItemsOf(const std::string& path, FileItems::Found found);
 
   std::unique_ptr<PathSource> paths_;
   ReadingContext* context_;

@@ -8,7 +8,9 @@ MboxItems::MboxItems(std::unique_ptr<InputFile> reader, std::string label, Readi
       label_(std::move(label)),
       context_(context),
       copy_(LineEnds::kCrLfForLineFeedsOnly, context->largestText),
-      splitter_(&copy_) {}
+      splitter_(&copy_) {
+  ++context->hints.mboxSources;
+}
 
 ItemSource::Next MboxItems::NextItem(SelectionItem* item, std::string*) {
   copy_.Release();
@@ -33,6 +35,7 @@ ItemSource::Next MboxItems::NextItem(SelectionItem* item, std::string*) {
       TakeMessage(item);
       return Next::kItem;
     case MboxSplitter::Step::kNotMbox:
+      ++context_->hints.notMbox;
       RefuseItem(label_, "not an mbox: it does not begin with a \"From \" line", item);
       break;
     case MboxSplitter::Step::kEmpty:

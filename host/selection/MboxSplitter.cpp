@@ -2,13 +2,15 @@
 
 #include <cstring>
 
+#include "MailFirstLine.h"
+
 namespace {
 
-constexpr char kFrom[] = "From ";
-constexpr size_t kFromLength = sizeof(kFrom) - 1;
+constexpr size_t kFromLength = kEnvelopeLineStart.size();
 
+// The line so far could still be an envelope line.
 bool BeginsLikeFrom(const char* head, size_t length) {
-  return length <= kFromLength && std::memcmp(head, kFrom, length) == 0;
+  return length <= kFromLength && std::memcmp(head, kEnvelopeLineStart.data(), length) == 0;
 }
 
 bool IsEmptyLine(const char* head, size_t length) {
@@ -107,9 +109,9 @@ bool MboxSplitter::TakeHeadByte(char c) {
   }
   if (headLength_ < kFromLength && BeginsLikeFrom(head_, headLength_)) return false;
   if (headLength_ == kFromLength && BeginsLikeFrom(head_, headLength_)) {
-    if (quotes_ == 0 && pendingEmpty_ != nullptr) {
-      // A separator: the empty line before it and the line itself belong
-      // to no message.
+    if (quotes_ == 0) {
+      // A separator, whatever the line before it: the empty line before
+      // it, if any, and the line itself belong to no message.
       pendingEmpty_ = nullptr;
       headLength_ = 0;
       lastSeparatorByte_ = ' ';

@@ -15,13 +15,14 @@ class MessageSink {
   virtual void Append(const char* bytes, size_t size) = 0;
 };
 
-// An mbox is a run of messages, each after a separator: a line beginning
-// with "From " that is the first line of the stream or follows an empty
-// line. An empty line is "\n" or "\r\n", so that mboxes written with
-// CR LF line ends split alike. The one empty line before a separator, and
-// the one at the end of the stream, belong to no message. A line of ">"s
-// followed by "From " is a quoted line of the message and loses one ">";
-// a "From " line that follows a line with text is part of the message.
+// An mbox is a run of messages, each after a separator: every line that
+// begins with "From ", the stream's first line among them, as every mail
+// reader splits an mbox. A body line beginning with "From " that the
+// writer of the mbox did not quote therefore starts a new message. An
+// empty line is "\n" or "\r\n", so that mboxes written with CR LF line
+// ends split alike. The one empty line before a separator, and the one at
+// the end of the stream, belong to no message. A line of ">"s followed by
+// "From " is a quoted line of the message and loses one ">".
 class MboxSplitter {
  public:
   enum class Step {

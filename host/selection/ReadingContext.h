@@ -42,6 +42,9 @@ struct ReadingContext {
   int64_t largestText = kLargestText;
   // Read once already (by --files-from - or an earlier "-").
   bool standardInputTaken = false;
+  // An mbox or standard input is in the selection: its items are counted
+  // as messages rather than files. Set as such a source is met.
+  bool countsMessages = false;
   TraceFiles traceFiles;
   // The read buffer; one item source at a time uses it.
   std::vector<char> buffer = std::vector<char>(256 * 1024);

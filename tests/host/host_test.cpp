@@ -212,7 +212,6 @@ TEST_F(HostTest, WrongUseFailsWithAClearMessage) {
   ASSERT_EQ(::symlink(PathOf("nowhere").c_str(), PathOf("dangling/home/mail/in").c_str()), 0);
   ASSERT_EQ(::mkdir(PathOf("list-folder").c_str(), 0755), 0);
   ASSERT_EQ(::mkfifo(PathOf("list-fifo").c_str(), 0644), 0);
-  const std::string emptyList = WriteFile("empty.list", "\n\n");
   const std::string binaryList = WriteFile("binary.list", file + "\n" + std::string(64, '\0'));
   struct Case {
     const char* what;
@@ -223,7 +222,6 @@ TEST_F(HostTest, WrongUseFailsWithAClearMessage) {
   std::vector<Case> cases = {
       {"unknown option", {"--bogus", file}, 2, "inbox-import: unrecognized option '--bogus'\n"},
       {"no FILE", {"--boot", Boot()}, 2, "Usage: inbox-import"},
-      {"no FILE in the list", {"--boot", Boot(), "--files-from", emptyList}, 2, "Usage:"},
       {"--boot without its folder",
        {"--boot"},
        2,
@@ -308,6 +306,32 @@ TEST_F(HostTest, WrongUseFailsWithAClearMessage) {
   }
   EXPECT_TRUE(InboxNames().empty());
   EXPECT_FALSE(PathExists(PathOf("nowhere"))) << "nothing is made where the link points";
+}
+
+// A cron job that found nothing new hands an empty list: a run with
+// nothing in it, as -r over empty folders is.
+TEST_F(HostTest, AListWithNoPathIsAnEmptySelection) {
+  const std::string empty = WriteFile("empty.list", "");
+  const std::string blank = WriteFile("blank.list", "\n\n");
+  const std::string host = HOST_PROGRAM;
+  const struct {
+    const char* what;
+    std::string shell;  // $0 is the host, $1 the boot folder
+  } cases[] = {
+      {"an empty file", "exec \"$0\" --boot \"$1\" --files-from '" + empty + "'"},
+      {"blank lines", "exec \"$0\" --boot \"$1\" --files-from '" + blank + "'"},
+      {"an empty pipe", ": | exec \"$0\" --boot \"$1\" --files-from -"},
+      {"an empty NUL-separated pipe",
+       "printf '\\0\\0' | exec \"$0\" --boot \"$1\" -0 --files-from -"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult run = Spawn({"/bin/sh", "-c", c.shell, host, Boot()});
+    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+    EXPECT_EQ(run.err, "inbox-import: 0 of 0 converted into " + Boot() + "/home/mail/in\n")
+        << c.what;
+    EXPECT_EQ(run.out, "Started\nFinished\n") << c.what;
+  }
+  EXPECT_TRUE(InboxNames().empty());
 }
 
 TEST_F(HostTest, AnUnreadableListIsRefused) {

@@ -22,8 +22,8 @@ TEST_F(LinuxMailFaultsTest, HintsNameTheOptionOnceAtTheEnd) {
       "inbox-import: 2 files had line feeds but no carriage returns, so their header values "
       "came out empty or run together; --crlf hands such files over with CR LF line ends\n";
   const std::string mboxHint =
-      "inbox-import: 1 file looked like an mbox (messages each after a \"From \" line) and "
-      "became one message; --mbox converts the messages one by one\n";
+      "inbox-import: 1 file began with a \"From \" line, as an mbox does, and became one "
+      "message with that line in its text; --mbox converts the messages of an mbox one by one\n";
 
   const ProgramResult plain = Host({first, crLf, mbox, second}, Boot());
   ASSERT_EQ(plain.status, 0) << plain.err;
@@ -36,6 +36,17 @@ TEST_F(LinuxMailFaultsTest, HintsNameTheOptionOnceAtTheEnd) {
   const ProgramResult both = Host({"--crlf", "--mbox", mbox}, PathOf("b3"));
   EXPECT_EQ(both.err.find("hands such files"), std::string::npos) << both.err;
   EXPECT_EQ(both.err.find("converts the messages"), std::string::npos) << both.err;
+
+  const ProgramResult notMboxes = Host({"--mbox", first, second, mbox}, PathOf("b4"));
+  EXPECT_EQ(notMboxes.status, 3);
+  EXPECT_NE(notMboxes.err.find("\ninbox-import: 2 of 3 files read with --mbox were no mbox (they "
+                               "do not begin with a \"From \" line); without --mbox each file is "
+                               "one message, and -r converts the files under a folder\n"),
+            std::string::npos)
+      << notMboxes.err;
+  const ProgramResult oneNotMbox = Host({"--mbox", first, mbox, mbox}, PathOf("b5"));
+  EXPECT_EQ(oneNotMbox.err.find("without --mbox"), std::string::npos)
+      << "most were mboxes: " << oneNotMbox.err;
 }
 
 TEST_F(LinuxMailFaultsTest, BadInputIsToldAndTheRestConverted) {
@@ -54,7 +65,7 @@ TEST_F(LinuxMailFaultsTest, BadInputIsToldAndTheRestConverted) {
   EXPECT_EQ(run.err, "inbox-import: " + truncated +
                          ", message 2: the file ends inside this message, in "
                          "the middle of a line; converted as it stands\n" +
-                         ReportHead(5, 10, Boot()) + "inbox-import: " + empty +
+                         ReportHead(5, 10, Boot(), Counted::kMessages) + "inbox-import: " + empty +
                          ": empty; no message in it\n"
                          "inbox-import: " +
                          text +
@@ -131,7 +142,8 @@ TEST_F(LinuxMailFaultsTest, AnMboxIsReadAsAStreamInMemoryThatDoesNotGrowWithIt) 
                   ".peak\" \"$HOST\" --boot \"$BOOT\" --mbox \"$DIR/" + m.name + "\"",
               PathOf(std::string("boot-") + m.name), {sanitizer});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, ReportHead(m.count, m.count, PathOf(std::string("boot-") + m.name)))
+    EXPECT_EQ(run.err, ReportHead(m.count, m.count, PathOf(std::string("boot-") + m.name),
+                                  Counted::kMessages))
         << m.name;
     EXPECT_EQ(CountOf(run.out, "MAIL:status: written\n"), static_cast<size_t>(m.count)) << m.name;
     peak[m.name] = PeakKiB(peakFile);

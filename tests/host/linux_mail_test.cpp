@@ -34,7 +34,7 @@ TEST_F(LinuxMailTest, TheMessagesOfAnMboxBecomeInboxMessagesWithCrLf) {
   EXPECT_EQ(ann.attributes.at("MAIL:subject"), Text("Quoting"));
   EXPECT_EQ(ann.attributes.at("MAIL:when"), StoredValue("TIME", Int32Bytes(947581500)));
   EXPECT_EQ(inbox.at("Bob _947671200").bytes, CrLf(kSecond));
-  EXPECT_EQ(run.err, ReportHead(2, 3, Boot()) + "inbox-import: " + mbox +
+  EXPECT_EQ(run.err, ReportHead(2, 3, Boot(), Counted::kMessages) + "inbox-import: " + mbox +
                          ", message 2: empty message; nothing to convert\n")
       << "each message counts, the empty one too";
 }
@@ -85,6 +85,48 @@ TEST_F(LinuxMailTest, AMaildirIsWalkedWithRecursiveAndItsTmpLeftOut) {
                           "-r converts the files under it\n");
 }
 
+// A mail folder holds other files too: under -r only mail is converted,
+// with or without --crlf; the same files named are converted as they are.
+TEST_F(LinuxMailTest, UnderRecursiveFilesThatAreNoMailAreLeftOut) {
+  ASSERT_EQ(::system(("mkdir -p '" + PathOf("mail/Maildir/cur") + "'").c_str()), 0);
+  const std::string seen = "Return-Path: <seen@x>\nFrom: Seen <seen@x>\n\nOld.\n";
+  const std::string patch = "From 1234abcd Mon Sep 17 00:00:00 2001\nFrom: Dev <dev@x>\n\nFix.\n";
+  Source("mail/Maildir/cur/1000.1.host:2,S", seen);
+  const std::string readme = Source("mail/README", "These folders hold my mail.\n");
+  const std::string empty = Source("mail/empty", "");
+  Source("mail/fix.patch", patch);
+  const std::string leftOut =
+      "inbox-import: " + readme +
+      ": not a mail message: its first line is neither a header line nor a \"From \" line\n"
+      "inbox-import: " +
+      empty + ": not a mail message: empty\n";
+  const std::string mboxHint =
+      "inbox-import: 1 file began with a \"From \" line, as an mbox does, and became one "
+      "message with that line in its text; --mbox converts the messages of an mbox one by one\n";
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"-r", "--crlf"}, std::vector<std::string>{"-r", "-q"}}) {
+    const std::string boot = PathOf("boot" + options[1]);
+    std::vector<std::string> arguments = options;
+    arguments.push_back(PathOf("mail"));
+    const ProgramResult run = Host(arguments, boot);
+    EXPECT_EQ(run.status, 3) << options[1];
+    const std::string lineFeedHint =
+        options[1] == "--crlf"
+            ? ""
+            : "inbox-import: 2 files had line feeds but no carriage returns, so their header "
+              "values came out empty or run together; --crlf hands such files over with CR LF "
+              "line ends\n";
+    EXPECT_EQ(run.err, ReportHead(2, 4, boot) + leftOut + lineFeedHint + mboxHint) << options[1];
+    const std::vector<std::string> names =
+        options[1] == "--crlf" ? std::vector<std::string>{"Dev _0", "Seen _0"}
+                               : std::vector<std::string>{"_0", "_1"};  // no header value found
+    EXPECT_EQ(NamesOf(InboxFilesOf(boot)), names) << options[1];
+  }
+  const ProgramResult named = Host({"-q", readme}, PathOf("named-boot"));
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(NamesOf(InboxFilesOf(PathOf("named-boot"))), std::vector<std::string>{"_0"});
+}
+
 TEST_F(LinuxMailTest, AFolderWithNothingUnderItIsARunWithNothingInIt) {
   ASSERT_EQ(::system(("mkdir -p '" + PathOf("Maildir/cur") + "'").c_str()), 0);
   const ProgramResult run = Host({"-r", PathOf("Maildir")}, Boot());
@@ -100,13 +142,15 @@ TEST_F(LinuxMailTest, AMessageOrAnMboxFromAPipe) {
       Shell("cat \"$DIR/message\" | exec \"$HOST\" --boot \"$BOOT\" --crlf -", PathOf("one-boot"));
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_TRUE(InboxFilesOf(PathOf("one-boot")) == ExpectedInbox({CrLf(kSecond)}));
-  EXPECT_EQ(one.err, ReportHead(1, 1, PathOf("one-boot")));
+  EXPECT_EQ(one.err, ReportHead(1, 1, PathOf("one-boot"), Counted::kMessages));
 
   const ProgramResult many =
       Shell("cat \"$DIR/mbox\" | exec \"$HOST\" --boot \"$BOOT\" --mbox \"$DIR/message\" - 2>&1",
             PathOf("many-boot"));
   ASSERT_EQ(many.status, 3) << many.out;
-  EXPECT_NE(many.out.find(ReportHead(2, 4, PathOf("many-boot"))), std::string::npos) << many.out;
+  EXPECT_NE(many.out.find(ReportHead(2, 4, PathOf("many-boot"), Counted::kMessages)),
+            std::string::npos)
+      << many.out;
   EXPECT_NE(many.out.find("inbox-import: " + message + ": not an mbox"), std::string::npos);
   EXPECT_NE(many.out.find("inbox-import: standard input, message 2: empty message"),
             std::string::npos)
@@ -117,7 +161,10 @@ TEST_F(LinuxMailTest, AMessageOrAnMboxFromAPipe) {
       Shell("cat \"$DIR/message\" | exec \"$HOST\" --boot \"$BOOT\" -", PathOf("as-is-boot"));
   ASSERT_EQ(asItIs.status, 0) << asItIs.err;
   EXPECT_TRUE(InboxFilesOf(PathOf("as-is-boot")) == ExpectedInbox({kSecond}));
-  EXPECT_NE(asItIs.err.find("1 file had line feeds but no carriage returns"), std::string::npos)
+  EXPECT_NE(asItIs.err.find("\ninbox-import: standard input had line feeds but no carriage "
+                            "returns, so its header values came out empty or run together; "
+                            "--crlf hands it over with CR LF line ends\n"),
+            std::string::npos)
       << asItIs.err;
 }
 
@@ -126,7 +173,7 @@ TEST_F(LinuxMailTest, StandardInputClosedATerminalOrReadAlready) {
   const ProgramResult closed =
       Shell("exec \"$HOST\" --boot \"$BOOT\" - \"$DIR/file.eml\" <&-", PathOf("closed-boot"));
   EXPECT_EQ(closed.status, 3) << closed.err;
-  EXPECT_EQ(closed.err, ReportHead(1, 2, PathOf("closed-boot")) +
+  EXPECT_EQ(closed.err, ReportHead(1, 2, PathOf("closed-boot"), Counted::kMessages) +
                             "inbox-import: standard input: is closed; nothing to read\n");
   EXPECT_EQ(NamesOf(InboxFilesOf(PathOf("closed-boot"))),
             std::vector<std::string>{"Bob _947671200"});
@@ -135,7 +182,7 @@ TEST_F(LinuxMailTest, StandardInputClosedATerminalOrReadAlready) {
   const ProgramResult twice = Shell(
       "exec \"$HOST\" --boot \"$BOOT\" --files-from - - < \"$DIR/list\"", PathOf("twice-boot"));
   EXPECT_EQ(twice.status, 3) << twice.err;
-  EXPECT_EQ(twice.err, ReportHead(1, 2, PathOf("twice-boot")) +
+  EXPECT_EQ(twice.err, ReportHead(1, 2, PathOf("twice-boot"), Counted::kMessages) +
                            "inbox-import: standard input: already read; it holds nothing more\n");
   EXPECT_EQ(NamesOf(InboxFilesOf(PathOf("twice-boot"))),
             std::vector<std::string>{"Bob _947671200"});

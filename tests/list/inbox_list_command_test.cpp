@@ -59,7 +59,7 @@ TEST_F(InboxListTest, WithoutAFolderListsTheInboxOfTheDefaultBootFolder) {
        {data, data + "/inbox-import", data + "/inbox-import/boot", data + "/inbox-import/boot/home",
         data + "/inbox-import/boot/home/mail", inbox})
     ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path;
-  AddFile("m", Message("", "a@x", "Default", 0), inbox);
+  AddFile("m", Message("", "a@x", "Default", 1), inbox);
   const std::string line = Line("New", "1970-01-01 01:00", "a@x", "Default");
   const std::vector<std::string> listing = {INBOX_LIST_PROGRAM};
 
@@ -96,7 +96,7 @@ TEST_F(InboxListTest, ListsSeveralFoldersAsOne) {
 }
 
 TEST_F(InboxListTest, AFolderThatCannotBeReadIsNamedAndTheOthersListed) {
-  AddFile("m", Message("", "a@x", "Kept", 0));
+  AddFile("m", Message("", "a@x", "Kept", 1));
   const std::string missing = Folder() + "/missing";
   const std::string file = AddFile("not-a-folder", {}, Folder());
   const ProgramResult result = List({missing, Inbox(), file});
@@ -130,35 +130,40 @@ struct WidthCase {
   std::string expected;  // the line without its line feed
 };
 
-// The fixed columns take 52; the CJK characters two columns each.
+// The fixed columns take 52 where the sender has its whole column, from
+// 72 columns on; every subject begins with 20 columns of kLead, so that
+// the cuts fall after them. The CJK characters take two columns each.
 const std::string kPrefix = "New       1970-01-01 01:00  a@x                     ";
+const std::string kLead = "Subject begins here:";
 
 const WidthCase kWidthCases[] = {
     {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
      false,
-     {"-w", "57"},
-     kPrefix + "\xE6\x97\xA5\xE6\x9C\xAC"},
+     {"-w", "77"},
+     kPrefix + kLead + "\xE6\x97\xA5\xE6\x9C\xAC"},
     {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
      false,
-     {"-w", "58"},
-     kPrefix + "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},
+     {"-w", "78"},
+     kPrefix + kLead + "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},
     {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
      true,
-     {"-w", "58"},
-     kPrefix + "\xE6\x97\xA5\xE6\x9C\xAC @"},
+     {"-w", "78"},
+     kPrefix + kLead + "\xE6\x97\xA5\xE6\x9C\xAC @"},
     // An escape is cut whole: "\x1B" takes four columns.
-    {"ab\x1B", false, {"-w", "57"}, kPrefix + "ab"},
-    {"ab\x1B", false, {"-w", "58"}, kPrefix + "ab\\x1B"},
+    {"ab\x1B", false, {"-w", "77"}, kPrefix + kLead + "ab"},
+    {"ab\x1B", false, {"-w", "78"}, kPrefix + kLead + "ab\\x1B"},
     // e and a combining acute accent take one column.
-    {"e\xCC\x81tude", false, {"-w", "55"}, kPrefix + "e\xCC\x81tu"},
-    {"long subject", false, {"--width", "0"}, kPrefix + "long subject"},
-    {"long subject", false, {}, kPrefix + "long subject"},
+    {"e\xCC\x81tude", false, {"-w", "75"}, kPrefix + kLead + "e\xCC\x81tu"},
+    {"long subject", false, {"--width", "0"}, kPrefix + kLead + "long subject"},
+    {"long subject", false, {}, kPrefix + kLead + "long subject"},
+    // Narrower, the sender gives up columns to the subject.
+    {"long subject", false, {"-w", "40"}, "New       1970-01-01 01:00  a@x    Subje"},
     {"long subject", false, {"-w", "20"}, "New       1970-01-01"},
 };
 
 TEST_F(InboxListTest, LinesAreCutToTheWidthAtCharacters) {
   for (const WidthCase& c : kWidthCases) {
-    AddFile("m", Message("", "a@x", c.subject, 0, c.attachment));
+    AddFile("m", Message("", "a@x", kLead + c.subject, 1, c.attachment));
     const ProgramResult result = List(c.arguments);
     EXPECT_EQ(result.out, c.expected + "\n") << c.subject;
     EXPECT_EQ(result.status, 0) << c.subject;

@@ -45,6 +45,14 @@ void FillOrdinary(InboxListTest& test) {
   test.AddFile("Ada _1000", Message("Ada", "ada@example.org", "Engines", 1000, true));
 }
 
+// A sender and a subject in encoded words, and a plain message.
+void FillEncoded(InboxListTest& test) {
+  test.AddFile("Jos _947599500",
+               Message("=?ISO-8859-1?Q?Jos=E9?=", "=?ISO-8859-1?Q?Jos=E9?= <jose@example.org>",
+                       "=?UTF-8?B?UXVhcnRlcmx5IOKAkyBmaWd1cmVz?=", kLunchTime));
+  test.AddFile("Ada _1000", Message("Ada", "ada@example.org", "Engines", 1000));
+}
+
 const InboxCase kInboxCases[] = {
     {"ordinary messages, oldest first",
      FillOrdinary,
@@ -81,8 +89,8 @@ const InboxCase kInboxCases[] = {
                     Message("Big", "big@example.org", "Long " + std::string(70000, 'x'), 7));
        ASSERT_TRUE(PathExists(test.Inbox() + "/.attributes/Big _7/MAIL:subject"));
      },
-     {"--width", "60"},
-     Line("New", "1970-01-01 01:00", "Big", "Long " + std::string(70000, 'x')).substr(0, 60) + "\n",
+     {"--width", "80"},
+     Line("New", "1970-01-01 01:00", "Big", "Long " + std::string(70000, 'x')).substr(0, 80) + "\n",
      "",
      0},
     {"a file without attributes is no message",
@@ -155,6 +163,24 @@ const InboxCase kInboxCases[] = {
      {},
      "New       1970-01-01 01:00  Jos\xEF\xBF\xBD                    caf\xEF\xBF\xBD "
      "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx \xEF\xBF\xBD\n",
+     "",
+     0},
+    // As mail readers show them: decoded on the terminal; the stored bytes
+    // and the decoded texts in JSON; filters match either.
+    {"encoded words",
+     FillEncoded,
+     {"--from", "jos\xC3\xA9*"},
+     "New       2000-01-11 15:05  Jos\xC3\xA9                    Quarterly \xE2\x80\x93 figures\n",
+     "",
+     0},
+    {"encoded words, as JSON",
+     FillEncoded,
+     {"--json", "--subject", "*=?UTF-8?B?*"},
+     R"({"BEOS:TYPE":"text/x-email","MAIL:from":"=?ISO-8859-1?Q?Jos=E9?= <jose@example.org>",)"
+     R"("MAIL:has_attachment":0,"MAIL:name":"=?ISO-8859-1?Q?Jos=E9?=","MAIL:status":"New",)"
+     R"("MAIL:subject":"=?UTF-8?B?UXVhcnRlcmx5IOKAkyBmaWd1cmVz?=","MAIL:when":947599500,)"
+     "\"decoded\":{\"MAIL:from\":\"Jos\xC3\xA9 <jose@example.org>\",\"MAIL:name\":\"Jos\xC3\xA9\","
+     "\"MAIL:subject\":\"Quarterly \xE2\x80\x93 figures\"},\"file\":\"%I/Jos _947599500\"}\n",
      "",
      0},
     {"bytes that are not UTF-8, as JSON",

@@ -21,12 +21,23 @@ const LineCase kLineCases[] = {
      kNoColumnLimit,
      "New       2000-01-11 15:05  Box Owner               Lunch @"},
     {{"New", true, 947599500, "Box Owner ", "Lunch", true},
-     56,
-     "New       2000-01-11 15:05  Box Owner               Lu @"},
-    // No room for any of the subject: the mark follows the sender.
-    {{"New", true, 947599500, "Box Owner ", "Lunch", true},
-     54,
-     "New       2000-01-11 15:05  Box Owner @"},
+     74,
+     "New       2000-01-11 15:05  Box Owner               Lunch @"},
+    {{"New", true, 947599500, "Box Owner ", "Lunch with the whole team", true},
+     74,
+     "New       2000-01-11 15:05  Box Owner               Lunch with the whole @"},
+    // Narrower: the sender gives up columns to the subject first.
+    {{"New", true, 947599500, "Ann Example-Whitfield", "Quarterly report figures", true},
+     64,
+     "New       2000-01-11 15:05  Ann Example-Whitf  Quarterly repor @"},
+    {{"New", true, 947599500, "Ann Example-Whitfield", "Quarterly report figures", false},
+     40,
+     "New       2000-01-11 15:05  Ann E  Quart"},
+    {{"New", true, 947599500, "Ann Example-Whitfield", "Quarterly report figures", true},
+     40,
+     "New       2000-01-11 15:05  Ann E  Qua @"},
+    // No room for any of the subject: the mark follows what there is.
+    {{"New", true, 947599500, "Box Owner ", "Lunch", true}, 32, "New       2000-01-11 15:05  B @"},
     {{"New", true, 947599500, "Box Owner ", "", false},
      kNoColumnLimit,
      "New       2000-01-11 15:05  Box Owner"},
@@ -36,9 +47,19 @@ const LineCase kLineCases[] = {
     {{"Forwarded-on", true, 962402400, "A sender with a long display name", "S", false},
      kNoColumnLimit,
      "Forwarde  2000-07-01 00:00  A sender with a long d  S"},
+    // No date: a time of 0, or before 1970 (a two-digit year).
+    {{"New", true, 0, "x", "y", false},
+     kNoColumnLimit,
+     "New       -                 x                       y"},
     {{"New", true, -1, "x", "y", false},
      kNoColumnLimit,
-     "New       1970-01-01 00:59  x                       y"},
+     "New       -                 x                       y"},
+    {{"New", true, -2085978496, "x", "y", false},
+     kNoColumnLimit,
+     "New       -                 x                       y"},
+    {{"New", true, 1, "x", "y", false},
+     kNoColumnLimit,
+     "New       1970-01-01 01:00  x                       y"},
     {{"New", true, 947599500, "Box", "Lunch", false}, 12, "New       20"},
     {{"New", true, 947599500, "Box", "Lunch", false}, 0, ""},
 };
@@ -54,7 +75,9 @@ TEST(MessageLine, LaysOutTheColumnsAndKeepsToTheWidth) {
 TEST(MessageLine, HeadingNamesTheColumns) {
   EXPECT_EQ(FormatHeading(kNoColumnLimit),
             "STATUS    DATE              FROM                    SUBJECT");
-  EXPECT_EQ(FormatHeading(30), "STATUS    DATE              FR");
+  EXPECT_EQ(FormatHeading(64), "STATUS    DATE              FROM               SUBJECT");
+  EXPECT_EQ(FormatHeading(40), "STATUS    DATE              FROM   SUBJE");
+  EXPECT_EQ(FormatHeading(30), "STATUS    DATE");
 }
 
 TEST(MessageLine, DatesAreLocal) {

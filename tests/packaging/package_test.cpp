@@ -102,7 +102,7 @@ TEST_F(PackageTest, NamesItselfItsMaintainerAndItsDependencies) {
   const std::string maintainer = Field("Maintainer");
   EXPECT_NE(maintainer.find('<'), std::string::npos) << maintainer;
   const std::string depends = Field("Depends");
-  for (const char* library : {"libc6", "libstdc++6", "libgcc-s1", "libsqlite3-0"})
+  for (const char* library : {"libc6", "libstdc++6", "libgcc-s1", "libsqlite3-0", "libgmime-3.0-0"})
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   const std::string description = Field("Description");
   EXPECT_NE(description.find("inbox"), std::string::npos) << description;

@@ -45,9 +45,10 @@ std::vector<std::string> NamesOf(const InboxFiles& inbox) {
   return names;
 }
 
-std::string ReportHead(int64_t converted, int64_t total, const std::string& boot) {
+std::string ReportHead(int64_t converted, int64_t total, const std::string& boot, Counted counted) {
   return "inbox-import: " + GroupedNumber(converted) + " of " + GroupedNumber(total) +
-         " converted into " + boot + "/home/mail/in\n";
+         (counted == Counted::kMessages ? " messages" : "") + " converted into " + boot +
+         "/home/mail/in\n";
 }
 
 const std::string kQuoting =
@@ -82,7 +83,7 @@ const std::string kMbox =
     ">>From deeper.\n"
     ">>>From deepest.\n"
     "We talk\n"
-    "From time to time, inside a paragraph.\n"
+    ">From time to time, inside a paragraph.\n"
     "\n"
     "\n"
     "Two empty lines before, both kept.\n"

@@ -12,8 +12,12 @@
 // Every line feed made CR LF.
 std::string CrLf(const std::string& text);
 // The first line of the host's report on a run into `boot`:
-// "inbox-import: 2 of 3 converted into BOOT/home/mail/in".
-std::string ReportHead(int64_t converted, int64_t total, const std::string& boot);
+// "inbox-import: 2 of 3 converted into BOOT/home/mail/in", or with
+// Counted::kMessages (an mbox or standard input in the selection)
+// "inbox-import: 2 of 3 messages converted into BOOT/home/mail/in".
+enum class Counted { kFiles, kMessages };
+std::string ReportHead(int64_t converted, int64_t total, const std::string& boot,
+                       Counted counted = Counted::kFiles);
 
 struct InboxFile {
   std::string bytes;
@@ -29,7 +33,8 @@ std::vector<std::string> NamesOf(const InboxFiles& inbox);
 
 // Two messages with line feeds only, as the add-on should be handed them
 // once given CR LF; and an mbox of them, the first with quoted "From "
-// lines, with an empty message between them.
+// lines (one of them inside a paragraph), with an empty message between
+// them.
 extern const std::string kQuoting;
 extern const std::string kSecond;
 extern const std::string kMbox;

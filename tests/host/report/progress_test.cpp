@@ -51,11 +51,14 @@ TEST(ProgressTextTest, FilesRatesAndTime) {
       {{5000, 5000, 100 << 20, 62.4, true, std::nullopt},
        "5,000 of 5,000 files  80 msg/s  1.6 MiB/s  1:02 in all"},
       // The messages of an mbox: no total, the share of the mbox read.
-      {{1234, std::nullopt, 3 << 20, 1.5, false, 0.375},
-       "1,234 files  37% of the mbox  823 msg/s  2.0 MiB/s"},
-      {{7, std::nullopt, 0, 0, false, 1.0}, "7 files  100% of the mbox  0 msg/s  0.0 MiB/s"},
-      {{7, std::nullopt, 0, 0, false, 1.5}, "7 files  100% of the mbox  0 msg/s  0.0 MiB/s"},
-      {{7, 7, 0, 0, true, 1.0}, "7 of 7 files  0 msg/s  0.0 MiB/s  0:00 in all"},
+      {{1234, std::nullopt, 3 << 20, 1.5, false, 0.375, true},
+       "1,234 messages  37% of the mbox  823 msg/s  2.0 MiB/s"},
+      {{7, std::nullopt, 0, 0, false, 1.0, true},
+       "7 messages  100% of the mbox  0 msg/s  0.0 MiB/s"},
+      {{7, std::nullopt, 0, 0, false, 1.5, true},
+       "7 messages  100% of the mbox  0 msg/s  0.0 MiB/s"},
+      {{7, 7, 0, 0, true, 1.0, true}, "7 of 7 messages  0 msg/s  0.0 MiB/s  0:00 in all"},
+      {{3, 5, 0, 0, false, std::nullopt, true}, "3 of 5 messages  0 msg/s  0.0 MiB/s"},
   };
   for (const auto& c : cases) EXPECT_EQ(ProgressText(c.state), c.text) << c.text;
 }

@@ -159,7 +159,7 @@ TEST_F(MailSourcesTest, FilesHandedAsTheyAreAreCountedForTheHints) {
   for (const Made& item : made) EXPECT_FALSE(item.copy) << item.label;
   EXPECT_EQ(made[0].text, "From: A\n\nHi\n");
   EXPECT_EQ(hints_.lineFeedsOnly, 2);
-  EXPECT_EQ(hints_.mboxLooks, 1) << "a single message after a separator is no mbox yet";
+  EXPECT_EQ(hints_.mboxLooks, 2) << "a single message after an envelope line too";
   EXPECT_EQ(remarks_.lines, (std::vector<std::string>{"remark " + empty + ": empty file"}))
       << "a missing file is handed as it is, for the report alone to name";
 }

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// What the first line of a file says it is: the envelope line of an mbox,
+// the first header line of a message, or neither. Each test takes the
+// beginning of the file, as far as it is at hand; a line end in it, and
+// whatever follows, is not looked at.
+#ifndef HOST_MAIL_FIRST_LINE_H
+#define HOST_MAIL_FIRST_LINE_H
+
+#include <cstddef>
+#include <string_view>
+
+// The start of an mbox's envelope line, which every message of an mbox
+// begins with.
+constexpr std::string_view kEnvelopeLineStart = "From ";
+
+// As much of a file's beginning as the tests below need to answer for
+// any line they could call a header line: a field name may take a whole
+// line of 998 bytes, the colon the last.
+constexpr size_t kFirstLineLookLength = 1000;
+
+// True when `start` begins with an mbox envelope line ("From ", letter
+// case as written): the file is an mbox, or a message kept with its
+// envelope (as `git format-patch` and list archives write them).
+bool IsFromEnvelopeLine(std::string_view start);
+
+// True when `start` begins with a header line: a field name of one or
+// more printable characters other than ':' and space (US-ASCII 33 to 126),
+// then ':'. False when the colon lies beyond the bytes given.
+bool IsHeaderLine(std::string_view start);
+
+#endif  // HOST_MAIL_FIRST_LINE_H
