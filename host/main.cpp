@@ -93,19 +93,8 @@ int main(int argc, char** argv) {
     return status;
   };
   HostOptions options;
-  switch (ParseHostOptions(argc, argv, &options, console)) {
-    case CommandLine::kShowHelp:
-      fputs(HostUsage(), stdout);
-      return 0;
-    case CommandLine::kShowVersion:
-      puts("inbox-import " INBOX_IMPORT_VERSION);
-      return 0;
-    case CommandLine::kWrongUse:
-      console.Write("Try 'inbox-import --help' for more information.\n");
-      return kUsageError;
-    case CommandLine::kConvert:
-      break;
-  }
+  if (const Parsed parsed = ParseHostOptions(argc, argv, &options); parsed.ExitNow())
+    return parsed.ExitStatus();
   if (options.desktop) {
     std::string why;  // without a server the report goes to standard error
     notifications = ConnectDesktopNotifications(&why);
