@@ -2,9 +2,11 @@
 #ifndef HOST_EXIT_STATUS_H
 #define HOST_EXIT_STATUS_H
 
+#include "CommandLine.h"
+
 constexpr int kAllConverted = 0;
 constexpr int kRunFailed = 1;
-constexpr int kUsageError = 2;
+// kUsageError, 2: a wrong command line, as in every program (CommandLine.h)
 constexpr int kSomeNotConverted = 3;
 
 #endif  // HOST_EXIT_STATUS_H

@@ -1,8 +1,6 @@
 #include "HostOptions.h"
 
-#include <getopt.h>
-
-#include <vector>
+#include <iterator>
 
 namespace {
 
@@ -17,10 +15,10 @@ enum LongOnly {
   kCrLf,
   kMbox,
   kSync,
-  kVersion,
+  kDesktop,
 };
 
-const char kShortOptions[] = "0hqr";
+const char kShortOptions[] = "0qr";
 
 const struct option kLongOptions[] = {
     {"boot", required_argument, nullptr, kBoot},
@@ -35,42 +33,17 @@ const struct option kLongOptions[] = {
     {"mbox", no_argument, nullptr, kMbox},
     {"recursive", no_argument, nullptr, 'r'},
     {"sync", no_argument, nullptr, kSync},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
+    {"desktop", no_argument, nullptr, kDesktop},
 };
 
-// Takes one option getopt_long recognised. False, said on `console`, when
-// its value is unfit.
-bool TakeOption(int option, const char* value, HostOptions* options, CommandLine* asked,
-                Console& console) {
-  const auto Refuse = [&console](const char* message) {
-    console.Say(message);
-    return false;
-  };
+// Sets what an option without a value asks for; false for other options.
+bool TakeFlag(int option, HostOptions* options) {
   switch (option) {
-    case kBoot:
-      if (*value == '\0') return Refuse("option '--boot' needs a folder");
-      options->bootFolder = value;
-      return true;
-    case kAddon:
-      if (*value == '\0') return Refuse("option '--addon' needs an image");
-      options->addonImage = value;
-      return true;
-    case kFilesFrom:
-      if (*value == '\0') return Refuse("option '--files-from' needs a list");
-      options->listFiles.push_back(value);
-      return true;
     case '0':
       options->nulSeparated = true;
       return true;
     case 'q':
       options->trace = TraceTarget::kNowhere;
-      return true;
-    case kTrace:
-      if (*value == '\0') return Refuse("option '--trace' needs a file");
-      options->trace = TraceTarget::kFile;
-      options->traceFile = value;
       return true;
     case kProgress:
       options->progress = ProgressChoice::kAlways;
@@ -90,37 +63,65 @@ bool TakeOption(int option, const char* value, HostOptions* options, CommandLine
     case kSync:
       options->sync = true;
       return true;
-    case 'h':
-      *asked = CommandLine::kShowHelp;
+    case kDesktop:
+      options->desktop = true;
       return true;
-    case kVersion:
-      if (*asked != CommandLine::kShowHelp) *asked = CommandLine::kShowVersion;
-      return true;
-    default:  // getopt_long has said what was wrong
+    default:
       return false;
+  }
+}
+
+// What a file manager hands over is read in the form each file needs: a
+// folder for the files under it, a file with line feeds only given CR LF,
+// a file that begins with a "From " line as an mbox. Nobody reads a trace
+// or a terminal's progress line there.
+void TakeDesktopForms(HostOptions* options) {
+  options->reading.recursive = true;
+  options->reading.crlf = true;
+  options->reading.mboxByFirstLine = true;
+  options->trace = TraceTarget::kNowhere;
+  options->progress = ProgressChoice::kNever;
+}
+
+// Takes an option with a value: not done when the value is empty.
+Done TakeValue(int option, const char* value, HostOptions* options) {
+  switch (option) {
+    case kBoot:
+      if (*value == '\0') return Done::Not("option '--boot' needs a folder");
+      options->bootFolder = value;
+      return Done();
+    case kAddon:
+      if (*value == '\0') return Done::Not("option '--addon' needs an image");
+      options->addonImage = value;
+      return Done();
+    case kFilesFrom:
+      if (*value == '\0') return Done::Not("option '--files-from' needs a list");
+      options->listFiles.push_back(value);
+      return Done();
+    case kTrace:
+      if (*value == '\0') return Done::Not("option '--trace' needs a file");
+      options->trace = TraceTarget::kFile;
+      options->traceFile = value;
+      return Done();
+    default:
+      return Done::Not("unexpected option");
   }
 }
 
 }  // namespace
 
-CommandLine ParseHostOptions(int argc, char** argv, HostOptions* options, Console& console) {
-  // getopt_long names the program by argv[0] in its messages: the name
-  // the user knows, whatever path started it.
-  std::vector<char*> arguments(argv, argv + argc);
-  char programName[] = "inbox-import";
-  if (!arguments.empty()) arguments[0] = programName;
-  arguments.push_back(nullptr);
-
-  CommandLine asked = CommandLine::kConvert;
-  optind = 0;  // a fresh scan, should the arguments have been parsed before
-  opterr = 1;
-  for (;;) {
-    const int option = getopt_long(argc, arguments.data(), kShortOptions, kLongOptions, nullptr);
-    if (option == -1) break;
-    if (!TakeOption(option, optarg, options, &asked, console)) return CommandLine::kWrongUse;
-  }
-  for (int i = optind; i < argc; ++i) options->files.push_back(arguments[i]);
-  return asked;
+Parsed ParseHostOptions(int argc, char** argv, HostOptions* options) {
+  const ProgramCommandLine commandLine = {
+      "inbox-import", HostUsage(), "inbox-import " INBOX_IMPORT_VERSION "\n", kShortOptions,
+      std::vector<option>(std::begin(kLongOptions), std::end(kLongOptions))};
+  const Parsed parsed = ReadCommandLine(
+      argc, argv, commandLine,
+      [options](int option, const char* value) {
+        return TakeFlag(option, options) ? Done() : TakeValue(option, value, options);
+      },
+      &options->files);
+  if (!parsed.ExitNow() && options->desktop) TakeDesktopForms(options);
+  return parsed;
 }
 
 const char* HostUsage() {
@@ -162,6 +163,12 @@ Options:
                      a maildir's tmp folder are left out, and so are files
                      whose first line is neither a header line nor an mbox
                      "From " line (no mail: a README, an empty file).
+  --desktop          run for a file manager's "Import into inbox": folders as
+                     with -r, files with line feeds only as with --crlf,
+                     files beginning with a "From " line as mboxes; no
+                     trace; the progress and the report in desktop
+                     notifications (on standard error without a session
+                     bus or a notification server).
   --sync             flush each message, with its attributes, to the disk
                      before it appears in the inbox, and the inbox before
                      the run reports, so that a power cut loses no message

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Console.h"
+#include "CommandLine.h"
 #include "ReadingContext.h"
 
 // Where the add-on's trace goes.
@@ -31,25 +31,20 @@ struct HostOptions {
   std::string traceFile;  // with TraceTarget::kFile
   ProgressChoice progress = ProgressChoice::kWhenTerminal;
   bool sync = false;               // --sync: each message on the disk before it is named
+  // --desktop: run for a file manager: every file in the form the add-on
+  // needs (-r, --crlf, mboxes by their first line), no trace, and the
+  // progress and report in desktop notifications.
+  bool desktop = false;
   ReadingOptions reading;          // --crlf, --mbox, -r
   std::vector<std::string> files;  // the FILE arguments, in the order given ("-":
                                    // standard input)
 };
 
-// What the command line asks for.
-enum class CommandLine {
-  kConvert,      // a run over the selection
-  kShowHelp,     // -h, --help
-  kShowVersion,  // --version
-  kWrongUse,     // what was wrong has been said on standard error
-};
-
-// Fills `options` from the arguments with getopt_long: options and FILEs
-// may come in any order, "--" ends the options. A wrong option or a
-// missing value is said (getopt_long's own words on standard error,
-// ours on `console`), and gives kWrongUse.
-[[nodiscard]] CommandLine ParseHostOptions(int argc, char** argv, HostOptions* options,
-                                           Console& console);
+// Fills `options` from the arguments, read as every program reads its
+// command line (CommandLine.h): options and FILEs in any order, "--"
+// ending the options. A wrong option or a missing value is said on
+// standard error, and exits with kUsageError.
+Parsed ParseHostOptions(int argc, char** argv, HostOptions* options);
 
 // The text of --help.
 const char* HostUsage();

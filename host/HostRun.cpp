@@ -45,8 +45,10 @@ void RunAddon(const AddonImage& image, SelectionWalk& walk, OutcomeRecorder& rec
 
 int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput& trace,
                      ProgressChoice progressChoice, const std::string& inboxFolder,
-                     Console& console, const ReadingContext& reading) {
+                     Console& console, const ReadingContext& reading, DesktopReport* desktop) {
   console.ShowProgress(ProgressDrawing(progressChoice), selection.Total());
+  if (desktop != nullptr)
+    console.Progress().Follow([desktop](const ProgressState& state) { desktop->Progress(state); });
   console.ShareTerminalWith(trace);
   console.Progress().CountMessagesWhen(&reading.countsMessages);
   RunReport report(inboxFolder);
@@ -65,16 +67,22 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
 
   console.FinishProgress(walk.Done(), walk.Bytes());
   if (reading.countsMessages) report.CountMessages();
-  report.Print(console);
-  if (const std::string kept = trace.TakeKeptNotice(); !kept.empty()) console.Say(ShownText(kept));
-  SayHints(reading.hints, console);
-  if (synced != B_OK) {
-    console.Say(std::string("cannot flush the inbox to the disk: ") + StatusText(synced));
-    return kRunFailed;
+  std::string runError;
+  if (synced != B_OK)
+    runError = std::string("cannot flush the inbox to the disk: ") + StatusText(synced);
+  else if (!selection.Reading().Ok())
+    runError =
+        ShownText(selection.Reading().Why()) + "; the rest of the selection was not converted";
+  if (desktop != nullptr) {
+    desktop->Finish(report, runError);
+  } else {
+    report.Print(console);
+    if (const std::string kept = trace.TakeKeptNotice(); !kept.empty())
+      console.Say(ShownText(kept));
+    SayHints(reading.hints, console);
   }
-  if (!selection.Reading().Ok()) {
-    console.Say(ShownText(selection.Reading().Why()) +
-                "; the rest of the selection was not converted");
+  if (!runError.empty()) {
+    console.Say(runError);
     return kRunFailed;
   }
   return report.AllConverted() ? kAllConverted : kSomeNotConverted;

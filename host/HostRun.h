@@ -7,6 +7,7 @@
 
 #include "AddonImage.h"
 #include "Console.h"
+#include "DesktopReport.h"
 #include "Hints.h"
 #include "HostOptions.h"
 #include "ReadingContext.h"
@@ -16,12 +17,13 @@
 // Lets the add-on convert the selection into `inboxFolder` (its Linux
 // path, for the report) and says the report on `console`, then the hints
 // the sources gave in `reading` as their items were made, once each; a
-// trace whose file was met as a source is kept beside it. Returns the exit
-// status: kAllConverted, kSomeNotConverted, or kRunFailed when the
-// selection could not be read to its end (said last).
+// trace whose file was met as a source is kept beside it. With `desktop`,
+// the progress and the report go to its notifications instead, and no
+// hints. Returns the exit status: kAllConverted, kSomeNotConverted, or
+// kRunFailed when the selection could not be read to its end (said last).
 [[nodiscard]] int ConvertSelection(const AddonImage& image, Selection& selection,
                                    TraceOutput& trace, ProgressChoice progress,
                                    const std::string& inboxFolder, Console& console,
-                                   const ReadingContext& reading);
+                                   const ReadingContext& reading, DesktopReport* desktop = nullptr);
 
 #endif  // HOST_HOST_RUN_H

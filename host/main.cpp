@@ -13,6 +13,8 @@
 #include "BootVolume.h"
 #include "Console.h"
 #include "Delivery.h"
+#include "DesktopNotifications.h"
+#include "DesktopReport.h"
 #include "DisplayText.h"
 #include "Done.h"
 #include "ExitStatus.h"
@@ -77,26 +79,25 @@ bool ListOnStandardInput(const HostOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto began = DesktopReport::Clock::now();
   KeepRunningWhenOutputIsRefused();
   Console console(stderr);
+  // The notifications of the desktop mode, where the session has a server.
+  std::unique_ptr<DesktopNotifications> notifications;
   // A message names paths as given, shown as a terminal may show them.
-  const auto Fail = [&console](int status, const std::string& message) {
+  const auto Fail = [&console, &notifications](int status, const std::string& message) {
     console.Say(ShownText(message));
+    if (notifications != nullptr)
+      notifications->ShowLast({"Nothing imported into the inbox", ShownText(message)}, "",
+                              std::chrono::milliseconds(0));
     return status;
   };
   HostOptions options;
-  switch (ParseHostOptions(argc, argv, &options, console)) {
-    case CommandLine::kShowHelp:
-      fputs(HostUsage(), stdout);
-      return 0;
-    case CommandLine::kShowVersion:
-      puts("inbox-import " INBOX_IMPORT_VERSION);
-      return 0;
-    case CommandLine::kWrongUse:
-      console.Write("Try 'inbox-import --help' for more information.\n");
-      return kUsageError;
-    case CommandLine::kConvert:
-      break;
+  if (const Parsed parsed = ParseHostOptions(argc, argv, &options); parsed.ExitNow())
+    return parsed.ExitStatus();
+  if (options.desktop) {
+    std::string why;  // without a server the report goes to standard error
+    notifications = ConnectDesktopNotifications(&why);
   }
   ReadingContext context;
   context.options = options.reading;
@@ -137,6 +138,10 @@ int main(int argc, char** argv) {
 
   ReadLocalZoneOnce();
   SetSyncDelivery(options.sync);
-  return ConvertSelection(*image.Value(), selection, *trace.Value(), options.progress,
-                          RealInboxFolder(), console, context);
+  const std::string inbox = RealInboxFolder();
+  std::unique_ptr<DesktopReport> desktop;
+  if (notifications != nullptr)
+    desktop = std::make_unique<DesktopReport>(std::move(notifications), inbox, began);
+  return ConvertSelection(*image.Value(), selection, *trace.Value(), options.progress, inbox,
+                          console, context, desktop.get());
 }

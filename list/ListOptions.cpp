@@ -1,10 +1,11 @@
 #include "ListOptions.h"
 
-#include <getopt.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+
+#include "DisplayText.h"
 
 namespace {
 
@@ -19,7 +20,6 @@ enum LongOnly {
   kSince,
   kUntil,
   kAttachment,
-  kVersion,
   kNoIndex,
 };
 
@@ -38,9 +38,6 @@ const option kOptions[] = {
     {"until", required_argument, nullptr, kUntil},
     {"attachment", no_argument, nullptr, kAttachment},
     {"no-index", no_argument, nullptr, kNoIndex},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
 };
 
 bool ParseSortKey(const char* text, SortKey* key) {
@@ -70,54 +67,50 @@ bool ParseWidth(const char* text, long* width) {
   return true;
 }
 
-bool Fail(std::string* error, const std::string& message) {
-  *error = message;
-  return false;
-}
-
-bool TakeDay(int code, const char* value, Filters* filters, std::string* error) {
+Done TakeDay(int code, const char* value, Filters* filters) {
   int64_t start = 0, next = 0;
   if (!ParseLocalDay(value, &start, &next))
-    return Fail(error, std::string("not a day (YYYY-MM-DD): '") + value + "'");
+    return Done::Not("not a day (YYYY-MM-DD): '" + ShownText(value) + "'");
   if (code == kSince)
     filters->since = start;
   else
     filters->before = next;
-  return true;
+  return Done();
 }
 
-// Takes the value of one option. False with `error` set when it is wrong.
-bool TakeValue(int code, const char* value, ListOptions* options, std::string* error) {
+// Takes the value of one option: not done when it is wrong, the value
+// quoted as a terminal shows it.
+Done TakeValue(int code, const char* value, ListOptions* options) {
   Filters& filters = options->filters;
   switch (code) {
     case kBoot:
-      if (*value == '\0') return Fail(error, "option --boot needs a folder");
+      if (*value == '\0') return Done::Not("option --boot needs a folder");
       options->bootFolder = value;
-      return true;
+      return Done();
     case kSort:
-      if (ParseSortKey(value, &options->sort)) return true;
-      return Fail(error, std::string("unknown sort key '") + value +
-                             "' (when, from, subject, size or name)");
+      if (ParseSortKey(value, &options->sort)) return Done();
+      return Done::Not("unknown sort key '" + ShownText(value) +
+                       "' (when, from, subject, size or name)");
     case 'w':
-      if (ParseWidth(value, &options->width)) return true;
-      return Fail(error, std::string("not a width: '") + value + "'");
+      if (ParseWidth(value, &options->width)) return Done();
+      return Done::Not("not a width: '" + ShownText(value) + "'");
     case kFrom:
       filters.from = value;
-      return true;
+      return Done();
     case kTo:
       filters.to = value;
-      return true;
+      return Done();
     case kSubject:
       filters.subject = value;
-      return true;
+      return Done();
     case kStatus:
       filters.status = value;
-      return true;
+      return Done();
     case kSince:
     case kUntil:
-      return TakeDay(code, value, &filters, error);
+      return TakeDay(code, value, &filters);
     default:
-      return Fail(error, "unexpected option");
+      return Done::Not("unexpected option");
   }
 }
 
@@ -131,17 +124,11 @@ bool TakeFlag(int code, ListOptions* options) {
     case 'a':
       flag = &options->all;
       break;
-    case 'h':
-      flag = &options->help;
-      break;
     case kJson:
       flag = &options->json;
       break;
     case kAttachment:
       flag = &options->filters.attachment;
-      break;
-    case kVersion:
-      flag = &options->version;
       break;
     case kNoIndex:
       flag = &options->noIndex;
@@ -153,30 +140,22 @@ bool TakeFlag(int code, ListOptions* options) {
   return true;
 }
 
-// The message for an option getopt_long could not take.
-std::string OptionError(int code, char** argv) {
-  // A short option is named by its letter; a long one by the argument,
-  // which getopt_long has just stepped over.
-  const std::string option = optopt > 0 && optopt < 256
-                                 ? std::string("-") + static_cast<char>(optopt)
-                                 : std::string(argv[optind - 1]);
-  return code == ':' ? "option " + option + " needs a value" : "unknown option " + option;
-}
-
 }  // namespace
 
-bool ParseListOptions(int argc, char** argv, ListOptions* options, std::string* error) {
-  optind = 0;  // a fresh scan, also when called more than once
-  opterr = 0;  // the messages are ours, returned in `error`
-  for (;;) {
-    const int code = getopt_long(argc, argv, ":raw:h", kOptions, nullptr);
-    if (code == -1) break;
-    if (code == '?' || code == ':') return Fail(error, OptionError(code, argv));
-    if (TakeFlag(code, options)) continue;
-    if (!TakeValue(code, optarg, options, error)) return false;
-  }
-  for (int i = optind; i < argc; ++i) options->folders.push_back(argv[i]);
-  return true;
+Parsed ParseListOptions(int argc, char** argv, ListOptions* options) {
+  const ProgramCommandLine commandLine = {
+      "inbox-list",
+      ListUsage(),
+      "inbox-list " INBOX_IMPORT_VERSION "\n",
+      "raw:",
+      std::vector<option>(std::begin(kOptions), std::end(kOptions)),
+      UsageErrorWords::kShort};
+  return ReadCommandLine(
+      argc, argv, commandLine,
+      [options](int code, const char* value) {
+        return TakeFlag(code, options) ? Done() : TakeValue(code, value, options);
+      },
+      &options->folders);
 }
 
 const char* ListUsage() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Filters.h"
 
 enum class SortKey { kWhen, kFrom, kSubject, kSize, kName };
@@ -25,14 +26,12 @@ struct ListOptions {
   // Where the index of each folder is kept; empty: no index, every file
   // is read. Not an option: the program sets it unless noIndex.
   std::string indexFolder;
-  bool help = false;
-  bool version = false;
 };
 
-// Fills `options` from the arguments. On a wrong command line returns
-// false with a message for the user in `error`.
-[[nodiscard]] bool ParseListOptions(int argc, char** argv, ListOptions* options,
-                                    std::string* error);
+// Fills `options` from the arguments, read as every program reads its
+// command line (CommandLine.h), the FOLDERs in `folders`. A wrong command
+// line is said on standard error, and exits with kUsageError.
+Parsed ParseListOptions(int argc, char** argv, ListOptions* options);
 
 // The text of --help.
 const char* ListUsage();

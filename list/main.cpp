@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kSomethingUnread = 1;
-constexpr int kUsageError = 2;
 constexpr size_t kFallbackColumns = 80;
 
 size_t TerminalColumns() {
@@ -51,19 +50,8 @@ bool FoldersToList(const ListOptions& options, std::vector<std::string>* folders
 
 int main(int argc, char** argv) {
   ListOptions options;
-  std::string error;
-  if (!ParseListOptions(argc, argv, &options, &error)) {
-    fprintf(stderr, "inbox-list: %s\nTry 'inbox-list --help'.\n", ShownText(error).c_str());
-    return kUsageError;
-  }
-  if (options.help) {
-    fputs(ListUsage(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    printf("inbox-list %s\n", INBOX_IMPORT_VERSION);
-    return 0;
-  }
+  if (const Parsed parsed = ParseListOptions(argc, argv, &options); parsed.ExitNow())
+    return parsed.ExitStatus();
   std::vector<std::string> folders;
   if (!FoldersToList(options, &folders)) {
     fputs("inbox-list: no boot folder: set HOME or use --boot\n", stderr);

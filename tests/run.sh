@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the tests need when it is missing, builds the project and
 # runs every test twice: once as built for use, and once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer (all but the desktop
+# tests, which drive real file managers and run once).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
-scripts/install-deps test
+scripts/install-deps test desktop
 
 cmake -S . -B build -G Ninja -DINBOX_IMPORT_TESTS=ON
 cmake --build build

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Entry.h"
 #include "Node.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr char kProgram[] = "addattr";
+constexpr char kVersion[] = "addattr (inbox-import) " INBOX_IMPORT_VERSION "\n";
 constexpr char kUsage[] =
     "Usage: addattr [-t TYPE] [--] NAME VALUE FILE...\n"
     "Stores VALUE as the attribute NAME of each FILE, replacing what NAME\n"
@@ -28,14 +30,12 @@ constexpr char kUsage[] =
     "Exit status: 0 when every FILE got the attribute, 1 when some did not,\n"
     "2 for a wrong command line or a VALUE that is not of TYPE.\n";
 
-// Takes -t/--type: false for a type the tools do not know, said on
-// standard error.
-bool TakeType(const char* keyword, const AttributeType** type) {
+// Takes -t/--type: not done for a type the tools do not know.
+Done TakeType(const char* keyword, const AttributeType** type) {
   *type = TypeByKeyword(keyword);
-  if (*type != nullptr) return true;
-  fprintf(stderr, "%s: unknown type \"%s\" (one of %s)\n", kProgram, keyword,
-          TypeKeywords(", ").c_str());
-  return false;
+  if (*type != nullptr) return Done();
+  return Done::Not(std::string("unknown type \"") + keyword + "\" (one of " + TypeKeywords(", ") +
+                   ")");
 }
 
 // The bytes stored for `text` as a value of `type`; false when the text is
@@ -71,22 +71,24 @@ bool StoreAttribute(const char* path, const char* name, type_code code, const st
 
 int main(int argc, char** argv) {
   // "+": the options end at NAME, so that a negative VALUE is not one.
-  const ToolCommandLine commandLine = {
-      kProgram, kUsage, "+t:", {{"type", required_argument, nullptr, 't'}}};
+  const ProgramCommandLine commandLine = {
+      kProgram, kUsage, kVersion, "+t:", {{"type", required_argument, nullptr, 't'}}};
   const AttributeType* type = TypeByKeyword("string");
-  const ToolStart start = ReadToolOptions(
-      argc, argv, commandLine,
-      [&](int letter, const char* value) { return letter == 't' && TakeType(value, &type); });
-  if (start.finished) return start.exitStatus;
-  const int first = start.firstOperand;
-  if (argc - first < 3) return ToolUsageError(kProgram, "NAME, VALUE and a FILE are needed");
-  const char* name = argv[first];
+  const auto TakeOption = [&](int, const char* value) {
+    return TakeType(value, &type);  // -t, the only option of its own
+  };
+  std::vector<std::string> operands;
+  if (const Parsed parsed = ReadCommandLine(argc, argv, commandLine, TakeOption, &operands);
+      parsed.ExitNow())
+    return parsed.ExitStatus();
+  if (operands.size() < 3) return SayUsageError(commandLine, "NAME, VALUE and a FILE are needed");
+  const char* name = operands[0].c_str();
+  const char* value = operands[1].c_str();
   std::string bytes;
-  if (!EncodeValue(*type, argv[first + 1], &bytes)) {
-    fprintf(stderr, "%s: cannot store \"%s\" as %s\n", kProgram, argv[first + 1], type->keyword);
-    return kToolUsageError;
+  if (!EncodeValue(*type, value, &bytes)) {
+    fprintf(stderr, "%s: cannot store \"%s\" as %s\n", kProgram, value, type->keyword);
+    return kUsageError;
   }
-  return ForEachFile(argc, argv, first + 2, [&](const char* path) {
-    return StoreAttribute(path, name, type->code, bytes);
-  });
+  return ForEachFile(
+      operands, 2, [&](const char* path) { return StoreAttribute(path, name, type->code, bytes); });
 }

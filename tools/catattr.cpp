@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "AttributeText.h"
 #include "DisplayText.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr char kProgram[] = "catattr";
+constexpr char kVersion[] = "catattr (inbox-import) " INBOX_IMPORT_VERSION "\n";
 constexpr char kUsage[] =
     "Usage: catattr [-r] [--] NAME FILE...\n"
     "Prints the attribute NAME of each FILE as \"FILE : TYPE : VALUE\":\n"
@@ -67,17 +69,20 @@ bool PrintAttribute(const char* name, const char* path, bool raw) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ToolCommandLine commandLine = {kProgram, kUsage, "r", {{"raw", no_argument, nullptr, 'r'}}};
+  const ProgramCommandLine commandLine = {
+      kProgram, kUsage, kVersion, "r", {{"raw", no_argument, nullptr, 'r'}}};
   bool raw = false;
-  const ToolStart start = ReadToolOptions(argc, argv, commandLine, [&](int, const char*) {
+  const auto TakeOption = [&](int, const char*) {
     raw = true;  // -r, the only option of its own
-    return true;
-  });
-  if (start.finished) return start.exitStatus;
-  const int first = start.firstOperand;
-  if (first >= argc) return ToolUsageError(kProgram, "no NAME and FILE given");
-  if (first + 1 >= argc) return ToolUsageError(kProgram, "no FILE given");
-  const char* name = argv[first];
-  return ForEachFile(argc, argv, first + 1,
+    return Done();
+  };
+  std::vector<std::string> operands;
+  if (const Parsed parsed = ReadCommandLine(argc, argv, commandLine, TakeOption, &operands);
+      parsed.ExitNow())
+    return parsed.ExitStatus();
+  if (operands.empty()) return SayUsageError(commandLine, "no NAME and FILE given");
+  if (operands.size() == 1) return SayUsageError(commandLine, "no FILE given");
+  const char* name = operands[0].c_str();
+  return ForEachFile(operands, 1,
                      [&](const char* path) { return PrintAttribute(name, path, raw); });
 }

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr char kProgram[] = "listattr";
+constexpr char kVersion[] = "listattr (inbox-import) " INBOX_IMPORT_VERSION "\n";
 constexpr char kUsage[] =
     "Usage: listattr [-l] [--] FILE...\n"
     "Lists each attribute of each FILE: its type, its size in bytes and its\n"
@@ -71,15 +72,17 @@ bool ListFile(const char* path, bool withValues) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ToolCommandLine commandLine = {
-      kProgram, kUsage, "l", {{"long", no_argument, nullptr, 'l'}}};
+  const ProgramCommandLine commandLine = {
+      kProgram, kUsage, kVersion, "l", {{"long", no_argument, nullptr, 'l'}}};
   bool withValues = false;
-  const ToolStart start = ReadToolOptions(argc, argv, commandLine, [&](int, const char*) {
+  const auto TakeOption = [&](int, const char*) {
     withValues = true;  // -l, the only option of its own
-    return true;
-  });
-  if (start.finished) return start.exitStatus;
-  if (start.firstOperand >= argc) return ToolUsageError(kProgram, "no FILE given");
-  return ForEachFile(argc, argv, start.firstOperand,
-                     [&](const char* path) { return ListFile(path, withValues); });
+    return Done();
+  };
+  std::vector<std::string> operands;
+  if (const Parsed parsed = ReadCommandLine(argc, argv, commandLine, TakeOption, &operands);
+      parsed.ExitNow())
+    return parsed.ExitStatus();
+  if (operands.empty()) return SayUsageError(commandLine, "no FILE given");
+  return ForEachFile(operands, 0, [&](const char* path) { return ListFile(path, withValues); });
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Everything inbox-import itself says goes to standard error through one
-// Console: each line names the program ("inbox-import: ..."), and the
-// progress line, redrawn in place on the same stream, is taken away
-// before any other words are written there, by the host or by the trace
-// when it shares the terminal. The rule lives here alone.
+// Everything inbox-import itself says in a run goes to standard error
+// through one Console: each line names the program ("inbox-import: ..."),
+// and the progress line, redrawn in place on the same stream, is taken
+// away before any other words are written there, by the host or by the
+// trace when it shares the terminal. The rule lives here alone. (A wrong
+// command line is said before any progress line, as every program says
+// it: CommandLine.h.)
 #ifndef HOST_CONSOLE_H
 #define HOST_CONSOLE_H
 

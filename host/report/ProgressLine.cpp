@@ -66,6 +66,14 @@ ProgressLine::ProgressLine(FILE* stream, Drawing drawing, std::optional<int64_t>
       nextDrawing_(start_ + kRedrawInterval) {}
 
 void ProgressLine::Update(int64_t done, int64_t bytes) {
+  if (follower_) {
+    ProgressState state;
+    state.done = done;
+    state.total = total_;
+    state.bytes = bytes;
+    state.share = share_;
+    follower_(state);
+  }
   if (drawing_ == Drawing::kNone) return;
   const Clock::time_point now = Clock::now();
   if (now < nextDrawing_) return;

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -49,6 +50,11 @@ class ProgressLine {
   ProgressLine& operator=(const ProgressLine&) = delete;
 
   bool Shown() const { return drawing_ != Drawing::kNone; }
+  // `follower` is told each state the line is updated to, drawn or not
+  // (the desktop mode shows it in a notification of its own).
+  void Follow(std::function<void(const ProgressState&)> follower) {
+    follower_ = std::move(follower);
+  }
 
   // Called once per item: `done` items are finished, of `bytes` in all.
   // Costs one reading of the clock; the line is drawn again only when a
@@ -74,6 +80,7 @@ class ProgressLine {
 
   FILE* stream_;
   Drawing drawing_;
+  std::function<void(const ProgressState&)> follower_;
   std::optional<int64_t> total_;
   std::optional<double> share_;
   const bool* messages_ = nullptr;

@@ -40,6 +40,7 @@ RunReport::~RunReport() {
 
 void RunReport::NotConverted(const std::string& label, const std::string& reason) {
   ++notConverted_;
+  if (first_.size() < kFirstKept) first_.push_back(PrintableLabel(label) + ": " + reason);
   lines_ += PrintableLabel(label) + ": " + reason + "\n";
   if (lines_.size() < kLinesHeldInMemory || spillRefused_) return;
   // Without a temporary file the lines stay in memory: the report is

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Console.h"
 
@@ -32,6 +33,11 @@ class RunReport {
 
   int64_t Total() const { return converted_ + notConverted_; }
   bool AllConverted() const { return notConverted_ == 0; }
+  int64_t NotConvertedCount() const { return notConverted_; }
+  // The first kFirstKept items not converted, "LABEL: REASON" each, for a
+  // report too short to name them all.
+  static constexpr size_t kFirstKept = 5;
+  const std::vector<std::string>& FirstNotConverted() const { return first_; }
 
   // Says the report on `console`, a line at a time.
   void Print(Console& console) const;
@@ -47,6 +53,7 @@ class RunReport {
   std::string lines_;
   FILE* spill_ = nullptr;
   bool spillRefused_ = false;  // the file took no more: the rest stay in memory
+  std::vector<std::string> first_;
 };
 
 #endif  // HOST_RUN_REPORT_H

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "FileItems.h"
+#include "FirstLine.h"
 #include "MboxItems.h"
 
 namespace {
@@ -55,7 +56,8 @@ ItemSource::Next MailSources::NextItem(SelectionItem* item, std::string* error) 
 }
 
 std::optional<int64_t> MailSources::Count() const {
-  if (context_->options.mbox || context_->options.recursive) return std::nullopt;
+  if (context_->options.mbox || context_->options.mboxByFirstLine || context_->options.recursive)
+    return std::nullopt;
   return paths_->Count();
 }
 
@@ -99,6 +101,7 @@ std::unique_ptr<ItemSource> MailSources::ItemsOf(const std::string& path, FileIt
     if (mbox) return MboxStandardInputItems(context_);
     return std::make_unique<StandardInputMessage>(context_);
   }
-  if (mbox) return MboxFileItems(path, context_);
+  if (mbox || (context_->options.mboxByFirstLine && BeginsWithFromLine(path)))
+    return MboxFileItems(path, context_);
   return std::make_unique<FileItems>(path, context_, found);
 }

@@ -16,6 +16,8 @@ struct ReadingOptions {
   bool crlf = false;       // --crlf: files with line feeds only get CR LF
   bool mbox = false;       // --mbox: every FILE is an mbox
   bool recursive = false;  // -r: a folder stands for the files under it
+  // --desktop: a file whose first line is an mbox "From " line is an mbox.
+  bool mboxByFirstLine = false;
 };
 
 // The add-on keeps a text's length and offsets in 32 bits.

@@ -1,6 +1,7 @@
 // The host's command line, read with getopt_long.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,22 +9,35 @@
 
 namespace {
 
+// What reading the arguments came to, and what it wrote.
+struct Reading {
+  std::optional<int> exitStatus;  // empty: the run goes on
+  std::string out;
+  std::string err;
+};
+
 // Parses the arguments (the program's name is put first).
-CommandLine Parse(std::vector<std::string> arguments, HostOptions* options) {
+Reading Parse(std::vector<std::string> arguments, HostOptions* options) {
   arguments.insert(arguments.begin(), "/some/where/inbox-import");
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(&argument[0]);
   argv.push_back(nullptr);
-  Console console(stderr);
-  return ParseHostOptions(static_cast<int>(arguments.size()), argv.data(), options, console);
+  Reading reading;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const Parsed parsed = ParseHostOptions(static_cast<int>(arguments.size()), argv.data(), options);
+  reading.out = ::testing::internal::GetCapturedStdout();
+  reading.err = ::testing::internal::GetCapturedStderr();
+  if (parsed.ExitNow()) reading.exitStatus = parsed.ExitStatus();
+  return reading;
 }
 
 TEST(HostOptionsTest, OptionsAndFilesInAnyOrder) {
   HostOptions options;
-  ASSERT_EQ(Parse({"a.eml", "--boot", "/b", "-0", "b.eml", "--files-from=one.list", "--addon=x.so",
-                   "--files-from", "-", "-", "--", "--not-an-option"},
-                  &options),
-            CommandLine::kConvert);
+  ASSERT_FALSE(Parse({"a.eml", "--boot", "/b", "-0", "b.eml", "--files-from=one.list",
+                      "--addon=x.so", "--files-from", "-", "-", "--", "--not-an-option"},
+                     &options)
+                   .exitStatus);
   EXPECT_EQ(options.bootFolder, "/b");
   EXPECT_EQ(options.addonImage, "x.so");
   EXPECT_TRUE(options.nulSeparated);
@@ -57,7 +71,7 @@ TEST(HostOptionsTest, TraceAndProgressChoices) {
   for (const auto& c : cases) {
     const std::string shown = ::testing::PrintToString(c.arguments);
     HostOptions options;
-    ASSERT_EQ(Parse(c.arguments, &options), CommandLine::kConvert) << shown;
+    ASSERT_FALSE(Parse(c.arguments, &options).exitStatus) << shown;
     EXPECT_EQ(options.trace, c.trace) << shown;
     EXPECT_EQ(options.traceFile, c.traceFile) << shown;
     EXPECT_EQ(options.progress, c.progress) << shown;
@@ -65,17 +79,22 @@ TEST(HostOptionsTest, TraceAndProgressChoices) {
 }
 
 TEST(HostOptionsTest, HelpAndVersion) {
+  const std::string version = std::string("inbox-import ") + INBOX_IMPORT_VERSION + "\n";
   const struct {
     std::vector<std::string> arguments;
-    CommandLine asked;
+    std::string out;
   } cases[] = {
-      {{"--help"}, CommandLine::kShowHelp},       {{"-h", "file"}, CommandLine::kShowHelp},
-      {{"--version"}, CommandLine::kShowVersion}, {{"--version", "--help"}, CommandLine::kShowHelp},
-      {{"--he"}, CommandLine::kShowHelp},  // getopt_long takes a unique abbreviation
+      {{"--help"}, HostUsage()}, {{"-h", "file"}, HostUsage()},
+      {{"--version"}, version},  {{"--version", "--help"}, HostUsage()},
+      {{"--he"}, HostUsage()},  // getopt_long takes a unique abbreviation
   };
   for (const auto& c : cases) {
+    const std::string shown = ::testing::PrintToString(c.arguments);
     HostOptions options;
-    EXPECT_EQ(Parse(c.arguments, &options), c.asked) << ::testing::PrintToString(c.arguments);
+    const Reading reading = Parse(c.arguments, &options);
+    EXPECT_EQ(reading.exitStatus, 0) << shown;
+    EXPECT_EQ(reading.out, c.out) << shown;
+    EXPECT_EQ(reading.err, "") << shown;
   }
 }
 
@@ -92,15 +111,16 @@ TEST(HostOptionsTest, WrongUseIsSaidNamingTheProgram) {
       {{"--addon", "", "f"}, "inbox-import: option '--addon' needs an image"},
       {{"--files-from=", "f"}, "inbox-import: option '--files-from' needs a list"},
       {{"--quiet=yes", "f"}, "inbox-import: option '--quiet' doesn't allow an argument"},
-      {{"--n", "f"}, "inbox-import: option '--n' is ambiguous"},
+      {{"--n", "f"},
+       "inbox-import: option '--n' is ambiguous; possibilities: '--null' '--no-progress'"},
   };
   for (const auto& c : cases) {
+    const std::string shown = ::testing::PrintToString(c.arguments);
     HostOptions options;
-    ::testing::internal::CaptureStderr();
-    const CommandLine asked = Parse(c.arguments, &options);
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(asked, CommandLine::kWrongUse) << ::testing::PrintToString(c.arguments);
-    EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+    const Reading reading = Parse(c.arguments, &options);
+    EXPECT_EQ(reading.exitStatus, kUsageError) << shown;
+    EXPECT_EQ(reading.err, c.said + "\nTry 'inbox-import --help' for more information.\n") << shown;
+    EXPECT_EQ(reading.out, "") << shown;
   }
 }
 

@@ -1,6 +1,7 @@
 // inbox-list's command line read into its options.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,23 +9,30 @@
 
 namespace {
 
-bool Parse(std::vector<std::string> arguments, ListOptions* options, std::string* error) {
+// Parses the arguments (the program's name is put first). Returns nothing
+// when the listing goes on, else the status the program exits with; what
+// it wrote on standard output goes to `out`.
+std::optional<int> Parse(std::vector<std::string> arguments, ListOptions* options,
+                         std::string* out = nullptr) {
   arguments.insert(arguments.begin(), "inbox-list");
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(&argument[0]);
   argv.push_back(nullptr);
-  return ParseListOptions(static_cast<int>(arguments.size()), argv.data(), options, error);
+  ::testing::internal::CaptureStdout();
+  const Parsed parsed = ParseListOptions(static_cast<int>(arguments.size()), argv.data(), options);
+  const std::string written = ::testing::internal::GetCapturedStdout();
+  if (out != nullptr) *out = written;
+  if (!parsed.ExitNow()) return std::nullopt;
+  return parsed.ExitStatus();
 }
 
 TEST(ListOptions, ReadsEveryOptionAndTheFoldersInAnyOrder) {
   ListOptions options;
-  std::string error;
-  ASSERT_TRUE(Parse(
+  ASSERT_FALSE(Parse(
       {"in",  "--boot",       "/b",     "-r",    "--sort=subject", "--json",    "-a", "-w",
        "70",  "other",        "--from", "f*",    "--to=t*",        "--subject", "s*", "--status",
        "New", "--attachment", "--",     "--json"},
-      &options, &error))
-      << error;
+      &options));
   EXPECT_EQ(options.bootFolder, "/b");
   EXPECT_EQ(options.folders, (std::vector<std::string>{"in", "other", "--json"}));
   EXPECT_EQ(options.sort, SortKey::kSubject);
@@ -37,30 +45,39 @@ TEST(ListOptions, ReadsEveryOptionAndTheFoldersInAnyOrder) {
   EXPECT_EQ(options.filters.subject, "s*");
   EXPECT_EQ(options.filters.status, "New");
   EXPECT_TRUE(options.filters.attachment);
-  EXPECT_FALSE(options.help);
 }
 
 TEST(ListOptions, DefaultsAndRepeatedParses) {
   for (int round = 0; round < 2; ++round) {
     ListOptions options;
-    std::string error;
-    ASSERT_TRUE(Parse({}, &options, &error)) << error;
+    ASSERT_FALSE(Parse({}, &options));
     EXPECT_EQ(options.sort, SortKey::kWhen);
     EXPECT_EQ(options.width, -1);
     EXPECT_TRUE(options.folders.empty());
     EXPECT_FALSE(options.filters.since || options.filters.before || options.filters.from);
     ListOptions wrong;
-    EXPECT_FALSE(Parse({"--sort", "x"}, &wrong, &error));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Parse({"--sort", "x"}, &wrong), kUsageError);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "inbox-list: unknown sort key 'x' (when, from, subject, size or name)\n"
+              "Try 'inbox-list --help'.\n");
   }
 }
 
-TEST(ListOptions, HelpAndVersionAreFlags) {
+TEST(ListOptions, HelpWinsOverVersion) {
   ListOptions options;
-  std::string error;
-  ASSERT_TRUE(Parse({"-h", "--version"}, &options, &error));
-  EXPECT_TRUE(options.help);
-  EXPECT_TRUE(options.version);
-  EXPECT_NE(std::string(ListUsage()).find("--until DATE"), std::string::npos);
+  std::string out;
+  EXPECT_EQ(Parse({"-h", "--version"}, &options, &out), 0);
+  EXPECT_EQ(out, ListUsage());
+  EXPECT_NE(out.find("--until DATE"), std::string::npos);
+}
+
+TEST(ListOptions, ValuesQuotedInAMessageAreShownAsATerminalShowsThem) {
+  ListOptions options;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Parse({"--since=\x1B[2J"}, &options), kUsageError);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "inbox-list: not a day (YYYY-MM-DD): '\\x1B[2J'\nTry 'inbox-list --help'.\n");
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ printf '%s\n' "${COMPREPLY[@]}"
 
 const std::set<std::string> kEveryOption = {
     "--boot",        "--addon", "--files-from", "-0",        "--null",  "-r",      "--recursive",
-    "--crlf",        "--mbox",  "--sync",       "-q",        "--quiet", "--trace", "--progress",
+    "--crlf",        "--mbox",  "--sync",       "--desktop", "-q",        "--quiet", "--trace", "--progress",
     "--no-progress", "-h",      "--help",       "--version", "--"};
 
 TEST_F(CompletionTest, OffersWhatEachPlaceOnTheLineTakes) {

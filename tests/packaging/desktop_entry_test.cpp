@@ -1,6 +1,7 @@
-// The desktop entries that let a file manager offer "Import into inbox"
-// for selected messages and mailbox files: valid as desktop-file-validate
-// sees them, and their Exec lines run as a file manager runs them.
+// The entries that let each file manager offer "Import into inbox" for a
+// selection: valid as desktop-file-validate sees those it knows, their Exec
+// lines run as a file manager runs them, and none of them a program that
+// opens mail.
 #include <sys/stat.h>
 
 #include <map>
@@ -15,13 +16,15 @@
 namespace {
 
 const std::string kEntriesFolder = std::string(SOURCE_DIR) + "/packaging/applications";
+const std::string kIntegrations = std::string(SOURCE_DIR) + "/integrations";
 
-// The keys of the [Desktop Entry] group.
-std::map<std::string, std::string> EntryKeys(const std::string& text) {
+// The keys of the group `group` of a key file.
+std::map<std::string, std::string> EntryKeys(const std::string& text,
+                                             const std::string& group = "[Desktop Entry]") {
   std::map<std::string, std::string> keys;
   bool inEntry = false;
   for (const std::string& line : LinesOf(text)) {
-    if (!line.empty() && line[0] == '[') inEntry = line == "[Desktop Entry]";
+    if (!line.empty() && line[0] == '[') inEntry = line == group;
     const size_t equals = line.find('=');
     if (inEntry && !line.empty() && line[0] != '#' && equals != std::string::npos)
       keys[line.substr(0, equals)] = line.substr(equals + 1);
@@ -47,8 +50,11 @@ std::string Unescaped(const std::string& value) {
 // reads it: the string escapes undone, then the words split at spaces
 // outside double quotes, where a backslash keeps the next " ` $ or \;
 // %F becomes the files, %% a '%'.
+// The program is looked for in `programs`, as a file manager looks for it
+// on its PATH.
 std::vector<std::string> ExecArguments(const std::string& exec,
-                                       const std::vector<std::string>& files) {
+                                       const std::vector<std::string>& files,
+                                       const std::string& programs) {
   const std::string command = Unescaped(exec);
   std::vector<std::string> words;
   std::string word;
@@ -83,7 +89,7 @@ std::vector<std::string> ExecArguments(const std::string& exec,
     EXPECT_TRUE(each == "%F" || each.find('%') == std::string::npos) << each << " in " << exec;
   }
   if (!arguments.empty() && arguments[0].find('/') == std::string::npos)
-    arguments[0] = ProgramOnPath(arguments[0]);
+    arguments[0] = programs + "/" + arguments[0];
   return arguments;
 }
 
@@ -95,56 +101,77 @@ std::set<std::string> MimeTypes(const std::map<std::string, std::string>& keys) 
   return types;
 }
 
+// Each file that puts "Import into inbox" into a file manager's menu, and
+// the group of it that holds the command.
+struct Integration {
+  const char* file;       // under the source folder
+  const char* group;      // the group with the Exec key
+  const char* nameGroup;  // the group whose Name is the menu item's label
+};
+const Integration kIntegrationFiles[] = {
+    {"packaging/applications/inbox-import.desktop", "[Desktop Entry]", "[Desktop Entry]"},
+    {"integrations/thunar/inbox-import.desktop", "[Desktop Entry]", "[Desktop Entry]"},
+    {"integrations/dolphin/inbox-import.desktop", "[Desktop Action importIntoInbox]",
+     "[Desktop Action importIntoInbox]"},
+    {"integrations/file-manager-actions/inbox-import.desktop", "[X-Action-Profile files]",
+     "[Desktop Entry]"},
+    {"integrations/nemo/inbox-import.nemo_action", "[Nemo Action]", "[Nemo Action]"},
+};
+
 class DesktopEntryTest : public TempFolderTest {
  protected:
-  std::map<std::string, std::string> Entry(const std::string& file) const {
-    return EntryKeys(ReadFile(kEntriesFolder + "/" + file));
+  static std::map<std::string, std::string> Keys(const Integration& integration,
+                                                 const char* group = nullptr) {
+    return EntryKeys(ReadFile(std::string(SOURCE_DIR) + "/" + integration.file),
+                     group != nullptr ? group : integration.group);
   }
   // The environment of a run with the folder `programs` first on PATH
   // and the user's data folder in the test's folder.
   std::vector<std::string> Environment(const std::string& programs) const {
     const char* path = std::getenv("PATH");
     return {"PATH=" + programs + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
-            "XDG_DATA_HOME=" + PathOf("data"), "HOME=" + PathOf("home"), "TZ=UTC"};
+            "XDG_DATA_HOME=" + PathOf("data"),
+            "HOME=" + PathOf("home"),
+            "TZ=UTC",
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + PathOf("no-bus"),
+            "XDG_RUNTIME_DIR=" + PathOf("")};
   }
 };
 
-TEST_F(DesktopEntryTest, EveryEntryPassesDesktopFileValidate) {
+// The ones in the desktop entry format proper: the other formats have no
+// validator of their own, and are loaded by their file managers in the
+// desktop tests.
+TEST_F(DesktopEntryTest, DesktopEntriesPassDesktopFileValidate) {
   const std::string validate = ProgramOnPath("desktop-file-validate");
   if (validate.empty()) GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is missing";
-  const std::vector<std::string> entries = FolderNames(kEntriesFolder);
+  std::vector<std::string> entries;
+  for (const std::string& entry : FolderNames(kEntriesFolder))
+    entries.push_back(kEntriesFolder + "/" + entry);
   ASSERT_FALSE(entries.empty());
+  entries.push_back(kIntegrations + "/thunar/inbox-import.desktop");
   for (const std::string& entry : entries) {
-    const ProgramResult run = RunProgram({validate, kEntriesFolder + "/" + entry});
+    const ProgramResult run = RunProgram({validate, entry});
     EXPECT_EQ(run.status, 0) << entry << ":\n" << run.out << run.err;
     EXPECT_EQ(run.out + run.err, "") << entry;
   }
 }
 
-// A message and a mailbox are told apart by their MIME types: each has an
-// entry of its own, and the mailbox's hands --mbox over.
-TEST_F(DesktopEntryTest, MessagesAndMailboxesAreOfferedImportIntoInboxInATerminal) {
-  const struct {
-    const char* file;
-    const char* mimeType;
-  } cases[] = {
-      {"inbox-import.desktop", "message/rfc822"},
-      {"inbox-import-mbox.desktop", "application/mbox"},
-  };
-  for (const auto& c : cases) {
-    const std::map<std::string, std::string> keys = Entry(c.file);
-    EXPECT_EQ(keys.count("Name") ? keys.at("Name") : "", "Import into inbox") << c.file;
-    EXPECT_EQ(keys.count("Terminal") ? keys.at("Terminal") : "", "true") << c.file;
-    EXPECT_EQ(MimeTypes(keys), std::set<std::string>{c.mimeType}) << c.file;
-    EXPECT_NE(keys.count("Exec") ? keys.at("Exec").find("%F") : std::string::npos,
-              std::string::npos)
-        << c.file;
+// Installing must never make inbox-import the program that opens mail:
+// no application entry names a MIME type, so the desktop database lists
+// it for none.
+TEST_F(DesktopEntryTest, NoApplicationEntryClaimsAType) {
+  for (const std::string& entry : FolderNames(kEntriesFolder)) {
+    const auto keys = EntryKeys(ReadFile(kEntriesFolder + "/" + entry));
+    EXPECT_EQ(MimeTypes(keys), std::set<std::string>{}) << entry;
+    EXPECT_EQ(keys.count("NoDisplay") ? keys.at("NoDisplay") : "", "true") << entry;
   }
 }
 
 // A stand-in for inbox-import on PATH notes the arguments it was given
-// and exits with status 3 (some files not converted).
-TEST_F(DesktopEntryTest, ExecHandsTheSelectionOverAndWaitsBeforeTheWindowCloses) {
+// and exits with status 3 (some files not converted): every menu entry
+// hands the selection over whole, in the desktop mode, names that look
+// like options and shell words included, and runs no terminal.
+TEST_F(DesktopEntryTest, EveryEntryHandsTheSelectionToTheDesktopMode) {
   ASSERT_EQ(::mkdir(PathOf("bin").c_str(), 0755), 0);
   const std::string stub = WriteFile("bin/inbox-import",
                                      "#!/bin/sh\n"
@@ -154,37 +181,36 @@ TEST_F(DesktopEntryTest, ExecHandsTheSelectionOverAndWaitsBeforeTheWindowCloses)
   ASSERT_EQ(::chmod(stub.c_str(), 0755), 0);
   const std::vector<std::string> files = {PathOf("a message.eml"), PathOf("-dash.eml"),
                                           PathOf("it's $HOME \"quoted\".eml")};
-  const struct {
-    const char* file;
-    std::vector<std::string> options;
-  } cases[] = {
-      {"inbox-import.desktop", {}},
-      {"inbox-import-mbox.desktop", {"--mbox"}},
-  };
-  for (const auto& c : cases) {
-    const std::string notes = PathOf(std::string(c.file) + ".arguments");
+  for (const Integration& integration : kIntegrationFiles) {
+    const std::map<std::string, std::string> keys = Keys(integration);
+    ASSERT_TRUE(keys.count("Exec")) << integration.file;
+    EXPECT_EQ(Keys(integration, integration.nameGroup)["Name"], "Import into inbox")
+        << integration.file;
+    EXPECT_NE(keys.count("Terminal") ? keys.at("Terminal") : "", "true") << integration.file;
+    const std::string notes = PathOf("arguments");
     std::vector<std::string> environment = Environment(PathOf("bin"));
     environment.push_back("ARGUMENTS_FILE=" + notes);
     const ProgramResult run =
-        RunProgram(ExecArguments(Entry(c.file).at("Exec"), files), "\n", environment);
-    EXPECT_EQ(run.status, 3) << c.file << ": " << run.err;
-    std::vector<std::string> expected = c.options;
+        RunProgram(ExecArguments(keys.at("Exec"), files, PathOf("bin")), "", environment);
+    EXPECT_EQ(run.status, 3) << integration.file << ": " << run.err;
+    std::vector<std::string> expected = {"--desktop", "--"};
     expected.insert(expected.end(), files.begin(), files.end());
-    EXPECT_EQ(LinesOf(ReadFile(notes)), expected) << c.file;
-    EXPECT_NE(run.out.find("Press Enter to close this window."), std::string::npos) << c.file;
+    EXPECT_EQ(LinesOf(ReadFile(notes)), expected) << integration.file;
   }
 }
 
-TEST_F(DesktopEntryTest, TheMessageEntryConvertsWithTheHostOnPath) {
+// With no session bus, the desktop mode reports on standard error.
+TEST_F(DesktopEntryTest, TheEntryConvertsWithTheHostOnPath) {
   const std::string sample = std::string(SAMPLES_DIR) + "/lunch.eml";
   const ProgramResult run =
-      RunProgram(ExecArguments(Entry("inbox-import.desktop").at("Exec"), {sample}), "\n",
+      RunProgram(ExecArguments(Keys(kIntegrationFiles[0]).at("Exec"), {sample}, PROGRAMS_DIR), "",
                  Environment(PROGRAMS_DIR));
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string inbox = PathOf("data/inbox-import/boot/home/mail/in");
   EXPECT_EQ(FolderNames(inbox), std::vector<std::string>{"Box Owner _947581500"}) << run.err;
   EXPECT_EQ(ReadFile(inbox + "/Box Owner _947581500"), ReadFile(sample));
-  EXPECT_NE(run.out.find("Finished"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("1 of 1"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Done, or why not: the one way the host's calls that can fail say so, as
+// Done, or why not: the one way the programs' calls that can fail say so
+// (the host's throughout, every program's reading of its options), as
 // status_t does for the platform layer. A Done is empty when the call did
 // its work, and otherwise holds the reason in the words a user reads after
-// "inbox-import: ". A factory returns Made<T>: the thing whole, or the
-// reason, never a half-made one.
+// the program's name ("inbox-import: "). A factory returns Made<T>: the
+// thing whole, or the reason, never a half-made one.
 //
 // Calls that give one step of a stream (the next path of a list, the next
 // item of a selection) say "an item, the end, or failed" instead: those
 // are three answers, not two.
-#ifndef HOST_DONE_H
-#define HOST_DONE_H
+#ifndef COMMON_DONE_H
+#define COMMON_DONE_H
 
 #include <cassert>
 #include <optional>
@@ -56,4 +57,4 @@ class [[nodiscard]] Made {
   Done done_;
 };
 
-#endif  // HOST_DONE_H
+#endif  // COMMON_DONE_H
