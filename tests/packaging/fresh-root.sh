@@ -34,6 +34,8 @@ as_user() { runuser -u "$user" -- env -i HOME="/home/$user" PATH=/usr/bin:/bin T
 apt-get update -qq
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq passwd >/dev/null # useradd
 useradd --create-home "$user"
+installed_packages() { dpkg-query -W -f='${db:Status-Status} ${Package}\n' | awk '$1 == "installed" { print $2 }' | LC_ALL=C sort; }
+installed_packages >/tmp/packages-before
 file_system >/tmp/before
 
 say "apt-get install $deb"
@@ -58,12 +60,10 @@ inbox=/home/$user/.local/share/inbox-import/boot/home/mail/in
 [ "$(stat -c %U "$inbox")" = "$user" ] || fail "the inbox is not the user's own"
 
 say "apt-get purge inbox-import, and what it pulled in"
-DEBIAN_FRONTEND=noninteractive apt-get purge -y --autoremove inbox-import
-# What its dependencies recommended goes once they are gone: apt leaves it
-# for a later autoremove.
-while apt-get -s autoremove | grep -q '^Remv '; do
-  DEBIAN_FRONTEND=noninteractive apt-get autoremove -y --purge
-done
+# Every package the installation brought, the package's recommends'
+# recommends too, which apt's autoremove keeps while anything suggests them.
+installed_packages | comm -13 /tmp/packages-before - >/tmp/brought
+DEBIAN_FRONTEND=noninteractive apt-get purge -y $(cat /tmp/brought)
 file_system >/tmp/after
 if ! diff -u /tmp/before /tmp/after; then
   fail "the file system differs from what it was before the installation (above)"
