@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by .ci/run and .ci/in-root: the mounts under a folder, and their
 # unmounting, deepest first.
 

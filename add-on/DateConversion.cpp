@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Date header to seconds. One layout is understood, each part
 // separated from the next by one space: "Mon, 10 Jan 2000 12:34:56 +0100".
 // The zone is read but not applied: the result is the date and time taken

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The values computed from the headers, the time and the text.
 #include <cstdio>
 

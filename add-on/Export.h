@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The add-on image shows the file manager one symbol; everything else is
 // built hidden.
 #ifndef ADDON_EXPORT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Header values: each header is found by a plain search for its name
 // anywhere in the text, and its value runs to the next carriage return.
 // So "To: " also matches inside "Reply-To: ", and only the first line of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inbox file: a free name in the inbox folder, the file made without a
 // name, at the end its type and text, and last its name.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name of an inbox file: display name, "_" and the time in decimal.
 #ifndef ADDON_INBOX_FILE_NAME_H
 #define ADDON_INBOX_FILE_NAME_H

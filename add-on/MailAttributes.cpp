@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mail attributes of the inbox file, in the order readers of the
 // mailbox expect them.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The converter's life, the walk over the selection and the outline of one
 // conversion.
 #include "MailConverter.h"

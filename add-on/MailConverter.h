@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MailConverter turns plain-text mail messages into inbox messages: for
 // each selected file, a new file in "/boot/home/mail/in" holding the text,
 // with the header values as mail attributes and the type "text/x-email".

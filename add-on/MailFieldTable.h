@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fields of a conversion's record that come from a header or go into
 // a mail attribute, in one table: which header fills each, and under which
 // name and type it is stored. The header searches and the attribute writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record of one conversion: what the stages read out of a message and
 // what the inbox file is made from. Every string starts empty and every
 // number 0.

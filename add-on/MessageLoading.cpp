@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading: the file read whole, cleaned when it does not look like mail,
 // and given CR LF line ends when it has carriage returns only.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one walk over a selection learns of the inbox file names: the ones
 // it found taken, and the ones it took itself once a name of the same
 // display name had been found taken. A name known taken is passed over

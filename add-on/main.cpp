@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The add-on's entry: the file manager calls process_refs with the
 // entries the user selected.
 #include "Entry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mail messages made up for timing the converter: many ordinary ones of
 // varied size, one very large one on each way a text can be loaded, and
 // many that all want the same inbox file name. The same seed always gives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Mbox.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The realistic messages as Linux mail keeps them: one mbox file with line
 // feeds only, and the same messages as separate CR LF files, as a reader
 // of that mbox hands them on one by one.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The benchmark's corpora, written by make-corpus into the work folder.
 
 Every corpus comes from fixed seeds, so every run sees the same bytes, and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Small helpers shared by the table and its targets: reading a timing as
 results.json keeps it, and writing numbers and sizes the table's way."""
 

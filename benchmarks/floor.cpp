@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // floor-import [--trace] INBOX LIST: the least a conversion of each
 // listed message into the folder INBOX can cost in system calls. For every
 // file: read it whole, create an unnamed file in the inbox, write each mail

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # fresh_output.sh LAYOUT FOLDER EXPECTED WORK: run before every timed run
 # (hyperfine's --prepare) and once after the last. It checks that the
 # previous run into FOLDER left EXPECTED messages, removes what it left,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The parts of the benchmark that time the host on its own kinds of input:
 many realistic messages against the floor and cp, memory against the
 number of files, one large message on each loading path, the name loop."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make-corpus KIND PATH NUMBER: writes one of the benchmark's corpora, for
 // the benchmark's script, for looking at the messages or timing by hand.
 //   messages FOLDER COUNT       realistic messages of 1 to 50 KiB

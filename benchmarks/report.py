@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """report.py RESULTS.JSON: prints the benchmark's table from the figures that
 run_benchmark.py kept: every part's rows, the reference ratios, and each
 target with PASS, MISS or SKIP beside it."""

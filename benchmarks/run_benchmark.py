@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """run_benchmark.py --host PROGRAM --floor PROGRAM --make-corpus PROGRAM [options]
 
 Generates the corpora in a temporary folder, times the host on them with

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the benchmark runs: corpus sizes and runs, and the programs at hand."""
 
 import os

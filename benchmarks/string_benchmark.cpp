@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // string-benchmark [Google Benchmark options]: the header search and the
 // character count of BString, which a conversion calls on the whole text
 // of every message, timed on realistic messages against the plain byte

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The benchmark's targets, each with PASS or MISS, or SKIP with the reason
 when the program at hand cannot run the row it is judged on."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Whole programs timed with hyperfine, their peak memory taken by /usr/bin/time.
 
 Every timed command runs as `/usr/bin/time -f %M -a -o FILE PROGRAM ...`, so

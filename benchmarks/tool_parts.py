@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The parts of the benchmark that set the host and the listing tool against
 the mail tools that do the same jobs: delivery flushed to disk beside
 mdeliver, mbox files, the listing beside getfattr; and the micro-benchmarks

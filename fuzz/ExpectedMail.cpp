@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ExpectedMail.h"
 
 #include <cstring>

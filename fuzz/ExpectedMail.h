@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What converting one message must leave in the inbox, worked out from
 // the source bytes alone and independently of the converter, so that the
 // fuzzer can hold the converter's result against it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "InboxCheck.h"
 
 #include <dirent.h>

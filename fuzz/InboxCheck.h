@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks of an inbox after one message was converted into it, against
 // the values worked out from the source (ExpectedMail.h).
 #ifndef FUZZ_INBOX_CHECK_H

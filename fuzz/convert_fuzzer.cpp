@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the whole conversion of one message. Each input is written to a
 // source file, which is selected twice and converted as the file manager
 // would have the converter do it: loading, header values, date, derived

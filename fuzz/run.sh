@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what it needs when it is missing, builds the fuzz target when
 # needed and fuzzes the whole conversion for a bounded time, starting from a
 # copy of fuzz/seeds (and of the inputs kept in tests/data/fuzz-regressions)

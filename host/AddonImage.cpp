@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "AddonImage.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading an add-on image and finding its entry, as the file manager does.
 #ifndef HOST_ADDON_IMAGE_H
 #define HOST_ADDON_IMAGE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BootFolder.h"
 
 #include <sys/stat.h>

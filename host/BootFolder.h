@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder that stands for the boot volume, and the inbox in it.
 #ifndef HOST_BOOT_FOLDER_H
 #define HOST_BOOT_FOLDER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ElfImageCheck.h"
 
 #include <elf.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check an add-on image passes before it is loaded: the dynamic
 // loader maps what the headers describe, and a file cut short dies of
 // SIGBUS on first touch instead of failing, so a file that is not a whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exit statuses of inbox-import, as --help and the manual give them.
 #ifndef HOST_EXIT_STATUS_H
 #define HOST_EXIT_STATUS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of the host program.
 #ifndef HOST_HOST_OPTIONS_H
 #define HOST_HOST_OPTIONS_H

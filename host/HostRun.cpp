@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HostRun.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run itself: the selection handed to the add-on with the trace, the
 // progress line and the outcome recorder in place, then the report.
 #ifndef HOST_HOST_RUN_H

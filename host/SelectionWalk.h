@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's side of the add-on's walk over the selection. The add-on asks
 // for item after item (BMessage::FindRef, in index order); each time, the
 // walk closes the item before (its outcome goes to the report, its bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the add-on's trace goes. The add-on prints its trace on the
 // process's standard output stream; the host puts a stream of its own in
 // its place for the run, which writes to standard output, to a file or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // inbox-import: the command a user runs. It plays the file manager's part
 // for the inbox-import add-on: loads the image, hands it the selection,
 // lets it convert, and reports how each file fared.

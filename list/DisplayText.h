@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Attribute text as a terminal shows it: bytes read as UTF-8, characters
 // that would act on the terminal written as escapes, and the room each
 // character takes counted in columns.

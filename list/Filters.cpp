@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Filters.h"
 
 #include <fnmatch.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which messages a listing keeps. Every filter given must hold.
 #ifndef LIST_FILTERS_H
 #define LIST_FILTERS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A message as one line of JSON, for scripts (JSON Lines).
 #ifndef LIST_JSON_LINE_H
 #define LIST_JSON_LINE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of inbox-list.
 #ifndef LIST_LIST_OPTIONS_H
 #define LIST_LIST_OPTIONS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Listing.h"
 
 #include <dirent.h>

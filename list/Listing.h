@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A listing of mail folders: every file in them is read once, a record
 // kept of each message that passes the filters, and when all are read
 // the messages are printed in order, as lines or as JSON.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MessageFile.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One file of a mail folder, as far as its attributes could be read.
 #ifndef LIST_MESSAGE_FILE_H
 #define LIST_MESSAGE_FILE_H

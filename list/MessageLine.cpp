@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MessageLine.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one line by which a message is listed:
 //   STATUS   DATE              SENDER                SUBJECT @
 // the status and sender in columns of their own, the date in the local

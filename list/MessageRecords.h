@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a listing keeps of each message until all are read and sorted:
 // a record of fixed size, its texts packed one after another in one
 // buffer, only those that the output or the order needs.

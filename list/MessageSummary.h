@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The values of a message that the listing shows, sorts and filters by.
 #ifndef LIST_MESSAGE_SUMMARY_H
 #define LIST_MESSAGE_SUMMARY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // inbox-list: the messages of mail folders, one line each (or one JSON
 // object each), in time order, as a mail program lists a folder.
 #include <sys/ioctl.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the tests need when it is missing, builds the project and
 # runs every test twice: once as built for use, and once under
 # AddressSanitizer and UndefinedBehaviorSanitizer (all but the desktop

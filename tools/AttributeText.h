@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Attribute values as a person reads them, for the attribute tools.
 #ifndef TOOLS_ATTRIBUTE_TEXT_H
 #define TOOLS_ATTRIBUTE_TEXT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ToolCommandLine.h"
 
 int ForEachFile(const std::vector<std::string>& operands, size_t first,

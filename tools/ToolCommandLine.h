@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every attribute tool's command line has beyond what every program
 // shares (CommandLine.h): the exit statuses the tools document, and the
 // walk over the FILE operands.

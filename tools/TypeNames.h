@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The attribute types the tools know by name: one row for each, giving the
 // code stored with a value, the word a command line uses for it, the name
 // a listing shows and how its bytes are laid out.

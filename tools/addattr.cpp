@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // addattr: gives files an attribute.
 #include <cerrno>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // catattr: prints one attribute of files, decoded.
 #include <unistd.h>
 

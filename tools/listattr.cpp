@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // listattr: lists the attributes of files, with -l their values too.
 #include <unistd.h>
 

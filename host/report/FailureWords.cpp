@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reasons of the report, in words a user reads at a glance.
 #include <cctype>
 #include <cerrno>

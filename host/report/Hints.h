@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the host tells the user at the end of a run about options that
 // would have served the files it met better, or worse.
 #ifndef HOST_HINTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "NumberText.h"
 
 std::string GroupedNumber(int64_t value) {

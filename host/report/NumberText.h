@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers as the user reads them in the report and the progress line.
 #ifndef HOST_NUMBER_TEXT_H
 #define HOST_NUMBER_TEXT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "OutcomeRecorder.h"
 
 #include <sys/statvfs.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What became of each item of the selection, as the storage classes tell
 // it while the add-on works: the host learns each outcome for certain, not
 // by reading the trace back (which holds the messages' own text).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress line on standard error: one line redrawn in place, at most
 // ten times a second, that the report follows at the end:
 //

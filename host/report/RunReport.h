@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report at the end of a run, on standard error: how many items were
 // converted into which inbox, then one line for each item that was not,
 // naming it and the reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FileItems.h"
 
 #include "MailFirstLine.h"

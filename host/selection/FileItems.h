@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Producers of the items of single messages: a file as it is, a file
 // given CR LF line ends, the message on standard input.
 #ifndef HOST_FILE_ITEMS_H

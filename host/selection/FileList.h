@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A list of paths given with --files-from, read as a stream: one item is
 // held at a time, so a list of any length costs the same memory.
 #ifndef HOST_FILE_LIST_H

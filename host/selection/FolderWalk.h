@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The regular files under a folder, for -r.
 #ifndef HOST_FOLDER_WALK_H
 #define HOST_FOLDER_WALK_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan of a file handed to the add-on as it is: what it looks like,
 // for the hints at the end of a run and for telling mail from other files.
 #ifndef HOST_SELECTION_HINT_SCAN_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A source the host reads itself: a regular file, or standard input.
 #ifndef HOST_SELECTION_INPUT_FILE_H
 #define HOST_SELECTION_INPUT_FILE_H

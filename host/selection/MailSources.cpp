@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MailSources.h"
 
 #include <sys/stat.h>

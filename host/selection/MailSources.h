@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paths of a selection read as mail the way the command line asks:
 // folders walked with -r, mboxes cut into their messages with --mbox,
 // standard input read for "-", files with line feeds only given CR LF

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MboxItems.h"
 
 #include "FileItems.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The messages of an mbox as items of the selection, cut from the stream
 // one at a time.
 #ifndef HOST_MBOX_ITEMS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cutting an mbox into its messages as its bytes stream past, without
 // ever holding a message or even a line.
 #ifndef HOST_MBOX_SPLITTER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MessageCopy.h"
 
 #include <sys/mman.h>

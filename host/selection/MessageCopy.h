@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A message's text kept in an anonymous memory file, for the add-on to
 // read by a path while the host holds it.
 #ifndef HOST_MESSAGE_COPY_H

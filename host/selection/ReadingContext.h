@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the item sources of one selection share.
 #ifndef HOST_SELECTION_READING_CONTEXT_H
 #define HOST_SELECTION_READING_CONTEXT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The selection the host hands the add-on, made item by item as the add-on
 // asks for it, so that a selection of any length is never held whole.
 #ifndef HOST_SELECTION_H

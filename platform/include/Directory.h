@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BDirectory: an open folder, in which entries are named.
 #ifndef PLATFORM_DIRECTORY_H
 #define PLATFORM_DIRECTORY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // entry_ref and BEntry: names of file-system entries.
 #ifndef PLATFORM_ENTRY_H
 #define PLATFORM_ENTRY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BFile: a regular file opened for reading or writing.
 #ifndef PLATFORM_FILE_H
 #define PLATFORM_FILE_H

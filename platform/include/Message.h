@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMessage: a message of named fields; here, lists of entry refs.
 #ifndef PLATFORM_MESSAGE_H
 #define PLATFORM_MESSAGE_H

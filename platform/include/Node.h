@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BNode: a file or folder whose attributes are read and written.
 //
 // An attribute is kept as the Linux extended attribute "user." + name,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BNodeInfo: the file type of a node, kept as its "BEOS:TYPE" attribute.
 #ifndef PLATFORM_NODE_INFO_H
 #define PLATFORM_NODE_INFO_H

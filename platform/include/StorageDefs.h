@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Open modes and limits of the storage classes.
 #ifndef PLATFORM_STORAGE_DEFS_H
 #define PLATFORM_STORAGE_DEFS_H

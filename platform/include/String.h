@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BString: a byte string with the editing operations the mail converter
 // uses. Offsets and lengths are byte counts held in 32 bits; a search that
 // finds nothing answers -1. Every operation is linear in the length of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Basic types and status codes of the platform layer.
 #ifndef PLATFORM_SUPPORT_DEFS_H
 #define PLATFORM_SUPPORT_DEFS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Type codes of attribute values: four characters read as a big-endian
 // 32-bit number, so that they show as text in a dump of the raw bytes.
 #ifndef PLATFORM_TYPE_CONSTANTS_H

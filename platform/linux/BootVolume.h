@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The boot volume: the platform names its own files by absolute paths
 // under "/boot". On Linux those paths are resolved under a folder that
 // stands for the boot volume, so nothing is ever written under the real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where inbox-import keeps the folder that stands for the boot volume
 // when none is given; inbox-list looks there too.
 #ifndef HOST_DEFAULT_BOOT_FOLDER_H

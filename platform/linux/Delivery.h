@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How new files reach their names. A file made with B_CREATE_UNNAMED
 // appears under its name only once it is whole (BFile::Publish); these
 // settings say whether that survives a power cut too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An owned operating-system file descriptor, closed when its owner goes.
 #ifndef PLATFORM_FILE_DESCRIPTOR_H
 #define PLATFORM_FILE_DESCRIPTOR_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and writing a descriptor as a careful program does: a call cut
 // short by a signal is made again, one that finds a descriptor set not to
 // wait (standard input or output left so by whoever gave them) waits for

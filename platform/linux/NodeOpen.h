@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a node by folder and leaf name without surprises: the kind of
 // node is checked before it is opened, so a pipe or a device is never
 // opened (which could block or act on hardware), and checked again on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RunWatcher: what the program driving a run hears from the storage
 // classes, so that it knows for certain what became of each entry of the
 // selection. The add-on itself reports only through its trace, and the

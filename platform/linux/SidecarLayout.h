@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the storage classes keep the attributes that a file system will not
 // hold as extended attributes: beside the file, in a folder of its own.
 // Stated here once for every program that looks at a folder from outside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes an attribute is stored as, wherever it is kept: its type code
 // in big-endian order, so that a dump of the raw bytes shows it as text,
 // then its own bytes.

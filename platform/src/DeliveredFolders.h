@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folders in which files got their names while sync was on, to be
 // flushed before the run reports (Delivery.h).
 #ifndef PLATFORM_DELIVERED_FOLDERS_H

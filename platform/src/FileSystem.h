@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file-system and attribute calls the storage classes make, behind one
 // interface. The library answers them with the operating system's own
 // calls (PosixFileSystem.cpp). A program that looks at the classes from

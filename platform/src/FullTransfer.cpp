@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FullTransfer.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LeftoverSweep.h"
 
 #include <fcntl.h>

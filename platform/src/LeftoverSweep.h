@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What stopped programs left in a folder where new files are made without
 // a name: hidden files that never got their names, and sidecar folders
 // that belong to no file holding their name (SidecarClaims.h). The first

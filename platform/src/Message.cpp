@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Message.h"
 
 status_t BMessage::AddRef(const char* name, const entry_ref* ref) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "NodeAttributeStore.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A node's attributes: each kept as an extended attribute while the file
 // system takes it that way, and in the sidecar when it refuses (no room
 // left, too large, not supported). Which of the two places holds a value

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "NodeOpen.h"
 
 #include <fcntl.h>

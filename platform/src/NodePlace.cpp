@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "NodePlace.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a node lies: its folder and its name there. The folder of a node
 // reached by a path is opened only when something needs it, as most nodes
 // are read and written through their own descriptor alone.

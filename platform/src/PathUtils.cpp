@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PathUtils.h"
 
 #include <unistd.h>

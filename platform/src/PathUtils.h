@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lexical path helpers shared by the storage classes.
 #ifndef PLATFORM_PATH_UTILS_H
 #define PLATFORM_PATH_UTILS_H

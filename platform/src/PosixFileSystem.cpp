@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file system of the storage classes as the operating system gives it.
 #include <dirent.h>
 #include <fcntl.h>

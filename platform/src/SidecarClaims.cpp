@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SidecarClaims.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How programs share the sidecar of a folder (SidecarLayout.h), so that
 // several runs into one inbox at once never lose or mix up each other's
 // attributes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SidecarFolder.h"
 
 #include <fcntl.h>

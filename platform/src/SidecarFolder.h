@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File operations the sidecar is built from. Every one opens what it
 // names without following a symbolic link.
 #ifndef PLATFORM_SIDECAR_FOLDER_H

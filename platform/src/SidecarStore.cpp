@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SidecarStore.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The attributes of one file kept in its sidecar folder, as SidecarLayout.h
 // lays it out: the ones its file system would not hold as extended
 // attributes. Its calls keep the contract of NodeAttributeStore's.

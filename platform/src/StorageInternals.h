@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the storage classes reach into one another: the folder descriptor
 // and name an entry is reached by, a folder's descriptor, a node's
 // descriptor and attribute store. The public headers show the API alone;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "UnnamedFile.h"
 
 #include <fcntl.h>

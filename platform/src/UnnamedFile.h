@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A new file made without a name in its folder, which gets its name once it
 // is whole.
 //

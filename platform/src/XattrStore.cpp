@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "XattrStore.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Attributes kept as the Linux extended attributes "user." + name of an
 // open node. Its calls keep the contract of NodeAttributeStore's.
 #ifndef PLATFORM_XATTR_STORE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Date value to seconds: "Mon, 10 Jan 2000 12:34:56 +0100" read part by
 // part, each cut at the next space, and taken as local standard time.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults of the file system under the inbox: a full disk while the text or
 // the attributes are written, an inbox folder that is missing, read-only or
 // unable to hold extended attributes, and symbolic links planted where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Messages kept because they once upset a conversion, or because they
 // stress every stage at once: each is converted as the fuzzer converts
 // its inputs, the same file selected twice into an empty inbox, and must

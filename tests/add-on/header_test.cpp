@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Header values: each header found by a search for its name anywhere in the
 // text, any letter case, its value running to the next carriage return.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inbox file: its name made of display name and time, the free name
 // found by counting the time on, creation that never touches what already
 // stands in the inbox, and a message never left half written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a message: the file read whole, taken as it is when it holds
 // "From: ", cleaned to text when it does not, CR-only line ends made CR LF,
 // and the text echoed.

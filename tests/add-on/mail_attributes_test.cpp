@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mail attributes of an inbox file: which are written, in what order,
 // with which type code and bytes, what the trace says of each, and what
 // becomes of a message whose attributes cannot all be stored.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Selections the file manager can hand over that are not a list of plain
 // mail files: entries that are no readable file, and very many files. Each
 // entry that is no file is reported and passed over without blocking, every

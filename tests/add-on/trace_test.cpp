@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One whole message read: the lunch note of the samples, from its text to
 // the time value, with the trace in the order the stages print it and the
 // values they leave in the record.

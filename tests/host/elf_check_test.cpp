@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check an add-on image passes before it is loaded, on copies of the
 // real image spoilt in one way each.
 #include <elf.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs of the host program: messages selected on the command line
 // become inbox files with their text, type and mail attributes, and the
 // selected files stay as they were. The samples are held against listings

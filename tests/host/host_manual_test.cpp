@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's man page against the program: the options it describes are
 // the ones --help names, no more and no fewer.
 #include <set>

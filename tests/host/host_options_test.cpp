@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's command line, read with getopt_long.
 #include <gtest/gtest.h>
 

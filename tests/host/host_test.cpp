@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host program end to end: it loads the add-on image, hands it the
 // selection in the order given and keeps its own words on standard error.
 #include <sys/stat.h>

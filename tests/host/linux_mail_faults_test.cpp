@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mail as Linux keeps it, where it goes wrong: the hints for options not
 // given, bad input, and the memory an mbox takes whatever its size.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mail as Linux keeps it, through the host end to end: mboxes, files with
 // line feeds only, a message on standard input, maildir folders. Every
 // inbox is checked on its files' bytes and attributes, against the inbox

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Attribute text as a terminal shows it: UTF-8 read one maximal
 // ill-formed subsequence at a time, escapes, widths and cutting.
 #include <gtest/gtest.h>

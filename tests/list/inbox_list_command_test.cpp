@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // inbox-list's command line: which folders it lists, its exit statuses and
 // messages, the width of its lines, and that listing changes nothing.
 #include <dirent.h>

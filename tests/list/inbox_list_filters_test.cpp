@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // inbox-list's filters and orders, run as a program over one inbox whose
 // messages sit on the edges: the last minute before a day and its first,
 // the last second of a day, midnight in summer time, values that differ

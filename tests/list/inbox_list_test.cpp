@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // inbox-list run as a program over inboxes made for each case: the lines
 // and JSON it prints, what it says on standard error, its exit status.
 #include <sys/stat.h>

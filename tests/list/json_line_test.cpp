@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One message as a line of JSON: typed values, other types kept as bytes,
 // and what is not UTF-8 replaced as the Unicode standard recommends,
 // checked against the decoder that the terminal listing uses.

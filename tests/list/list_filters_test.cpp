@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The filters of inbox-list on one message each, and the days they read.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // inbox-list's command line read into its options.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading one file of a mail folder: every attribute, those in the sidecar
 // too, what could not be read, and what is no file to read.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line of a message and the heading: columns, dates in the local
 // zone, the attachment mark kept when the subject is cut.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The records a listing keeps: which texts they hold, and their orders.
 #include <gtest/gtest.h>
 

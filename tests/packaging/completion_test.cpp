@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bash completion of each program: inbox-import's options, folders for
 // --boot, files for the options that take one and for the messages, files
 // only after "--"; the tools' options, their operands and the types addattr

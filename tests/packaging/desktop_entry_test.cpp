@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entries that let each file manager offer "Import into inbox" for a
 // selection: valid as desktop-file-validate sees those it knows, their Exec
 // lines run as a file manager runs them, and none of them a program that

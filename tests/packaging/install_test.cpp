@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installation the Debian package is made of: `cmake --install` under
 // /usr into a staging folder, made once for these tests by
 // StageInstall.cmake beside it, as debian/rules makes it. What it holds, that it

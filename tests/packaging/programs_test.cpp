@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every program an installation has answers --version and --help as Linux
 // programs do, refuses a wrong option with status 2, and has a man page:
 // a user moving between them meets one habit.

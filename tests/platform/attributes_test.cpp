@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Attributes through BNode: kept as extended attributes "user.<name>" with
 // the type code in big-endian order before the bytes, and in the sidecar
 // folder beside the file (SidecarLayout.h) when the file system refuses

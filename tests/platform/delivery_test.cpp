@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Delivery of whole runs of the host: a run killed at any moment leaves
 // only whole messages under message names, and the next run leaves nothing
 // of it behind; runs into one inbox at once each deliver every message

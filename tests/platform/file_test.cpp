@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BFile, BEntry and BMessage: what may be opened and how, names in a
 // folder, the boot volume, and the selection message.
 #include "File.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files made without a name (B_CREATE_UNNAMED) and BFile::Publish: no
 // entry shows any part of the file before it has its name, and then it is
 // whole, the attributes kept beside it included, however the file system

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files being made at once, and files made after a program stopped: files
 // aiming at one name never take each other's attributes; what a deleted
 // file left in a name's sidecar place is cleared before a new file's value

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BString: searching, comparing, editing and appending, with the exact
 // results the mail parsing relies on (-1 for text not found, byte offsets,
 // UTF-8 characters counted as one).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "AttributeReading.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The attributes of a file read back through the platform layer, wherever
 // it keeps them (extended attributes or the sidecar), as the mail tools
 // read them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FaultyFileSystem.h"
 
 #include <fcntl.h>

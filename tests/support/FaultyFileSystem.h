@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults on demand: a file system put in front of the one the storage
 // classes call, which passes every call on and fails those a test chooses,
 // as a full disk, a failing device or another process at the wrong moment

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Folders the tests make and look into: a boot volume with its inbox, and
 // the entries of a folder.
 #ifndef TESTS_FOLDERS_H

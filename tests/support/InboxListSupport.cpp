@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "InboxListSupport.h"
 
 #include <sys/xattr.h>

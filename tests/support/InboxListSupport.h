@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the tests that run inbox-list: messages made with the
 // attributes the converter gives them, the lines the listing shows for
 // plain texts, and a fixture that fills its inbox and runs the program.

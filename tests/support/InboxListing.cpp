@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "InboxListing.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stable text form of what a run left in an inbox, for holding it
 // against a listing kept with the tests (the golden listings of the
 // samples), so that any change in output shows as a diff of text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests of an installation share: the programs the build makes
 // for it, other programs found on PATH, and the entries of a folder.
 #ifndef TESTS_INSTALLATION_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lunch note: the 118-byte message the tests follow through every
 // stage, and what its reading prints.
 #ifndef TESTS_LUNCH_NOTE_H

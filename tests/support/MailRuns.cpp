@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MailRuns.h"
 
 #include <dirent.h>

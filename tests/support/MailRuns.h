@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs of the host over mail as Linux keeps it, and the inbox they
 // leave: each file's bytes and attributes.
 #ifndef TESTS_MAIL_RUNS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MessageText.h"
 
 std::string MessageText(const std::vector<HeaderLine>& headers, const std::string& text) {

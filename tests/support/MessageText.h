@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mail messages made up by the tests.
 #ifndef TESTS_MESSAGE_TEXT_H
 #define TESTS_MESSAGE_TEXT_H

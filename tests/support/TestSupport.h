@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the tests, each header by what it helps with; this one
 // brings them all in: the fixture with a folder of its own
 // (TempFolderTest.h), the converter run in this process (Converting.h),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "UnnamedFileTest.h"
 
 #include "Directory.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests of files made without a name (B_CREATE_UNNAMED) share: a
 // fixture that makes them in its inbox, and a reader of a file's attributes.
 #ifndef TESTS_UNNAMED_FILE_TEST_H

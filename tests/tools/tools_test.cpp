@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The attribute tools: listattr lists, catattr prints one value decoded,
 // addattr stores one.
 #include <pty.h>

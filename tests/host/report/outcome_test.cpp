@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the host learns of each item: the recorder's reading of what the
 // storage classes tell, the words of each reason, and the walk over a
 // selection with the converter in this process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress line: its text, how often it is drawn, and the host's line
 // on a terminal (a pseudo-terminal here), in a file when forced, and
 // nowhere in a pipe.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report the host writes at the end of a run: for each kind of file
 // that cannot be converted, the line that names it and the reason, beside
 // a message that is converted; the count, the exit status, and the order

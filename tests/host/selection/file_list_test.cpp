@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lists of paths given with --files-from: read as a stream, checked before
 // a run where they can be read twice, refused when they are no list.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk of -r: which files under a folder it gives, and in what order.
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The items the host makes of the paths of a selection as it reads them
 // itself: what each refers to, its label, its size and the share of its
 // source read, the ones it refuses and why, and what it remarks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mbox splitter: where messages begin and end, what is left out of
 // them and what is unquoted, fed whole and in pieces of every size.
 #include <gtest/gtest.h>

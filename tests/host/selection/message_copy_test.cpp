@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The copies the host hands the add-on: their line ends, their size
 // limit, and that the platform's file class opens them by their path.
 #include <dirent.h>
