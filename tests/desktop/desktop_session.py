@@ -286,6 +286,15 @@ class DesktopSessionCase(TempFolderCase):
             return calls[-1] if calls and " imported into " in calls[-1]["summary"] else None
         return wait_until(final, timeout)
 
+    def check_imported_and_notified(self):
+        """The inbox holds every message (check_inbox), and the last
+        notification said that all of them were imported; returns it."""
+        last = self.last_notification()
+        self.assertIsNotNone(last, "no notification:\n" + self.log_text())
+        rows = self.check_inbox()
+        self.assertEqual(last["summary"], "%d of %d messages imported into %s" % (len(rows), len(rows), self.inbox))
+        return last
+
     def inbox_texts(self):
         texts = []
         for name in sorted(os.listdir(self.inbox)):

@@ -27,10 +27,10 @@ time.tzset()
 
 
 def load_extension():
-    spec = importlib.util.spec_from_file_location("inbox_import_extension", EXTENSION)
-    module = importlib.util.module_from_spec(spec)
+    module_spec = importlib.util.spec_from_file_location("inbox_import_extension", EXTENSION)
+    module = importlib.util.module_from_spec(module_spec)
     try:
-        spec.loader.exec_module(module)
+        module_spec.loader.exec_module(module)
     except (ImportError, ValueError) as error:  # no Nautilus (nor Nemo) introspection data
         raise unittest.SkipTest("the extension cannot load: %s" % error)
     return module

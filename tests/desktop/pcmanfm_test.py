@@ -34,10 +34,7 @@ class PcmanfmTest(desktop_session.DesktopSessionCase):
         self.assertIsNotNone(item, "no Import into inbox in the context menu:\n" + self.log_text())
         self.click(item)
 
-        last = self.last_notification()
-        self.assertIsNotNone(last, "no notification:\n" + self.log_text())
-        rows = self.check_inbox()
-        self.assertEqual(last["summary"], "%d of %d messages imported into %s" % (len(rows), len(rows), self.inbox))
+        last = self.check_imported_and_notified()
         self.assertEqual(last["body"], "")
 
 

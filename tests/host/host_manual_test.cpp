@@ -9,23 +9,6 @@
 
 namespace {
 
-// The options of --help: the first words of its option lines ("  -0,
-// --null   ...", "  --boot DIR  ...").
-std::set<std::string> OptionsOfHelp(const std::string& help) {
-  std::set<std::string> options;
-  for (const std::string& line : LinesOf(help)) {
-    const size_t start = line.find_first_not_of(' ');
-    if (start == std::string::npos || start == 0 || line[start] != '-') continue;
-    for (size_t at = start; at < line.size() && line[at] == '-';) {
-      const size_t end = line.find_first_of(" ,=", at);
-      options.insert(line.substr(at, end - at));
-      if (end == std::string::npos || line.compare(end, 2, ", ") != 0) break;
-      at = end + 2;
-    }
-  }
-  return options;
-}
-
 bool IsOptionCharacter(char c) {
   return c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
 }
@@ -59,7 +42,7 @@ std::set<std::string> OptionsOfManPage(const std::string& page) {
 TEST(HostManualTest, TheManPageDescribesTheOptionsOfHelp) {
   const ProgramResult help = RunProgram({HOST_PROGRAM, "--help"});
   ASSERT_EQ(help.status, 0) << help.err;
-  const std::set<std::string> ofHelp = OptionsOfHelp(help.out);
+  const std::set<std::string> ofHelp = OptionsInHelp(help.out);
   ASSERT_GT(ofHelp.count("--mbox"), 0u) << help.out;
   EXPECT_EQ(OptionsOfManPage(ReadFile(std::string(SOURCE_DIR) + "/man/inbox-import.1.scd")),
             ofHelp);

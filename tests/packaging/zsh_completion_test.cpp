@@ -64,11 +64,11 @@ class ZshCompletionTest : public TempFolderTest {
             program + " && _" + program);
     EXPECT_EQ(run.status, 0) << program << ": " << run.err;
     std::set<std::string> options;
-    for (std::string spec : LinesOf(run.out)) {
-      if (spec == "-s" || spec == "-S") continue;  // _arguments' own flags
-      if (!spec.empty() && spec[0] == '(') spec.erase(0, spec.find(')') + 1);
-      if (spec.empty() || spec[0] != '-') continue;  // an operand
-      options.insert(spec.substr(0, spec.find_first_of("[=+:")));
+    for (std::string argument : LinesOf(run.out)) {
+      if (argument == "-s" || argument == "-S") continue;  // _arguments' own flags
+      if (!argument.empty() && argument[0] == '(') argument.erase(0, argument.find(')') + 1);
+      if (argument.empty() || argument[0] != '-') continue;  // an operand
+      options.insert(argument.substr(0, argument.find_first_of("[=+:")));
     }
     return options;
   }
