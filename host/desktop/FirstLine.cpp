@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "FirstLine.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 
-#include "FileDescriptor.h"
+#include "InputFile.h"
 #include "MailFirstLine.h"
 
 bool BeginsWithFromLine(const std::string& path) {
-  // Not blocking: a named pipe is opened without waiting for a writer.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  struct stat st;
-  if (!file.IsOpen() || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // InputFile looks at the node's kind before it opens it, so a named pipe
+  // or a device is never opened here.
+  std::unique_ptr<InputFile> file;
+  if (InputFile::OpenFile(path, &file) != B_OK) return false;
   char start[kEnvelopeLineStart.size()];
-  const ssize_t got = ::pread(file.Get(), start, sizeof(start), 0);
+  const ssize_t got = file->Read(start, sizeof(start));
   return got > 0 && IsFromEnvelopeLine(std::string_view(start, static_cast<size_t>(got)));
 }

@@ -3,8 +3,8 @@
 // the first header line of a message, or neither. Each test takes the
 // beginning of the file, as far as it is at hand; a line end in it, and
 // whatever follows, is not looked at.
-#ifndef HOST_MAIL_FIRST_LINE_H
-#define HOST_MAIL_FIRST_LINE_H
+#ifndef HOST_SELECTION_MAIL_FIRST_LINE_H
+#define HOST_SELECTION_MAIL_FIRST_LINE_H
 
 #include <cstddef>
 #include <string_view>
@@ -28,4 +28,4 @@ bool IsFromEnvelopeLine(std::string_view start);
 // then ':'. False when the colon lies beyond the bytes given.
 bool IsHeaderLine(std::string_view start);
 
-#endif  // HOST_MAIL_FIRST_LINE_H
+#endif  // HOST_SELECTION_MAIL_FIRST_LINE_H
