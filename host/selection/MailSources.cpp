@@ -96,13 +96,17 @@ std::unique_ptr<ItemSource> MailSources::ItemsOf(const std::string& path, FileIt
     return std::make_unique<RefusedSource>(
         path == kStandardInput ? kStandardInputLabel : path,
         "the trace of this run is written to it; it is not read as mail");
-  if (mbox || path == kStandardInput) context_->countsMessages = true;
   // The paths of a walk always hold a '/': "-" is only ever the user's.
-  if (path == kStandardInput) {
+  const bool standardInput = path == kStandardInput;
+  const bool asMbox =
+      mbox || (!standardInput && context_->options.mboxByFirstLine && BeginsWithFromLine(path));
+  // Once an mbox or standard input is in the selection, the run counts
+  // messages rather than files.
+  if (asMbox || standardInput) context_->countsMessages = true;
+  if (standardInput) {
     if (mbox) return MboxStandardInputItems(context_);
     return std::make_unique<StandardInputMessage>(context_);
   }
-  if (mbox || (context_->options.mboxByFirstLine && BeginsWithFromLine(path)))
-    return MboxFileItems(path, context_);
+  if (asMbox) return MboxFileItems(path, context_);
   return std::make_unique<FileItems>(path, context_, found);
 }

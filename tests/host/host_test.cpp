@@ -335,6 +335,27 @@ TEST_F(HostTest, AListWithNoPathIsAnEmptySelection) {
   EXPECT_TRUE(InboxNames().empty());
 }
 
+// Without a session bus the desktop mode reports on standard error, and an
+// mbox it took for one by its first line makes the run count messages.
+TEST_F(HostTest, TheDesktopModeCountsTheMessagesOfAnMboxKnownByItsFirstLine) {
+  const std::string note = WriteFile("note.eml", "From: Ann <ann@example.org>\nSubject: a\n\nhi\n");
+  const std::string box =
+      WriteFile("box",
+                "From ann Mon Jan 10 12:34:56 2000\nFrom: Bob <bob@example.org>\n\n"
+                "one\n\nFrom ann Mon Jan 10 12:35:56 2000\nFrom: Cy <cy@example.org>"
+                "\n\ntwo\n");
+  const ProgramResult run =
+      Run({"--desktop", "--boot", Boot(), note, box}, "",
+          {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + PathOf("no-bus"), "DISPLAY="});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(
+      run.err.find("inbox-import: 3 of 3 messages converted into " + Boot() + "/home/mail/in\n"),
+      std::string::npos)
+      << run.err;
+  EXPECT_EQ(InboxNames().size(), 3u);
+}
+
 TEST_F(HostTest, AnUnreadableListIsRefused) {
   const std::string file = WriteFile("one.txt", MessageFromSender("One"));
   const std::string list = WriteFile("secret.list", file + "\n");
