@@ -17,6 +17,8 @@ enum LongOnly {
   kMbox,
   kSync,
   kDesktop,
+  kSkipKnown,
+  kKeepFlags,
 };
 
 const char kShortOptions[] = "0qr";
@@ -35,6 +37,8 @@ const struct option kLongOptions[] = {
     {"recursive", no_argument, nullptr, 'r'},
     {"sync", no_argument, nullptr, kSync},
     {"desktop", no_argument, nullptr, kDesktop},
+    {"skip-known", no_argument, nullptr, kSkipKnown},
+    {"keep-flags", no_argument, nullptr, kKeepFlags},
 };
 
 // Sets what an option without a value asks for; false for other options.
@@ -67,6 +71,12 @@ bool TakeFlag(int option, HostOptions* options) {
     case kDesktop:
       options->desktop = true;
       return true;
+    case kSkipKnown:
+      options->skipKnown = true;
+      return true;
+    case kKeepFlags:
+      options->keepFlags = true;
+      return true;
     default:
       return false;
   }
@@ -74,9 +84,11 @@ bool TakeFlag(int option, HostOptions* options) {
 
 // What a file manager hands over is read in the form each file needs: a
 // folder for the files under it, a file with line feeds only given CR LF,
-// a file that begins with a "From " line as an mbox. Nobody reads a trace
+// a file that begins with a "From " line as an mbox. A message chosen
+// twice, or imported before, is not imported again. Nobody reads a trace
 // or a terminal's progress line there.
 void TakeDesktopForms(HostOptions* options) {
+  options->skipKnown = true;
   options->reading.recursive = true;
   options->reading.crlf = true;
   options->reading.mboxByFirstLine = true;
@@ -166,10 +178,18 @@ Options:
                      "From " line (no mail: a README, an empty file).
   --desktop          run for a file manager's "Import into inbox": folders as
                      with -r, files with line feeds only as with --crlf,
-                     files beginning with a "From " line as mboxes; no
-                     trace; the progress and the report in desktop
-                     notifications (on standard error without a session
-                     bus or a notification server).
+                     files beginning with a "From " line as mboxes, and
+                     as with --skip-known; no trace; the progress and the
+                     report in desktop notifications (on standard error
+                     without a session bus or a notification server).
+  --skip-known       leave out a message whose text, as the add-on makes it,
+                     is in the inbox already (before the run, or earlier in
+                     it); the report counts it apart, and it is no failure.
+  --keep-flags       set MAIL:status from the flags a mail program kept: a
+                     maildir file's name (":2," then S seen, R replied,
+                     F flagged, T trashed) or an mbox message's Status: and
+                     X-Status: lines. One word, the first that holds of
+                     Trashed, Replied, Read, Flagged; New for none.
   --sync             flush each message, with its attributes, to the disk
                      before it appears in the inbox, and the inbox before
                      the run reports, so that a power cut loses no message
@@ -184,7 +204,8 @@ Options:
   --version          show the version and exit.
 
 Exit status:
-  0  every FILE was converted (with --mbox, every message in each)
+  0  every FILE was converted (with --mbox, every message in each), or
+     left out as already in the inbox
   1  the run could not be made: the add-on image not loadable, the inbox
      not creatable or writable, a list unreadable or not a list of paths,
      the trace file not writable, with --sync the inbox not flushed

@@ -46,7 +46,8 @@ void RunAddon(const AddonImage& image, SelectionWalk& walk, OutcomeRecorder& rec
 
 int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput& trace,
                      ProgressChoice progressChoice, const std::string& inboxFolder,
-                     Console& console, const ReadingContext& reading, DesktopReport* desktop) {
+                     Console& console, const ReadingContext& reading, DesktopReport* desktop,
+                     ArrivalCheck* arrivals) {
   console.ShowProgress(ProgressDrawing(progressChoice), selection.Total());
   if (desktop != nullptr)
     console.Progress().Follow([desktop](const ProgressState& state) { desktop->Progress(state); });
@@ -54,6 +55,7 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
   console.Progress().CountMessagesWhen(&reading.countsMessages);
   RunReport report(inboxFolder);
   OutcomeRecorder recorder(inboxFolder);
+  recorder.CheckArrivals(arrivals);
   SelectionWalk walk(selection, recorder, report, console, trace);
 
   trace.Install();

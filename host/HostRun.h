@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AddonImage.h"
+#include "ArrivalCheck.h"
 #include "Console.h"
 #include "DesktopReport.h"
 #include "Hints.h"
@@ -20,11 +21,14 @@
 // the sources gave in `reading` as their items were made, once each; a
 // trace whose file was met as a source is kept beside it. With `desktop`,
 // the progress and the report go to its notifications instead, and no
-// hints. Returns the exit status: kAllConverted, kSomeNotConverted, or
-// kRunFailed when the selection could not be read to its end (said last).
+// hints. With `arrivals`, each new message passes it before it gets its
+// name. Returns the exit status: kAllConverted (messages left out as
+// known included), kSomeNotConverted, or kRunFailed when the selection
+// could not be read to its end (said last).
 [[nodiscard]] int ConvertSelection(const AddonImage& image, Selection& selection,
                                    TraceOutput& trace, ProgressChoice progress,
                                    const std::string& inboxFolder, Console& console,
-                                   const ReadingContext& reading, DesktopReport* desktop = nullptr);
+                                   const ReadingContext& reading, DesktopReport* desktop = nullptr,
+                                   ArrivalCheck* arrivals = nullptr);
 
 #endif  // HOST_HOST_RUN_H

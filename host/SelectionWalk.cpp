@@ -28,7 +28,7 @@ status_t SelectionWalk::Item(int32 index, entry_ref* ref) {
   console_.Progress().Update(done_, bytes_);
   currentIndex_ = index;
   open_ = true;
-  recorder_.BeginItem();
+  recorder_.BeginItem(current_);
   *ref = current_.ref;
   return B_OK;
 }
@@ -44,6 +44,8 @@ void SelectionWalk::CloseItem() {
   const ItemOutcome outcome = recorder_.EndItem();
   if (outcome.converted)
     report_.Converted();
+  else if (outcome.alreadyInInbox)
+    report_.AlreadyInInbox();
   else
     report_.NotConverted(current_.label, FailureInWords(outcome.failure));
   ++done_;

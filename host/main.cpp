@@ -10,6 +10,7 @@
 #include <string>
 
 #include "AddonImage.h"
+#include "ArrivalCheck.h"
 #include "BootFolder.h"
 #include "BootVolume.h"
 #include "Console.h"
@@ -21,6 +22,7 @@
 #include "ExitStatus.h"
 #include "HostOptions.h"
 #include "HostRun.h"
+#include "InboxKnownTexts.h"
 #include "MailSources.h"
 #include "PathSource.h"
 #include "ReadingContext.h"
@@ -75,6 +77,20 @@ std::string RealInboxFolder() {
 bool ListOnStandardInput(const HostOptions& options) {
   return std::find(options.listFiles.begin(), options.listFiles.end(), "-") !=
          options.listFiles.end();
+}
+
+// What the run does to each new message before its name, when the
+// options ask for anything; null when they do not.
+Made<std::unique_ptr<ArrivalCheck>> MakeArrivalCheck(const HostOptions& options,
+                                                     const std::string& inbox) {
+  if (!options.skipKnown && !options.keepFlags) return std::unique_ptr<ArrivalCheck>();
+  std::unique_ptr<KnownTexts> known;
+  if (options.skipKnown) {
+    Made<std::unique_ptr<KnownTexts>> texts = InboxKnownTexts(inbox);
+    if (!texts.Ok()) return Done::Not(texts.Why());
+    known = texts.Take();
+  }
+  return std::make_unique<ArrivalCheck>(std::move(known), options.keepFlags);
 }
 
 }  // namespace
@@ -140,9 +156,11 @@ int main(int argc, char** argv) {
   ReadLocalZoneOnce();
   SetSyncDelivery(options.sync);
   const std::string inbox = RealInboxFolder();
+  Made<std::unique_ptr<ArrivalCheck>> arrivals = MakeArrivalCheck(options, inbox);
+  if (!arrivals.Ok()) return Fail(kRunFailed, arrivals.Why());
   std::unique_ptr<DesktopReport> desktop;
   if (notifications != nullptr)
     desktop = std::make_unique<DesktopReport>(std::move(notifications), inbox, began);
   return ConvertSelection(*image.Value(), selection, *trace.Value(), options.progress, inbox,
-                          console, context, desktop.get());
+                          console, context, desktop.get(), arrivals.Value().get());
 }

@@ -51,10 +51,18 @@ void DesktopReport::Progress(const ProgressState& state) {
   notifications_->Show(ProgressNotice(state));
 }
 
+NotificationText WithAlreadyInInbox(NotificationText text, int64_t known) {
+  if (known == 0) return text;
+  const std::string line = GroupedNumber(known) + " already in the inbox";
+  text.body = text.body.empty() ? line : line + "\n" + text.body;
+  return text;
+}
+
 void DesktopReport::Finish(const RunReport& report, const std::string& runError) {
   notifications_->ShowLast(
-      LastNotice(report.Total() - report.NotConvertedCount(), report.Total(), inboxFolder_,
-                 report.FirstNotConverted(),
-                 report.NotConvertedCount(), runError),
+      WithAlreadyInInbox(LastNotice(report.ConvertedCount(), report.Total(), inboxFolder_,
+                                    report.FirstNotConverted(), report.NotConvertedCount(),
+                                    runError),
+                         report.AlreadyInInboxCount()),
       inboxFolder_, kActionWait);
 }

@@ -7,8 +7,9 @@
 //   body:    /home/u/notes.txt: not a mail message
 //            /home/u/old.eml: too large
 //
-// with the first few items not converted named, then "and K more", and
-// the action "Open inbox" where the server offers it.
+// with "2 already in the inbox" first in the body when messages were left
+// out as known, the first few items not converted named, then "and K
+// more", and the action "Open inbox" where the server offers it.
 #ifndef HOST_DESKTOP_DESKTOP_REPORT_H
 #define HOST_DESKTOP_DESKTOP_REPORT_H
 
@@ -32,6 +33,10 @@ NotificationText ProgressNotice(const ProgressState& state);
 NotificationText LastNotice(int64_t converted, int64_t total, const std::string& inboxFolder,
                             const std::vector<std::string>& shown, int64_t failures,
                             const std::string& runError);
+
+// `text` with the line "K already in the inbox" first in its body, for
+// `known` messages left out as known; unchanged for none.
+NotificationText WithAlreadyInInbox(NotificationText text, int64_t known);
 
 class DesktopReport {
  public:

@@ -28,6 +28,11 @@ void OutcomeRecorder::BeginItem() {
   outcome_ = ItemOutcome();
 }
 
+void OutcomeRecorder::BeginItem(const SelectionItem& item) {
+  BeginItem();
+  if (arrivals_ != nullptr) arrivals_->BeginItem(item);
+}
+
 ItemOutcome OutcomeRecorder::EndItem() {
   inItem_ = false;
   return std::exchange(outcome_, ItemOutcome());
@@ -64,6 +69,16 @@ void OutcomeRecorder::NewFileFailed(NewFileStep step, status_t status) {
   Heard(step == NewFileStep::kCreate ? FailedStep::kCreate : FailedStep::kWrite, status);
 }
 
+WholeFile OutcomeRecorder::FileWhole(BNode& file, int fd) {
+  if (arrivals_ == nullptr || !inItem_) return WholeFile::kName;
+  const ArrivalCheck::Verdict verdict = arrivals_->Check(file, fd);
+  if (verdict.alreadyInInbox) outcome_.alreadyInInbox = true;
+  if (verdict.failure != B_OK) Heard(FailedStep::kWrite, verdict.failure);
+  return verdict.file;
+}
+
 void OutcomeRecorder::FilePublished(const char*) {
-  if (inItem_) outcome_.converted = true;
+  if (!inItem_) return;
+  outcome_.converted = true;
+  if (arrivals_ != nullptr) arrivals_->Published();
 }

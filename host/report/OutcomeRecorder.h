@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "ArrivalCheck.h"
 #include "RunWatcher.h"
+#include "Selection.h"
 #include "SupportDefs.h"
 
 // The step at which an item failed.
@@ -30,6 +32,9 @@ struct ItemFailure {
 
 struct ItemOutcome {
   bool converted = false;
+  // Left out, its text being in the inbox already (not converted, and no
+  // failure either).
+  bool alreadyInInbox = false;
   // Unless converted: the first failure heard, which ended the conversion;
   // nullopt when none was heard.
   std::optional<ItemFailure> failure;
@@ -45,6 +50,11 @@ class OutcomeRecorder : public RunWatcher {
 
   // The add-on is handed the next item: what is heard from now on is its.
   void BeginItem();
+  // The same, and `arrivals` hears which item it is.
+  void BeginItem(const SelectionItem& item);
+  // What the run does to each new message before it gets its name; null
+  // (the default) for nothing.
+  void CheckArrivals(ArrivalCheck* arrivals) { arrivals_ = arrivals; }
   // What became of the item since BeginItem. What is heard outside an item
   // belongs to none and is let go.
   ItemOutcome EndItem();
@@ -53,12 +63,14 @@ class OutcomeRecorder : public RunWatcher {
   void SourceSized(int64 bytes) override;
   void SourceRefused(status_t status) override;
   void NewFileFailed(NewFileStep step, status_t status) override;
+  WholeFile FileWhole(BNode& file, int fd) override;
   void FilePublished(const char* path) override;
 
  private:
   void Heard(FailedStep step, status_t status);
 
   std::string inboxFolder_;
+  ArrivalCheck* arrivals_ = nullptr;
   bool inItem_ = false;
   ItemOutcome outcome_;
 };

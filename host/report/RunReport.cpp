@@ -62,8 +62,11 @@ void RunReport::NotConverted(const std::string& label, const std::string& reason
 }
 
 void RunReport::Print(Console& console) const {
-  console.Say(GroupedNumber(converted_) + " of " + GroupedNumber(Total()) +
-              (messages_ ? " messages" : "") + " converted into " + PrintableLabel(inboxFolder_));
+  const std::string counts = GroupedNumber(converted_) + " of " + GroupedNumber(Total()) +
+                             (messages_ ? " messages" : "") + " converted";
+  console.Say(known_ == 0 ? counts + " into " + PrintableLabel(inboxFolder_)
+                          : counts + ", " + GroupedNumber(known_) + " already in the inbox: " +
+                                PrintableLabel(inboxFolder_));
   if (spill_ != nullptr) SaySpilledLines(spill_, console);
   SayLines(lines_, console);
 }

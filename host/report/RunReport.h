@@ -6,7 +6,8 @@
 //   inbox-import: 4,998 of 5,000 converted into /home/u/.../home/mail/in
 //
 // ("4,998 of 5,000 messages converted" when an mbox or standard input is
-// among them)
+// among them; "3 of 5 converted, 2 already in the inbox: /home/u/..." when
+// messages were left out as known)
 //   inbox-import: notes/old.eml: not found
 //   inbox-import: notes/huge.eml: too large
 #ifndef HOST_RUN_REPORT_H
@@ -27,12 +28,17 @@ class RunReport {
   ~RunReport();
 
   void Converted() { ++converted_; }
+  // An item left out, its text being in the inbox already: counted apart,
+  // and no failure.
+  void AlreadyInInbox() { ++known_; }
   // The items are messages (of an mbox, or standard input), and the
   // report says so: "N of M messages converted".
   void CountMessages() { messages_ = true; }
   void NotConverted(const std::string& label, const std::string& reason);
 
-  int64_t Total() const { return converted_ + notConverted_; }
+  int64_t Total() const { return converted_ + known_ + notConverted_; }
+  int64_t ConvertedCount() const { return converted_; }
+  int64_t AlreadyInInboxCount() const { return known_; }
   bool AllConverted() const { return notConverted_ == 0; }
   int64_t NotConvertedCount() const { return notConverted_; }
   // The first kFirstKept items not converted, "LABEL: REASON" each, for a
@@ -46,6 +52,7 @@ class RunReport {
  private:
   std::string inboxFolder_;
   int64_t converted_ = 0;
+  int64_t known_ = 0;
   int64_t notConverted_ = 0;
   bool messages_ = false;
   // The lines of the items not converted ("LABEL: REASON\n"). A run over a long list may fail

@@ -41,6 +41,8 @@ class BFile : public BNode {
   // the place of its attributes is, with nothing changed, so that another
   // name can be tried; another error when the file cannot be named. With
   // SyncDelivery() the file and its attributes reach the device first.
+  // The run's watcher is asked first (RunWatcher::FileWhole); a file it
+  // leaves unnamed gives B_OK too and goes when the BFile does.
   status_t Publish(const char* name);
 
   // The size of the file in bytes; not B_OK when the file is not open.

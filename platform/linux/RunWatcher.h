@@ -8,10 +8,18 @@
 
 #include "SupportDefs.h"
 
+class BNode;
+
 // The step of making a new file that failed.
 enum class NewFileStep {
   kCreate,  // the file could not be created
   kWrite,   // its contents, its type or an attribute could not be stored
+};
+
+// What becomes of a new file that is whole.
+enum class WholeFile {
+  kName,          // it is given its name
+  kLeaveUnnamed,  // it goes without one, as a file never published goes
 };
 
 class RunWatcher {
@@ -28,6 +36,16 @@ class RunWatcher {
   virtual void SourceRefused(status_t status) = 0;
   // A step of making a new file failed with `status`.
   virtual void NewFileFailed(NewFileStep step, status_t status) = 0;
+  // A new file made without a name is whole (contents, type, attributes)
+  // and about to be given its name. The watcher may change its attributes
+  // through `file` and read its contents through `fd` (with pread: the
+  // offset is the writer's), or have it left unnamed. Told again before
+  // another name is tried, the name first asked for being taken.
+  virtual WholeFile FileWhole(BNode& file, int fd) {
+    (void)file;
+    (void)fd;
+    return WholeFile::kName;
+  }
   // A new file was given its name in its folder, whole.
   virtual void FilePublished(const char* path) = 0;
 };

@@ -171,6 +171,12 @@ status_t BFile::Publish(const char* name) {
   if (InitCheck() != B_OK) return InitCheck();
   if (!unnamed_ || unnamed_->HasName()) return B_NOT_ALLOWED;
   if (!IsEntryName(name)) return B_BAD_VALUE;
+  // Last word before the name: the attributes the run sets itself go in
+  // now, and a file it does not want goes unnamed with this BFile.
+  if (RunWatcher* watcher = CurrentRunWatcher();
+      watcher != nullptr &&
+      watcher->FileWhole(*this, StorageInternals::Fd(*this)) == WholeFile::kLeaveUnnamed)
+    return B_OK;
   if (SyncDelivery()) {
     const status_t status = Flush();
     if (status != B_OK) {

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// What the host does to each new inbox message once the add-on has made it
+// whole and before it gets its name, as the options ask: a message whose
+// text is already in the inbox is left out (--skip-known, and always in
+// the desktop mode), and "MAIL:status" takes the flags its source kept
+// (--keep-flags).
+#ifndef HOST_KNOWN_ARRIVAL_CHECK_H
+#define HOST_KNOWN_ARRIVAL_CHECK_H
+
+#include <memory>
+#include <optional>
+
+#include "KnownTexts.h"
+#include "Node.h"
+#include "RunWatcher.h"
+#include "Selection.h"
+#include "SupportDefs.h"
+
+class ArrivalCheck {
+ public:
+  // `known` null: nothing is left out.
+  ArrivalCheck(std::unique_ptr<KnownTexts> known, bool keepFlags)
+      : known_(std::move(known)), keepFlags_(keepFlags) {}
+
+  struct Verdict {
+    WholeFile file = WholeFile::kName;
+    bool alreadyInInbox = false;  // left unnamed, as its text is known
+    status_t failure = B_OK;      // left unnamed, its status not stored
+  };
+
+  // The add-on is handed `item`: the file it makes next is that item's.
+  void BeginItem(const SelectionItem& item);
+  // The item's new file, open as `fd`, is whole. The same verdict holds
+  // however often it is asked for one item (a name taken meanwhile is
+  // followed by another try).
+  Verdict Check(BNode& file, int fd);
+  // The item's file was given its name: its text is in the inbox.
+  void Published();
+
+ private:
+  Verdict Decide(BNode& file, int fd);
+  [[nodiscard]] status_t KeepFlags(BNode& file, int fd) const;
+
+  std::unique_ptr<KnownTexts> known_;
+  bool keepFlags_;
+  // Of the item in hand.
+  std::string label_;
+  bool mboxMessage_ = false;
+  std::optional<Verdict> verdict_;
+  std::optional<TextDigest> digest_;
+};
+
+#endif  // HOST_KNOWN_ARRIVAL_CHECK_H
