@@ -74,6 +74,23 @@ class DesktopModeTest(TempFolderCase):
         # No actions offered: none asked for, and no wait for an answer.
         self.assertEqual(last["actions"], [])
 
+    def test_messages_already_in_the_inbox_are_left_out_and_said(self):
+        server = NotificationServer(self.bus, capabilities=("body",))
+        message = self.write("a.eml", LF_MESSAGE)
+        same = self.write("same.eml", LF_MESSAGE)
+        status, _, err = self.run_host(message, same)
+        self.assertEqual(status, 0, err)
+        self.assertEqual((server.notifications()[-1]["summary"], server.notifications()[-1]["body"]),
+                         ("1 of 2 messages imported into " + self.inbox, "1 already in the inbox"))
+        self.assertEqual(len(os.listdir(self.inbox)), 1)
+        # Chosen again with an mbox: only the mbox's messages are new.
+        status, _, err = self.run_host(message, self.write("box", MBOX))
+        self.assertEqual(status, 0, err)
+        last = server.notifications()[-1]
+        self.assertEqual((last["summary"], last["body"]),
+                         ("2 of 3 messages imported into " + self.inbox, "1 already in the inbox"))
+        self.assertEqual(len(os.listdir(self.inbox)), 3)
+
     def test_progress_is_one_notification_replaced_in_place(self):
         # The message on standard input comes after a while, so the run
         # lasts past the first second; the server's slow replies spread the

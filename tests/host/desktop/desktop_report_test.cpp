@@ -49,6 +49,15 @@ TEST(DesktopNoticeTest, LastNoticeNamesTheCountsThenTheFailuresGiven) {
   }
 }
 
+TEST(DesktopNoticeTest, MessagesAlreadyInTheInboxAreTheBodysFirstLine) {
+  const NotificationText failures{"1 of 4 messages imported into /in", "a: not found"};
+  EXPECT_EQ(WithAlreadyInInbox(failures, 2).body, "2 already in the inbox\na: not found");
+  EXPECT_EQ(WithAlreadyInInbox(failures, 2).summary, failures.summary);
+  EXPECT_EQ(WithAlreadyInInbox({"0 of 1,500 messages", ""}, 1500).body,
+            "1,500 already in the inbox");
+  EXPECT_EQ(WithAlreadyInInbox(failures, 0).body, failures.body) << "none: no line";
+}
+
 TEST(DesktopNoticeTest, ProgressNoticeCountsWhatIsDone) {
   ProgressState state;
   state.done = 1;
