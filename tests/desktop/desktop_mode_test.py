@@ -96,11 +96,13 @@ class DesktopModeTest(TempFolderCase):
         # lasts past the first second; the server's slow replies spread the
         # messages after it over several progress updates.
         server = NotificationServer(self.bus, reply_delay_ms=600)
-        files = [self.write("m%02d.eml" % i, LF_MESSAGE) for i in range(5)]
+        # Six texts of their own: the desktop mode leaves out a text it has.
+        texts = [LF_MESSAGE.replace("Subject: lines", "Subject: lines %d" % i) for i in range(6)]
+        files = [self.write("m%02d.eml" % i, texts[i]) for i in range(5)]
 
         def feed(stdin):
             time.sleep(1.3)
-            stdin.write(LF_MESSAGE.encode())
+            stdin.write(texts[5].encode())
             stdin.close()
 
         status, _, err = self.run_host("-", *files, feed=feed)

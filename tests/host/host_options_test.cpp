@@ -79,6 +79,26 @@ TEST(HostOptionsTest, TraceAndProgressChoices) {
   }
 }
 
+TEST(HostOptionsTest, SkipKnownAndKeepFlagsAreOffUnlessAskedAndTheDesktopSkipsKnown) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool skipKnown, keepFlags;
+  } cases[] = {
+      {{"f"}, false, false},
+      {{"--skip-known", "f"}, true, false},
+      {{"--keep-flags", "f"}, false, true},
+      {{"--desktop", "f"}, true, false},
+      {{"--desktop", "--keep-flags", "f"}, true, true},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = ::testing::PrintToString(c.arguments);
+    HostOptions options;
+    ASSERT_FALSE(Parse(c.arguments, &options).exitStatus) << shown;
+    EXPECT_EQ(options.skipKnown, c.skipKnown) << shown;
+    EXPECT_EQ(options.keepFlags, c.keepFlags) << shown;
+  }
+}
+
 TEST(HostOptionsTest, HelpAndVersion) {
   const std::string version = std::string("inbox-import ") + INBOX_IMPORT_VERSION + "\n";
   const struct {

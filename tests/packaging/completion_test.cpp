@@ -89,8 +89,9 @@ printf '%s\n' "${COMPREPLY[@]}"
 
 const std::set<std::string> kEveryOption = {
     "--boot",        "--addon", "--files-from", "-0",        "--null",  "-r",      "--recursive",
-    "--crlf",        "--mbox",  "--sync",       "--desktop", "-q",        "--quiet", "--trace", "--progress",
-    "--no-progress", "-h",      "--help",       "--version", "--"};
+    "--crlf",        "--mbox",  "--skip-known", "--keep-flags", "--sync", "--desktop", "-q",
+    "--quiet",       "--trace", "--progress", "--no-progress", "-h",     "--help",    "--version",
+    "--"};
 
 TEST_F(CompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
   const std::set<std::string> everything = {"mail", "lunch.eml", "-x.eml"};
@@ -102,6 +103,7 @@ TEST_F(CompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
       {"inbox-import --bo", {"--boot"}},
       {"inbox-import --n", {"--no-progress", "--null"}},
       {"inbox-import --p", {"--progress"}},
+      {"inbox-import --k", {"--keep-flags"}},
       {"inbox-import ", everything},
       {"inbox-import l", {"lunch.eml"}},
       {"inbox-import --boot ", {"mail"}},

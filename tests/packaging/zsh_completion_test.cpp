@@ -100,6 +100,7 @@ TEST_F(ZshCompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
   } cases[] = {
       {"inbox-import --bo", {"--boot"}},
       {"inbox-import --n", {"--no-progress", "--null"}},
+      {"inbox-import --sk", {"--skip-known"}},
       {"inbox-import ", everything},
       {"inbox-import l", {"lunch.eml"}},
       {"inbox-import --boot ", {"mail"}},
