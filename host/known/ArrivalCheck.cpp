@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "ArrivalCheck.h"
+#include "host/known/ArrivalCheck.h"
 
 #include <cstring>
 
-#include "MailFlags.h"
-#include "TextDigest.h"
-#include "TypeConstants.h"
+#include "host/known/MailFlags.h"
+#include "host/known/TextDigest.h"
+#include "platform/TypeConstants.h"
 
 namespace {
 

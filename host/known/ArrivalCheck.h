@@ -10,11 +10,11 @@
 #include <memory>
 #include <optional>
 
-#include "KnownTexts.h"
-#include "Node.h"
-#include "RunWatcher.h"
-#include "Selection.h"
-#include "SupportDefs.h"
+#include "host/known/KnownTexts.h"
+#include "host/selection/Selection.h"
+#include "platform/Node.h"
+#include "platform/RunWatcher.h"
+#include "platform/SupportDefs.h"
 
 class ArrivalCheck {
  public:

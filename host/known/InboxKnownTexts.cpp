@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "InboxKnownTexts.h"
+#include "host/known/InboxKnownTexts.h"
 
-#include "InboxTexts.h"
+#include "host/known/InboxTexts.h"
 
 Made<std::unique_ptr<KnownTexts>> InboxKnownTexts(const std::string& inboxFolder) {
   // The index inbox-list keeps of a folder plugs in here: when it is there

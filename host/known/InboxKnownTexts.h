@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "Done.h"
-#include "KnownTexts.h"
+#include "common/Done.h"
+#include "host/known/KnownTexts.h"
 
 // The texts of the inbox folder at `inboxFolder`. An index of the folder
 // that is usable answers from its stored hashes; without one the message

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "InboxTexts.h"
+#include "host/known/InboxTexts.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -9,8 +9,8 @@
 
 #include <cstring>
 
-#include "NodeOpen.h"
-#include "TextDigest.h"
+#include "host/known/TextDigest.h"
+#include "platform/linux/NodeOpen.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Done.h"
-#include "FileDescriptor.h"
-#include "KnownTexts.h"
+#include "common/Done.h"
+#include "host/known/KnownTexts.h"
+#include "platform/FileDescriptor.h"
 
 class InboxTexts : public KnownTexts {
  public:

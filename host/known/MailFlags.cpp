@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MailFlags.h"
+#include "host/known/MailFlags.h"
 
 #include <errno.h>
 #include <strings.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "TextDigest.h"
+#include "host/known/TextDigest.h"
 
 #include <errno.h>
 #include <glib.h>

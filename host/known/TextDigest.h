@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "Done.h"
-#include "KnownTexts.h"
+#include "common/Done.h"
+#include "host/known/KnownTexts.h"
 
 // The most a message file can hold: the add-on's lengths are 32-bit.
 inline constexpr int64_t kLargestMessageText = INT32_MAX;

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "ArrivalCheck.h"
-#include "RunWatcher.h"
-#include "Selection.h"
-#include "SupportDefs.h"
+#include "host/known/ArrivalCheck.h"
+#include "host/selection/Selection.h"
+#include "platform/RunWatcher.h"
+#include "platform/SupportDefs.h"
 
 // The step at which an item failed.
 enum class FailedStep {

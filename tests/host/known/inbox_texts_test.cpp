@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "InboxTexts.h"
-#include "TestSupport.h"
-#include "TextDigest.h"
+#include "host/known/InboxTexts.h"
+#include "host/known/TextDigest.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "MailFlags.h"
-#include "TestSupport.h"
+#include "host/known/MailFlags.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
