@@ -26,6 +26,7 @@
 #include "platform/File.h"
 #include "platform/Node.h"
 #include "platform/RunWatcher.h"
+#include "platform/TypeConstants.h"
 #include "platform/linux/Delivery.h"
 #include "platform/linux/SidecarLayout.h"
 #include "tests/support/FaultyFileSystem.h"
@@ -110,6 +111,54 @@ TEST_F(PublishTest, FileShowsUnderItsNameOnlyWholeWithItsSidecar) {
     EXPECT_EQ(file->Publish("again"), B_NOT_ALLOWED) << "a file has its name once";
   }
   EXPECT_EQ(SidecarFolders(), (std::vector<std::string>{"msg0", "msg1", "msg2"}));
+}
+
+// A watcher with the last word: it reads the whole file back, sets an
+// attribute, and names it or has it left unnamed.
+class DecidingWatcher : public RecordingWatcher {
+ public:
+  explicit DecidingWatcher(WholeFile decision) : decision_(decision) {}
+  WholeFile FileWhole(BNode& file, int fd) override {
+    char text[64] = {};
+    read.push_back(std::string(text, static_cast<size_t>(::pread(fd, text, sizeof(text), 0))));
+    file.WriteAttr("MAIL:status", B_STRING_TYPE, 0, "Read", 5);
+    return decision_;
+  }
+  std::vector<std::string> read;
+
+ private:
+  WholeFile decision_;
+};
+
+TEST_F(PublishTest, TheWatcherSetsAttributesBeforeTheNameOrHasTheFileLeftUnnamed) {
+  for (const Making making : {Making::kUnnamed, Making::kHidden}) {
+    SCOPED_TRACE(making == Making::kUnnamed ? "unnamed" : "hidden name");
+    FaultyFileSystem faults;
+    StageMaking(making, &faults);
+    {
+      DecidingWatcher named(WholeFile::kName);
+      std::unique_ptr<BFile> file = MakeFile("named", "the text", 'a');
+      ASSERT_EQ(file->Publish("named"), B_OK);
+      EXPECT_EQ(named.read, std::vector<std::string>{"the text"});
+      std::map<std::string, std::string> expected = Expected('a');
+      expected["MAIL:status"] = std::string("Read", 5);
+      EXPECT_EQ(AttributesOf(Here("named")), expected) << "set before the name";
+      EXPECT_EQ(named.published, std::vector<std::string>{Here("named")});
+      ASSERT_EQ(::unlink(Here("named").c_str()), 0);
+      RemoveTree(Here(SidecarFolderOf("named")));
+    }
+    DecidingWatcher unnamed(WholeFile::kLeaveUnnamed);
+    std::unique_ptr<BFile> file = MakeFile("left", "the text", 'a');
+    EXPECT_EQ(file->Publish("left"), B_OK);
+    EXPECT_EQ(unnamed.read.size(), 1u);
+    EXPECT_TRUE(unnamed.published.empty());
+    EXPECT_TRUE(unnamed.failures.empty());
+    file.reset();
+    std::vector<std::string> left = FolderEntries(Inbox(), HiddenEntries::kListed);
+    left.erase(std::remove(left.begin(), left.end(), kSidecarFolderName), left.end());
+    EXPECT_TRUE(left.empty()) << "it goes as a file never published";
+    EXPECT_TRUE(SidecarFolders().empty());
+  }
 }
 
 TEST_F(PublishTest, FileReleasedUnpublishedLeavesNothing) {
