@@ -178,11 +178,11 @@ Options:
                      "From " line (no mail: a README, an empty file).
   --desktop          run for a file manager's "Import into inbox": folders as
                      with -r, files with line feeds only as with --crlf,
-                     files beginning with a "From " line as mboxes,
-                     messages already in the inbox left out as with
-                     --skip-known; no trace; the progress and the report in
-                     desktop notifications (on standard error without a
-                     session bus or a notification server).
+                     files beginning with a "From " line as mboxes, as
+                     with --mbox, messages in the inbox already left out as
+                     with --skip-known; no trace; the progress and the
+                     report in desktop notifications (on standard error
+                     without a session bus or a notification server).
   --skip-known       leave out a message whose text, as the add-on makes it,
                      is in the inbox already (before the run, or earlier in
                      it); the report counts it apart, and it is no failure.
