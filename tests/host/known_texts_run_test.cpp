@@ -12,7 +12,7 @@
 
 namespace {
 
-class KnownMessagesTest : public MailRunTest {
+class KnownTextsRunTest : public MailRunTest {
  protected:
   void MakeFolders(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders)
@@ -28,7 +28,7 @@ const std::string kAnn = "From: Ann <ann@x>\nSubject: one\nDate: Tue, 11 Jan 200
 const std::string kBob = "From: Bob <bob@x>\nSubject: two\n\nHo.\n";
 const std::string kCy = "From: Cy <cy@x>\nSubject: three\n\nHey.\n";
 
-TEST_F(KnownMessagesTest, AMaildirImportedTwiceWithSkipKnownIsInTheInboxOnce) {
+TEST_F(KnownTextsRunTest, AMaildirImportedTwiceWithSkipKnownIsInTheInboxOnce) {
   MakeFolders({"Maildir/cur", "Maildir/new"});
   Source("Maildir/cur/1.host:2,S", kAnn);
   Source("Maildir/cur/2.host:2,", kBob);
@@ -58,7 +58,7 @@ TEST_F(KnownMessagesTest, AMaildirImportedTwiceWithSkipKnownIsInTheInboxOnce) {
   EXPECT_EQ(InboxFilesOf(Boot()).size(), 9u);
 }
 
-TEST_F(KnownMessagesTest, TwoEqualMessagesOfOneMboxBecomeOneInboxMessage) {
+TEST_F(KnownTextsRunTest, TwoEqualMessagesOfOneMboxBecomeOneInboxMessage) {
   const std::string mbox =
       Source("box", "From a\n" + kAnn + "\nFrom a\n" + kAnn + "\nFrom e\n\nFrom b\n" + kBob);
   const ProgramResult run = Host({"--mbox", "--skip-known", mbox}, Boot());
@@ -77,7 +77,7 @@ TEST_F(KnownMessagesTest, TwoEqualMessagesOfOneMboxBecomeOneInboxMessage) {
   EXPECT_EQ(files.err, Head("0 of 2 converted, 2 already in the inbox", Boot()));
 }
 
-TEST_F(KnownMessagesTest, KeepFlagsGivesEachMaildirFileTheStatusOfItsFlags) {
+TEST_F(KnownTextsRunTest, KeepFlagsGivesEachMaildirFileTheStatusOfItsFlags) {
   MakeFolders({"Maildir/cur", "Maildir/new"});
   const struct {
     const char* file;
@@ -114,7 +114,7 @@ TEST_F(KnownMessagesTest, KeepFlagsGivesEachMaildirFileTheStatusOfItsFlags) {
   }
 }
 
-TEST_F(KnownMessagesTest, KeepFlagsReadsTheStatusLinesOfAnMboxMessage) {
+TEST_F(KnownTextsRunTest, KeepFlagsReadsTheStatusLinesOfAnMboxMessage) {
   const struct {
     const char* headers;
     const char* status;
