@@ -19,10 +19,10 @@ void DeriveName(MailFields& fields) {
   if (fields.name.Length() == 0) fields.name = fields.from;
 }
 
-// When the message has an In-Reply-To line and no Reply-To line before
-// it, the "Reply-To: " search found the In-Reply-To value; that value is
-// reshaped from "<id.rest>" into "<rest>". With no reply value at all the
-// address part of From is taken.
+// A Reply-To value equal to the In-Reply-To value (a message whose
+// Reply-To header repeats the id it answers) is reshaped from "<id.rest>"
+// into "<rest>". With no reply value at all the address part of From is
+// taken.
 void DeriveReply(MailFields& fields) {
   BString& reply = fields.reply;
   if (reply.Length() > 0 && reply == fields.inReplyTo) {

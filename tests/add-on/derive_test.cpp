@@ -42,8 +42,7 @@ TEST(DeriveTest, DisplayNameAndDefaultReplyComeFromFrom) {
   }
 }
 
-// A reply value equal to the In-Reply-To value (the "Reply-To: " search
-// found it inside "In-Reply-To: ") is cut after its first '.'.
+// A reply value equal to the In-Reply-To value is cut after its first '.'.
 TEST(DeriveTest, ReplyIsReshapedDefaultedOrKept) {
   const struct {
     const char* reply;
