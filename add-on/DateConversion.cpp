@@ -9,8 +9,8 @@
 #include <ctime>
 #include <utility>
 
-#include "DateValue.h"
-#include "MailConverter.h"
+#include "add-on/DateValue.h"
+#include "add-on/MailConverter.h"
 
 namespace {
 

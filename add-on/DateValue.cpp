@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "DateValue.h"
+#include "add-on/DateValue.h"
 
 #include <cstdint>
 #include <cstring>

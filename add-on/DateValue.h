@@ -9,7 +9,7 @@
 #ifndef ADDON_DATE_VALUE_H
 #define ADDON_DATE_VALUE_H
 
-#include "SupportDefs.h"
+#include "platform/SupportDefs.h"
 
 // Seconds since 1970-01-01 00:00:00 UTC of the `length` bytes at `text`;
 // 0 when they are no such date and time (a part missing or out of range,

@@ -2,8 +2,8 @@
 // The values computed from the headers, the time and the text.
 #include <cstdio>
 
-#include "MailConverter.h"
-#include "MessageLines.h"
+#include "add-on/MailConverter.h"
+#include "add-on/MessageLines.h"
 
 namespace {
 

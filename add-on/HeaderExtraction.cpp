@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "MailConverter.h"
-#include "MailFieldTable.h"
-#include "MessageLines.h"
+#include "add-on/MailConverter.h"
+#include "add-on/MailFieldTable.h"
+#include "add-on/MessageLines.h"
 
 namespace {
 

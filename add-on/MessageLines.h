@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "SupportDefs.h"
+#include "platform/SupportDefs.h"
 
 struct MessageLine {
   int32 start = 0;  // offset of the line's first byte

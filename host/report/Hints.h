@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Console.h"
+#include "host/report/Console.h"
 
 struct HintCounts {
   // Handed whole although they begin with an mbox's "From " envelope

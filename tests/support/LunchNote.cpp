@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "LunchNote.h"
+#include "tests/support/LunchNote.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 std::string LunchReadingTrace(int32 when) {
   return "[" + ReadFile(kLunchPath) +
