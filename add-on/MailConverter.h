@@ -24,7 +24,7 @@ class MailConverter {
   MailConverter& operator=(const MailConverter&) = delete;
 
   // What ExtractAttribute made of a header name: found (its value may
-  // still be empty), or found nowhere in the text.
+  // still be empty), or no line of the header block begins with it.
   enum class HeaderSearch : int32 { kFound = 0, kNotFound = -1 };
   // What AddStrAttr made of a string attribute: written; not written, the
   // value being empty; or stored nowhere, the write having failed.
