@@ -41,8 +41,7 @@ bool FindHeaderLine(const BString& text, const char* name, int32 nameLength, Mes
 
 // The rest of the header's line after the name and every continuation line
 // after it, each line end left out; then the blanks at its start removed.
-void UnfoldValue(const BString& text, const MessageLine& header, int32 nameLength,
-                 BString& value) {
+void UnfoldValue(const BString& text, const MessageLine& header, int32 nameLength, BString& value) {
   const char* bytes = text.String();
   std::string unfolded(bytes + header.start + nameLength,
                        static_cast<size_t>(header.Length() - nameLength));

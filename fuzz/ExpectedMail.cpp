@@ -47,8 +47,8 @@ std::string LoadedText(const uint8_t* data, size_t size) {
 }
 
 struct TextLine {
-  size_t offset;       // of its first byte
-  std::string text;    // without its line end
+  size_t offset;        // of its first byte
+  std::string text;     // without its line end
   size_t feed = kNone;  // offset of the line feed that ends it, if one does
 };
 
@@ -231,7 +231,8 @@ class DateParse {
       ++at_;
       const std::string digits = Run(IsDigitChar);
       if (digits.size() != 4) return 0;
-      const int64_t offset = std::stoll(digits.substr(0, 2)) * 3600 + std::stoll(digits.substr(2)) * 60;
+      const int64_t offset =
+          std::stoll(digits.substr(0, 2)) * 3600 + std::stoll(digits.substr(2)) * 60;
       return sign == '-' ? -offset : offset;
     }
     static const std::map<std::string, int> kNamed = {

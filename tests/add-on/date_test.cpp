@@ -146,12 +146,13 @@ const DateCase kDateCases[] = {
                "Tue Jan 19 03:14:08 2038\n"},
      0},
     {"Wed, 1 Jan 1800 00:00:00 +0000",
-     FullTrace{"1 Jan 1800 00:00:00 +0000", 1, "Jan 1800 00:00:00 +0000", 0,
-               "1800 00:00:00 +0000", "Years after 1900 -100 (1800)", "00:00:00 +0000", "0:0:0 0",
+     FullTrace{"1 Jan 1800 00:00:00 +0000", 1, "Jan 1800 00:00:00 +0000", 0, "1800 00:00:00 +0000",
+               "Years after 1900 -100 (1800)", "00:00:00 +0000", "0:0:0 0",
                "Wed Jan  1 00:00:00 1800\n"},
      0},
-    {"Mon, 10 Jan", FullTrace{"10 Jan", 10, "Jan", 0, "Jan", "Years after 1900 -1900 (0)", "Jan",
-                              "0:0:0 0", "Mon Jan 10 00:00:00 0\n"},
+    {"Mon, 10 Jan",
+     FullTrace{"10 Jan", 10, "Jan", 0, "Jan", "Years after 1900 -1900 (0)", "Jan", "0:0:0 0",
+               "Mon Jan 10 00:00:00 0\n"},
      0},
     // The largest years: no overflow in the arithmetic. Years after 1900
     // wraps as 32-bit arithmetic does; asctime then has no text for it.

@@ -154,8 +154,7 @@ TEST_F(LinuxMailTest, AMessageOrAnMboxFromAPipe) {
       Shell("cat \"$DIR/message\" | exec \"$HOST\" --boot \"$BOOT\" -", PathOf("as-is-boot"));
   ASSERT_EQ(asItIs.status, 0) << asItIs.err;
   EXPECT_TRUE(InboxFilesOf(PathOf("as-is-boot")) == ExpectedInbox({kSecond}));
-  EXPECT_EQ(NamesOf(InboxFilesOf(PathOf("as-is-boot"))),
-            std::vector<std::string>{"Bob _947671200"})
+  EXPECT_EQ(NamesOf(InboxFilesOf(PathOf("as-is-boot"))), std::vector<std::string>{"Bob _947671200"})
       << "line feeds alone give the values too";
   EXPECT_EQ(asItIs.err.find("--crlf"), std::string::npos) << asItIs.err;
 }
