@@ -67,8 +67,9 @@ TEST_F(KnownTextsRunTest, TwoEqualMessagesOfOneMboxBecomeOneInboxMessage) {
                          "inbox-import: " + mbox + ", message 3: empty message; nothing to convert\n");
   EXPECT_EQ(CountOf(run.out, "Started\n"), 1u) << "the add-on converts all the same";
   const InboxFiles inbox = InboxFilesOf(Boot());
-  EXPECT_EQ(NamesOf(inbox), (std::vector<std::string>{"Ann _947581500", "Bob _0"}));
-  EXPECT_EQ(inbox.at("Ann _947581500").bytes, CrLf(kAnn));
+  // 09:05 at -0500 is 14:05 UTC.
+  EXPECT_EQ(NamesOf(inbox), (std::vector<std::string>{"Ann _947599500", "Bob _0"}));
+  EXPECT_EQ(inbox.at("Ann _947599500").bytes, CrLf(kAnn));
 
   // The same file named twice, beside the mbox: known twice over.
   const std::string ann = Source("ann.eml", CrLf(kAnn));
