@@ -31,9 +31,9 @@ struct HostOptions {
   TraceTarget trace = TraceTarget::kStandardOutput;
   std::string traceFile;  // with TraceTarget::kFile
   ProgressChoice progress = ProgressChoice::kWhenTerminal;
-  bool sync = false;               // --sync: each message on the disk before it is named
-  bool skipKnown = false;          // --skip-known: a text already in the inbox is left out
-  bool keepFlags = false;          // --keep-flags: MAIL:status from maildir or mbox flags
+  bool sync = false;       // --sync: each message on the disk before it is named
+  bool skipKnown = false;  // --skip-known: a text already in the inbox is left out
+  bool keepFlags = false;  // --keep-flags: MAIL:status from maildir or mbox flags
   // --desktop: run for a file manager: every file in the form the add-on
   // needs (-r, --crlf, mboxes by their first line), what is in the inbox
   // already left out (--skip-known), no trace, and the progress and

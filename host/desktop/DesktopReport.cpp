@@ -59,10 +59,9 @@ NotificationText WithAlreadyInInbox(NotificationText text, int64_t known) {
 }
 
 void DesktopReport::Finish(const RunReport& report, const std::string& runError) {
-  notifications_->ShowLast(
-      WithAlreadyInInbox(LastNotice(report.ConvertedCount(), report.Total(), inboxFolder_,
-                                    report.FirstNotConverted(), report.NotConvertedCount(),
-                                    runError),
-                         report.AlreadyInInboxCount()),
-      inboxFolder_, kActionWait);
+  notifications_->ShowLast(WithAlreadyInInbox(LastNotice(report.ConvertedCount(), report.Total(),
+                                                         inboxFolder_, report.FirstNotConverted(),
+                                                         report.NotConvertedCount(), runError),
+                                              report.AlreadyInInboxCount()),
+                           inboxFolder_, kActionWait);
 }

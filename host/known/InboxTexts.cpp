@@ -26,8 +26,7 @@ bool IsMessageName(const char* name) { return name[0] != '.'; }
 
 Made<std::unique_ptr<InboxTexts>> InboxTexts::Open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0)
-    return Done::Not("cannot read the inbox " + path + ": " + std::strerror(errno));
+  if (fd < 0) return Done::Not("cannot read the inbox " + path + ": " + std::strerror(errno));
   return std::unique_ptr<InboxTexts>(new InboxTexts(FileDescriptor(fd)));
 }
 
@@ -57,8 +56,8 @@ void InboxTexts::ReadFilesOfSize(int64_t bytes) {
     FileDescriptor file;
     // Regular files only, never through a link, and never a pipe or a
     // device that would block.
-    if (OpenExistingNode(folder_.Get(), name, O_RDONLY, NodeKinds::kRegularOnly,
-                         Links::kRefuse, &file) != B_OK)
+    if (OpenExistingNode(folder_.Get(), name, O_RDONLY, NodeKinds::kRegularOnly, Links::kRefuse,
+                         &file) != B_OK)
       continue;
     ++filesRead_;
     Made<TextDigest> digest = DigestOfFile(file.Get());

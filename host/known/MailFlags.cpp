@@ -19,8 +19,7 @@ bool Has(std::string_view letters, char letter) {
 // colon, lowercase); its value, without the blanks around it, goes to
 // `*value` when it is.
 bool FieldValue(std::string_view line, std::string_view field, std::string* value) {
-  if (line.size() < field.size() ||
-      ::strncasecmp(line.data(), field.data(), field.size()) != 0)
+  if (line.size() < field.size() || ::strncasecmp(line.data(), field.data(), field.size()) != 0)
     return false;
   std::string_view rest = line.substr(field.size());
   const size_t first = rest.find_first_not_of(" \t");

@@ -65,8 +65,8 @@ void RunReport::Print(Console& console) const {
   const std::string counts = GroupedNumber(converted_) + " of " + GroupedNumber(Total()) +
                              (messages_ ? " messages" : "") + " converted";
   console.Say(known_ == 0 ? counts + " into " + PrintableLabel(inboxFolder_)
-                          : counts + ", " + GroupedNumber(known_) + " already in the inbox: " +
-                                PrintableLabel(inboxFolder_));
+                          : counts + ", " + GroupedNumber(known_) +
+                                " already in the inbox: " + PrintableLabel(inboxFolder_));
   if (spill_ != nullptr) SaySpilledLines(spill_, console);
   SayLines(lines_, console);
 }

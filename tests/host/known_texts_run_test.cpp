@@ -24,7 +24,8 @@ class KnownTextsRunTest : public MailRunTest {
   }
 };
 
-const std::string kAnn = "From: Ann <ann@x>\nSubject: one\nDate: Tue, 11 Jan 2000 09:05:00 -0500\n\nHi.\n";
+const std::string kAnn =
+    "From: Ann <ann@x>\nSubject: one\nDate: Tue, 11 Jan 2000 09:05:00 -0500\n\nHi.\n";
 const std::string kBob = "From: Bob <bob@x>\nSubject: two\n\nHo.\n";
 const std::string kCy = "From: Cy <cy@x>\nSubject: three\n\nHey.\n";
 
@@ -48,8 +49,7 @@ TEST_F(KnownTextsRunTest, AMaildirImportedTwiceWithSkipKnownIsInTheInboxOnce) {
 
   // Without --crlf the add-on makes other texts of them (LF line ends):
   // they are not in the inbox yet.
-  const ProgramResult asTheyAre =
-      Host({"-r", "-q", "--skip-known", PathOf("Maildir")}, Boot());
+  const ProgramResult asTheyAre = Host({"-r", "-q", "--skip-known", PathOf("Maildir")}, Boot());
   EXPECT_EQ(asTheyAre.status, 0) << asTheyAre.err;
   EXPECT_EQ(asTheyAre.err.rfind(ReportHead(3, 3, Boot()), 0), 0u) << asTheyAre.err;
   // And without --skip-known a run adds the same messages again.
@@ -64,7 +64,8 @@ TEST_F(KnownTextsRunTest, TwoEqualMessagesOfOneMboxBecomeOneInboxMessage) {
   const ProgramResult run = Host({"--mbox", "--skip-known", mbox}, Boot());
   EXPECT_EQ(run.status, 3) << "the empty message is still a failure";
   EXPECT_EQ(run.err, Head("2 of 4 messages converted, 1 already in the inbox", Boot()) +
-                         "inbox-import: " + mbox + ", message 3: empty message; nothing to convert\n");
+                         "inbox-import: " + mbox +
+                         ", message 3: empty message; nothing to convert\n");
   EXPECT_EQ(CountOf(run.out, "Started\n"), 1u) << "the add-on converts all the same";
   const InboxFiles inbox = InboxFilesOf(Boot());
   // 09:05 at -0500 is 14:05 UTC.
@@ -84,19 +85,18 @@ TEST_F(KnownTextsRunTest, KeepFlagsGivesEachMaildirFileTheStatusOfItsFlags) {
     const char* file;
     const char* status;
   } cases[] = {
-      {"cur/1.host:2,S", "Read"},     {"cur/2.host:2,RS", "Replied"},
-      {"cur/3.host:2,F", "Flagged"},  {"cur/4.host:2,FS", "Read"},
-      {"cur/5.host:2,ST", "Trashed"}, {"cur/6.host:2,", "New"},
+      {"cur/1.host:2,S", "Read"},  {"cur/2.host:2,RS", "Replied"}, {"cur/3.host:2,F", "Flagged"},
+      {"cur/4.host:2,FS", "Read"}, {"cur/5.host:2,ST", "Trashed"}, {"cur/6.host:2,", "New"},
       {"new/7.host", "New"},
   };
   int number = 0;
   for (const auto& c : cases)
     Source(std::string("Maildir/") + c.file,
            "From: S" + std::to_string(++number) + " <s@x>\nSubject: flags\n\nText.\n");
-  const ProgramResult kept = Host({"-r", "--crlf", "-q", "--keep-flags", PathOf("Maildir")}, Boot());
+  const ProgramResult kept =
+      Host({"-r", "--crlf", "-q", "--keep-flags", PathOf("Maildir")}, Boot());
   ASSERT_EQ(kept.status, 0) << kept.err;
-  const ProgramResult plain =
-      Host({"-r", "--crlf", "-q", PathOf("Maildir")}, PathOf("plain-boot"));
+  const ProgramResult plain = Host({"-r", "--crlf", "-q", PathOf("Maildir")}, PathOf("plain-boot"));
   ASSERT_EQ(plain.status, 0) << plain.err;
   const InboxFiles inbox = InboxFilesOf(Boot());
   const InboxFiles plainInbox = InboxFilesOf(PathOf("plain-boot"));

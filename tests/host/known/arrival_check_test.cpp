@@ -96,7 +96,8 @@ TEST_F(ArrivalCheckTest, FlagsAreReadFromTheFileNameOrForAnMboxMessageItsHeaders
     std::string status;
   } cases[] = {
       {"Maildir/cur/1.host:2,RS", 0, "From: A\r\nStatus: O\r\n\r\n", std::string("Replied", 8)},
-      {"Maildir/new/2.host", 0, "From: A\r\nStatus: RO\r\n\r\n", "(none)"},  // the add-on's New stays
+      {"Maildir/new/2.host", 0, "From: A\r\nStatus: RO\r\n\r\n",
+       "(none)"},  // the add-on's New stays
       {"box, message 3", 3, "From: A\r\nStatus: RO\r\n\r\n", std::string("Read", 5)},
       {"dir:2,S/box, message 1", 1, "From: A\r\n\r\n", "(none)"},
   };

@@ -33,7 +33,8 @@ TEST(MailFlagsTest, AMaildirNameGivesTheWordOfItsFlags) {
       {"1000.1.host:1,S", "New"},    // experimental info, not flags
       {"", "New"},
   };
-  for (const auto& c : cases) EXPECT_STREQ(StatusWord(FlagsOfMaildirName(c.name)), c.word) << c.name;
+  for (const auto& c : cases)
+    EXPECT_STREQ(StatusWord(FlagsOfMaildirName(c.name)), c.word) << c.name;
 }
 
 TEST(MailFlagsTest, MboxStatusLinesGiveTheWordOfTheirFlags) {
@@ -42,10 +43,9 @@ TEST(MailFlagsTest, MboxStatusLinesGiveTheWordOfTheirFlags) {
     const char* xStatus;
     const char* word;
   } cases[] = {
-      {"", "", "New"},      {"O", "", "New"},          {"RO", "", "Read"},
-      {"R", "A", "Replied"}, {"O", "A", "Replied"},     {"RO", "F", "Read"},
-      {"O", "F", "Flagged"}, {"RO", "AFD", "Trashed"},  {"", "D", "Trashed"},
-      {"ro", "", "New"},     {"O", "T", "New"},  // T, a draft in some writers
+      {"", "", "New"},       {"O", "", "New"},    {"RO", "", "Read"},    {"R", "A", "Replied"},
+      {"O", "A", "Replied"}, {"RO", "F", "Read"}, {"O", "F", "Flagged"}, {"RO", "AFD", "Trashed"},
+      {"", "D", "Trashed"},  {"ro", "", "New"},   {"O", "T", "New"},  // T, a draft in some writers
   };
   for (const auto& c : cases)
     EXPECT_STREQ(StatusWord(FlagsOfMboxStatus(c.status, c.xStatus)), c.word)
@@ -79,7 +79,8 @@ class HeaderBlockTest : public TempFolderTest {};
 TEST_F(HeaderBlockTest, TheHeaderBlockIsReadUpToItsEmptyLineOrTheLimit) {
   const std::string head = "From: a\r\nStatus: R\r\n";
   // The empty line falls on every place around the reader's chunk.
-  for (const size_t padding : {size_t{0}, size_t{16380}, size_t{16381}, size_t{16382}, size_t{16383}}) {
+  for (const size_t padding :
+       {size_t{0}, size_t{16380}, size_t{16381}, size_t{16382}, size_t{16383}}) {
     const std::string before = head + "X-Pad: " + std::string(padding, 'p') + "\r\n";
     const std::string path = WriteFile("m", before + "\r\nBody\r\n\r\nmore\r\n");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
