@@ -28,7 +28,8 @@ status_t SelectionWalk::Item(int32 index, entry_ref* ref) {
   console_.Progress().Update(done_, bytes_);
   currentIndex_ = index;
   open_ = true;
-  recorder_.BeginItem(current_);
+  recorder_.BeginItem();
+  if (arrivals_ != nullptr) arrivals_->BeginItem(current_);
   *ref = current_.ref;
   return B_OK;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/TraceOutput.h"
+#include "host/known/ArrivalCheck.h"
 #include "host/report/Console.h"
 #include "host/report/OutcomeRecorder.h"
 #include "host/report/RunReport.h"
@@ -28,6 +29,9 @@ class SelectionWalk {
   // `*ref`, B_OK; B_BAD_INDEX past the last item (or for an index out of
   // order, which a walk that streams cannot serve).
   status_t Item(int32 index, entry_ref* ref);
+  // Each item handed to the add-on is told to `arrivals` too, so that it
+  // knows whose new file it is shown.
+  void CheckArrivals(ArrivalCheck* arrivals) { arrivals_ = arrivals; }
   // Closes the item the add-on was last given, should it not have asked
   // past it.
   void Finish();
@@ -45,6 +49,7 @@ class SelectionWalk {
 
   Selection& selection_;
   OutcomeRecorder& recorder_;
+  ArrivalCheck* arrivals_ = nullptr;
   RunReport& report_;
   Console& console_;
   TraceOutput& trace_;

@@ -28,11 +28,6 @@ void OutcomeRecorder::BeginItem() {
   outcome_ = ItemOutcome();
 }
 
-void OutcomeRecorder::BeginItem(const SelectionItem& item) {
-  BeginItem();
-  if (arrivals_ != nullptr) arrivals_->BeginItem(item);
-}
-
 ItemOutcome OutcomeRecorder::EndItem() {
   inItem_ = false;
   return std::exchange(outcome_, ItemOutcome());
@@ -69,16 +64,10 @@ void OutcomeRecorder::NewFileFailed(NewFileStep step, status_t status) {
   Heard(step == NewFileStep::kCreate ? FailedStep::kCreate : FailedStep::kWrite, status);
 }
 
-WholeFile OutcomeRecorder::FileWhole(BNode& file, int fd) {
-  if (arrivals_ == nullptr || !inItem_) return WholeFile::kName;
-  const ArrivalCheck::Verdict verdict = arrivals_->Check(file, fd);
-  if (verdict.alreadyInInbox) outcome_.alreadyInInbox = true;
-  if (verdict.failure != B_OK) Heard(FailedStep::kWrite, verdict.failure);
-  return verdict.file;
+void OutcomeRecorder::FilePublished(const char*) {
+  if (inItem_) outcome_.converted = true;
 }
 
-void OutcomeRecorder::FilePublished(const char*) {
-  if (!inItem_) return;
-  outcome_.converted = true;
-  if (arrivals_ != nullptr) arrivals_->Published();
+void OutcomeRecorder::LeftOutAsKnown() {
+  if (inItem_) outcome_.alreadyInInbox = true;
 }

@@ -8,8 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "host/known/ArrivalCheck.h"
-#include "host/selection/Selection.h"
 #include "platform/RunWatcher.h"
 #include "platform/SupportDefs.h"
 
@@ -50,11 +48,6 @@ class OutcomeRecorder : public RunWatcher {
 
   // The add-on is handed the next item: what is heard from now on is its.
   void BeginItem();
-  // The same, and `arrivals` hears which item it is.
-  void BeginItem(const SelectionItem& item);
-  // What the run does to each new message before it gets its name; null
-  // (the default) for nothing.
-  void CheckArrivals(ArrivalCheck* arrivals) { arrivals_ = arrivals; }
   // What became of the item since BeginItem. What is heard outside an item
   // belongs to none and is let go.
   ItemOutcome EndItem();
@@ -63,14 +56,15 @@ class OutcomeRecorder : public RunWatcher {
   void SourceSized(int64 bytes) override;
   void SourceRefused(status_t status) override;
   void NewFileFailed(NewFileStep step, status_t status) override;
-  WholeFile FileWhole(BNode& file, int fd) override;
   void FilePublished(const char* path) override;
+  // The item's new file was left unnamed, its text being in the inbox
+  // already: not converted, and no failure.
+  void LeftOutAsKnown();
 
  private:
   void Heard(FailedStep step, status_t status);
 
   std::string inboxFolder_;
-  ArrivalCheck* arrivals_ = nullptr;
   bool inItem_ = false;
   ItemOutcome outcome_;
 };
