@@ -3,12 +3,9 @@
 
 #include <unistd.h>
 
-#include <optional>
-
 #include "common/DisplayText.h"
 #include "host/ExitStatus.h"
 #include "host/SelectionWalk.h"
-#include "host/known/ArrivalWatcher.h"
 #include "host/report/OutcomeRecorder.h"
 #include "host/report/RunReport.h"
 #include "platform/Message.h"
@@ -31,15 +28,15 @@ ProgressLine::Drawing ProgressDrawing(ProgressChoice choice) {
 }
 
 // The add-on's walk over the selection, its items served by `walk`, with
-// `watcher` hearing what the storage classes tell.
-void RunAddon(const AddonImage& image, SelectionWalk& walk, RunWatcher& watcher) {
+// `recorder` hearing what the storage classes tell.
+void RunAddon(const AddonImage& image, SelectionWalk& walk, OutcomeRecorder& recorder) {
   BMessage message(B_REFS_RECEIVED);
   if (message.SetRefSource(
           "refs", [&walk](int32 index, entry_ref* ref) { return walk.Item(index, ref); }) != B_OK)
     return;
   // The folder of the file manager's window: the add-on pays it no heed.
   const entry_ref window(".");
-  SetRunWatcher(&watcher);
+  SetRunWatcher(&recorder);
   image.ProcessRefs()(window, &message, nullptr);
   SetRunWatcher(nullptr);
   walk.Finish();
@@ -59,16 +56,11 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
   RunReport report(inboxFolder);
   OutcomeRecorder recorder(inboxFolder);
   SelectionWalk walk(selection, recorder, report, console, trace);
-  // Each new message passes the check, when there is one, on its way to
-  // the recorder.
-  std::optional<ArrivalWatcher> checked;
-  if (arrivals != nullptr) {
-    walk.CheckArrivals(arrivals);
-    checked.emplace(recorder, *arrivals);
-  }
+  recorder.CheckNewFiles(arrivals);
+  walk.CheckArrivals(arrivals);
 
   trace.Install();
-  RunAddon(image, walk, checked ? static_cast<RunWatcher&>(*checked) : recorder);
+  RunAddon(image, walk, recorder);
   if (reading.traceFiles.metAsSource) trace.KeepBesideTarget();
   trace.Finish();
   walk.Finish();  // a failure of the trace's last lines is said too

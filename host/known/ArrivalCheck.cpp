@@ -33,7 +33,7 @@ ArrivalCheck::Verdict ArrivalCheck::Check(BNode& file, int fd) {
   return *verdict_;
 }
 
-void ArrivalCheck::Published() {
+void ArrivalCheck::Named() {
   if (known_ != nullptr && digest_) known_->Add(*digest_);
   digest_.reset();
 }

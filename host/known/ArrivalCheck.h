@@ -11,31 +11,25 @@
 #include <optional>
 
 #include "host/known/KnownTexts.h"
+#include "host/report/NewFileCheck.h"
 #include "host/selection/Selection.h"
 #include "platform/Node.h"
 #include "platform/RunWatcher.h"
 #include "platform/SupportDefs.h"
 
-class ArrivalCheck {
+class ArrivalCheck : public NewFileCheck {
  public:
   // `known` null: nothing is left out.
   ArrivalCheck(std::unique_ptr<KnownTexts> known, bool keepFlags)
       : known_(std::move(known)), keepFlags_(keepFlags) {}
 
-  struct Verdict {
-    WholeFile file = WholeFile::kName;
-    bool alreadyInInbox = false;  // left unnamed, as its text is known
-    status_t failure = B_OK;      // left unnamed, its status not stored
-  };
-
   // The add-on is handed `item`: the file it makes next is that item's.
   void BeginItem(const SelectionItem& item);
-  // The item's new file, open as `fd`, is whole. The same verdict holds
-  // however often it is asked for one item (a name taken meanwhile is
-  // followed by another try).
-  Verdict Check(BNode& file, int fd);
-  // The item's file was given its name: its text is in the inbox.
-  void Published();
+  // The same verdict holds however often it is asked for one item (a name
+  // taken meanwhile is followed by another try).
+  Verdict Check(BNode& file, int fd) override;
+  // Its text is in the inbox now.
+  void Named() override;
 
  private:
   Verdict Decide(BNode& file, int fd);

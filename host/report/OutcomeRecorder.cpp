@@ -64,10 +64,16 @@ void OutcomeRecorder::NewFileFailed(NewFileStep step, status_t status) {
   Heard(step == NewFileStep::kCreate ? FailedStep::kCreate : FailedStep::kWrite, status);
 }
 
-void OutcomeRecorder::FilePublished(const char*) {
-  if (inItem_) outcome_.converted = true;
+WholeFile OutcomeRecorder::FileWhole(BNode& file, int fd) {
+  if (check_ == nullptr || !inItem_) return WholeFile::kName;
+  const NewFileCheck::Verdict verdict = check_->Check(file, fd);
+  if (verdict.alreadyInInbox) outcome_.alreadyInInbox = true;
+  if (verdict.failure != B_OK) Heard(FailedStep::kWrite, verdict.failure);
+  return verdict.file;
 }
 
-void OutcomeRecorder::LeftOutAsKnown() {
-  if (inItem_) outcome_.alreadyInInbox = true;
+void OutcomeRecorder::FilePublished(const char*) {
+  if (!inItem_) return;
+  outcome_.converted = true;
+  if (check_ != nullptr) check_->Named();
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "host/report/NewFileCheck.h"
 #include "platform/RunWatcher.h"
 #include "platform/SupportDefs.h"
 
@@ -48,6 +49,9 @@ class OutcomeRecorder : public RunWatcher {
 
   // The add-on is handed the next item: what is heard from now on is its.
   void BeginItem();
+  // Each new file that is whole passes `check` before its name; null (the
+  // default) for none.
+  void CheckNewFiles(NewFileCheck* check) { check_ = check; }
   // What became of the item since BeginItem. What is heard outside an item
   // belongs to none and is let go.
   ItemOutcome EndItem();
@@ -56,15 +60,14 @@ class OutcomeRecorder : public RunWatcher {
   void SourceSized(int64 bytes) override;
   void SourceRefused(status_t status) override;
   void NewFileFailed(NewFileStep step, status_t status) override;
+  WholeFile FileWhole(BNode& file, int fd) override;
   void FilePublished(const char* path) override;
-  // The item's new file was left unnamed, its text being in the inbox
-  // already: not converted, and no failure.
-  void LeftOutAsKnown();
 
  private:
   void Heard(FailedStep step, status_t status);
 
   std::string inboxFolder_;
+  NewFileCheck* check_ = nullptr;
   bool inItem_ = false;
   ItemOutcome outcome_;
 };

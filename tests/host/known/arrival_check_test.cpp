@@ -77,7 +77,7 @@ TEST_F(ArrivalCheckTest, ATextIsKnownOnceNamedAndEachItemHasOneVerdict) {
   // second does.
   check.BeginItem(Item("b.eml"));
   EXPECT_EQ(check.Check(second.node, second.fd).file, WholeFile::kName);
-  check.Published();
+  check.Named();
 
   check.BeginItem(Item("c.eml"));
   const ArrivalCheck::Verdict known = check.Check(third.node, third.fd);
