@@ -15,13 +15,6 @@
 
 namespace {
 
-// The platform reads "/boot" as the boot volume; the folders named here
-// are Linux paths, and "/./boot" names the real /boot to it.
-std::string PlatformPathOf(const std::string& path) {
-  if (path.compare(0, 5, "/boot") == 0 && (path.size() == 5 || path[5] == '/')) return "/." + path;
-  return path;
-}
-
 bool MayBeRegularFile(unsigned char type) { return type == DT_REG || type == DT_UNKNOWN; }
 
 // The attributes that tell whether a file is listed and where.

@@ -62,7 +62,8 @@ bool Listing::ListThroughIndex(uint32_t folder) {
         folders_[folder].directory.get(),
         fd.Get(),
         KeepsFineChangeTimes(fd.Get()),
-        [this](const MessageSummary& summary) { return Listed(summary); },
+        [](MessageIndex&) { return true; },
+        [this](const MessageSummary& summary, int64_t) { return Listed(summary); },
         [&](std::string_view name, off_t size, const MessageSummary& summary) {
           records_.Add(folder, name, size, summary, options_.sort);
         },

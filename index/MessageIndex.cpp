@@ -6,12 +6,14 @@
 
 #include <cstdio>
 
+#include "ColumnTable.h"
+
 namespace {
 
 // "inbx": tells an index of inbox-list from any other SQLite file.
 constexpr int kApplicationId = 0x696E6278;
 // The layout of the tables; a file of another layout is made anew.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 // The values kept are worked out by this program's own reading of a file,
 // which another version may do otherwise.
 constexpr char kFormat[] = "inbox-list " INBOX_IMPORT_VERSION;
@@ -19,28 +21,51 @@ constexpr int kWaitForLockMs = 10000;
 // A cache loses nothing when the last changes before a power cut are lost,
 // and the log keeps the file whole even then.
 constexpr char kEveryOpen[] = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL";
+// The full-text index keeps no copy of the text (content=''), so rows of
+// files changed or gone cannot be taken out of it; they stay, matching ids
+// no file has any more, until there are more of them than kept ones.
+constexpr int64_t kFewestStaleForRebuild = 1000;
 
-constexpr char kSchema[] =
-    "CREATE TABLE about(key TEXT PRIMARY KEY, value BLOB NOT NULL);"
-    "CREATE TABLE messages("
-    " name BLOB PRIMARY KEY, device INTEGER, inode INTEGER, changed INTEGER,"
-    " changed_ns INTEGER, size INTEGER, sidecar BLOB, current INTEGER,"
-    " length INTEGER, may_be_mail INTEGER, has_when INTEGER, time INTEGER,"
-    " has_attachment INTEGER, status BLOB, sender BLOB, sender_address BLOB,"
-    " recipients BLOB, subject BLOB) WITHOUT ROWID;";
-
-// The summary's columns, in this order, wherever they are read or written.
-#define SUMMARY_COLUMNS                                                                       \
-  "may_be_mail, has_when, time, has_attachment, status, sender, sender_address, recipients, " \
-  "subject"
-constexpr int kSummaryColumns = 9;
 #define STAMP_COLUMNS "name, device, inode, changed, changed_ns, size, sidecar, current"
 constexpr int kStampColumns = 8;
 
+// The columns of the table, in its order, parted by ", ".
+std::string SummaryColumns() {
+  std::string list;
+  for (const Column& column : kColumns) {
+    if (!list.empty()) list += ", ";
+    list += column.sql;
+  }
+  return list;
+}
+
+const std::string& Summary() {
+  static const std::string columns = SummaryColumns();
+  return columns;
+}
+
+std::string Schema() {
+  std::string messages =
+      "CREATE TABLE about(key TEXT PRIMARY KEY, value BLOB NOT NULL);"
+      "CREATE TABLE messages("
+      " id INTEGER PRIMARY KEY AUTOINCREMENT, name BLOB UNIQUE NOT NULL, device INTEGER,"
+      " inode INTEGER, changed INTEGER, changed_ns INTEGER, size INTEGER, sidecar BLOB,"
+      " current INTEGER, length INTEGER";
+  for (const Column& column : kColumns)
+    messages += std::string(", ") + column.sql +
+                (column.kind == ColumnKind::kText ? " BLOB" : " INTEGER");
+  return messages +
+         ");"
+         "CREATE INDEX messages_by_text ON messages(text_hash);"
+         "CREATE VIRTUAL TABLE texts USING fts5(body, content='',"
+         " tokenize='porter unicode61 remove_diacritics 2');"
+         "INSERT INTO about(key, value) VALUES ('stale', 0);";
+}
+
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) {
-    code_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+  Statement(sqlite3* db, const std::string& sql) {
+    code_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr);
   }
   ~Statement() { sqlite3_finalize(stmt_); }
   Statement(const Statement&) = delete;
@@ -52,6 +77,9 @@ class Statement {
   void Blob(int at, std::string_view bytes) {
     // A text of no bytes is kept as one, not as NULL.
     sqlite3_bind_blob64(stmt_, at, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_STATIC);
+  }
+  void Text(int at, std::string_view text) {
+    sqlite3_bind_text64(stmt_, at, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
   }
   void Integer(int at, int64_t value) { sqlite3_bind_int64(stmt_, at, value); }
   std::string_view ColumnBytes(int at) const {
@@ -75,45 +103,59 @@ bool IsDamage(int code) {
 }
 
 // The summary from its columns, given by `integer` and `bytes` in the order
-// of SUMMARY_COLUMNS; its texts are views into what they return.
+// of kColumns; its texts are views into what they return.
 template <typename Integer, typename Bytes>
 MessageSummary SummaryOf(Integer integer, Bytes bytes) {
   MessageSummary summary;
-  summary.mayBeMail = integer(0) != 0;
-  summary.hasWhen = integer(1) != 0;
-  summary.when = static_cast<int32_t>(integer(2));
-  summary.hasAttachment = integer(3) != 0;
-  summary.status = bytes(4);
-  summary.sender = bytes(5);
-  summary.from = bytes(6);
-  summary.to = bytes(7);
-  summary.subject = bytes(8);
+  for (size_t at = 0; at < kColumnCount; ++at) {
+    const Column& column = kColumns[at];
+    const int i = static_cast<int>(at);
+    switch (column.kind) {
+      case ColumnKind::kFlag:
+        summary.*column.flag = integer(i) != 0;
+        break;
+      case ColumnKind::kTime:
+        summary.*column.number = static_cast<int32_t>(integer(i));
+        break;
+      case ColumnKind::kText:
+        summary.*column.text = bytes(i);
+        break;
+    }
+  }
   return summary;
 }
 
 void BindSummary(Statement* statement, int first, const MessageSummary& summary) {
-  statement->Integer(first, summary.mayBeMail);
-  statement->Integer(first + 1, summary.hasWhen);
-  statement->Integer(first + 2, summary.when);
-  statement->Integer(first + 3, summary.hasAttachment);
-  statement->Blob(first + 4, summary.status);
-  statement->Blob(first + 5, summary.sender);
-  statement->Blob(first + 6, summary.from);
-  statement->Blob(first + 7, summary.to);
-  statement->Blob(first + 8, summary.subject);
+  for (size_t at = 0; at < kColumnCount; ++at) {
+    const Column& column = kColumns[at];
+    const int i = first + static_cast<int>(at);
+    switch (column.kind) {
+      case ColumnKind::kFlag:
+        statement->Integer(i, summary.*column.flag);
+        break;
+      case ColumnKind::kTime:
+        statement->Integer(i, summary.*column.number);
+        break;
+      case ColumnKind::kText:
+        statement->Blob(i, summary.*column.text);
+        break;
+    }
+  }
 }
 
-// listed(SUMMARY_COLUMNS): the listing's own filter, run on each row.
+// listed(id, columns...): the listing's own filter, run on each row.
 void ListedFunction(sqlite3_context* context, int count, sqlite3_value** values) {
-  const auto* filter = static_cast<const MessageIndex::Filter*>(sqlite3_user_data(context));
-  if (count != kSummaryColumns) return sqlite3_result_error(context, "listed: wrong arguments", -1);
+  const auto* filter = *static_cast<const MessageIndex::Filter**>(sqlite3_user_data(context));
+  if (filter == nullptr) return sqlite3_result_error(context, "listed: no filter", -1);
+  if (count != static_cast<int>(kColumnCount) + 1)
+    return sqlite3_result_error(context, "listed: wrong arguments", -1);
   const MessageSummary summary =
-      SummaryOf([&](int at) { return sqlite3_value_int64(values[at]); },
+      SummaryOf([&](int at) { return sqlite3_value_int64(values[at + 1]); },
                 [&](int at) {
-                  const void* data = sqlite3_value_blob(values[at]);
-                  return Statement::BytesOf(data, sqlite3_value_bytes(values[at]));
+                  const void* data = sqlite3_value_blob(values[at + 1]);
+                  return Statement::BytesOf(data, sqlite3_value_bytes(values[at + 1]));
                 });
-  sqlite3_result_int(context, (*filter)(summary) ? 1 : 0);
+  sqlite3_result_int(context, (*filter)(summary, sqlite3_value_int64(values[0])) ? 1 : 0);
 }
 
 }  // namespace
@@ -199,7 +241,7 @@ bool MessageIndex::Create(const std::string& folderKey) {
   char pragmas[96];
   std::snprintf(pragmas, sizeof(pragmas), "PRAGMA application_id=%d; PRAGMA user_version=%d;",
                 kApplicationId, kSchemaVersion);
-  if (!Execute(kSchema) || !Execute(pragmas)) return (Rollback(), false);
+  if (!Execute(Schema().c_str()) || !Execute(pragmas)) return (Rollback(), false);
   Statement about(db_, "INSERT INTO about(key, value) VALUES ('folder', ?1), ('format', ?2)");
   about.Blob(1, folderKey);
   about.Blob(2, kFormat);
@@ -230,12 +272,18 @@ StoredStamp StampOf(const Statement& select) {
 }
 
 // Passes the row's name, size and summary (from column `first` on: the
-// size, then SUMMARY_COLUMNS) to `take`.
+// size, then the summary's columns) to `take`.
 void Take(const Statement& select, int first, const MessageIndex::Taker& take) {
   const MessageSummary summary =
       SummaryOf([&](int at) { return select.ColumnInteger(first + 1 + at); },
                 [&](int at) { return select.ColumnBytes(first + 1 + at); });
   take(select.ColumnBytes(0), static_cast<off_t>(select.ColumnInteger(first)), summary);
+}
+
+std::string Placeholders(int first, size_t count) {
+  std::string list;
+  for (size_t i = 0; i < count; ++i) list += (i == 0 ? "?" : ", ?") + std::to_string(first + i);
+  return list;
 }
 
 }  // namespace
@@ -252,8 +300,8 @@ bool MessageIndex::LoadStampsAndQuery(std::vector<StoredStamp>* stamps, const Fi
                                       const Taker& take) {
   stamps->clear();
   if (!RegisterFilter(listed)) return false;
-  Statement select(db_, "SELECT " STAMP_COLUMNS ", listed(" SUMMARY_COLUMNS
-                        "), length, " SUMMARY_COLUMNS " FROM messages ORDER BY name");
+  Statement select(db_, "SELECT " STAMP_COLUMNS ", listed(id, " + Summary() + "), length, " +
+                            Summary() + " FROM messages ORDER BY name");
   if (select.Code() != SQLITE_OK) return Failed(select.Code());
   while (select.Step() == SQLITE_ROW) {
     stamps->push_back(StampOf(select));
@@ -262,13 +310,22 @@ bool MessageIndex::LoadStampsAndQuery(std::vector<StoredStamp>* stamps, const Fi
   return select.Code() == SQLITE_DONE || Failed(select.Code());
 }
 
+bool MessageIndex::AddStale(int64_t count) {
+  if (count == 0) return true;
+  Statement update(db_, "UPDATE about SET value = value + ?1 WHERE key = 'stale'");
+  if (update.Code() != SQLITE_OK) return Failed(update.Code());
+  update.Integer(1, count);
+  return update.Step() == SQLITE_DONE || Failed(update.Code());
+}
+
 bool MessageIndex::Put(const std::string& name, const StoredStamp& stored, off_t size,
-                       const MessageSummary& summary) {
-  Statement insert(db_,
-                   "INSERT OR REPLACE INTO messages(name, device, inode, changed, changed_ns, size,"
-                   " sidecar, current, length, " SUMMARY_COLUMNS
-                   ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15,"
-                   " ?16, ?17, ?18)");
+                       const MessageSummary& summary, std::string_view text) {
+  // A row of the file kept before leaves its words behind in the texts.
+  if (!Remove(name)) return false;
+  Statement insert(db_, "INSERT INTO messages(name, device, inode, changed, changed_ns, size,"
+                        " sidecar, current, length, " +
+                            Summary() + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, " +
+                            Placeholders(10, kColumnCount) + ")");
   if (insert.Code() != SQLITE_OK) return Failed(insert.Code());
   const ChangeStamp& stamp = stored.stamp;
   insert.Blob(1, name);
@@ -281,28 +338,83 @@ bool MessageIndex::Put(const std::string& name, const StoredStamp& stored, off_t
   insert.Integer(8, stored.current);
   insert.Integer(9, size);
   BindSummary(&insert, 10, summary);
-  return insert.Step() == SQLITE_DONE || Failed(insert.Code());
+  if (insert.Step() != SQLITE_DONE) return Failed(insert.Code());
+  if (text.empty()) return true;
+  Statement words(db_, "INSERT INTO texts(rowid, body) VALUES (?1, ?2)");
+  if (words.Code() != SQLITE_OK) return Failed(words.Code());
+  words.Integer(1, sqlite3_last_insert_rowid(db_));
+  words.Text(2, text);
+  return words.Step() == SQLITE_DONE || Failed(words.Code());
 }
 
 bool MessageIndex::Remove(const std::string& name) {
   Statement remove(db_, "DELETE FROM messages WHERE name = ?1");
   if (remove.Code() != SQLITE_OK) return Failed(remove.Code());
   remove.Blob(1, name);
-  return remove.Step() == SQLITE_DONE || Failed(remove.Code());
+  if (remove.Step() != SQLITE_DONE) return Failed(remove.Code());
+  return AddStale(sqlite3_changes(db_));
+}
+
+bool MessageIndex::TooStale(bool* rebuild) {
+  Statement count(db_,
+                  "SELECT (SELECT value FROM about WHERE key = 'stale'),"
+                  " (SELECT count(*) FROM messages)");
+  if (count.Code() != SQLITE_OK || count.Step() != SQLITE_ROW) return Failed(count.Code());
+  const int64_t stale = count.ColumnInteger(0);
+  *rebuild = stale >= kFewestStaleForRebuild && stale > count.ColumnInteger(1);
+  return true;
+}
+
+bool MessageIndex::Clear() {
+  return Execute("DELETE FROM messages; INSERT INTO texts(texts) VALUES ('delete-all');"
+                 " UPDATE about SET value = 0 WHERE key = 'stale'");
 }
 
 bool MessageIndex::RegisterFilter(const Filter& listed) {
-  const int registered = sqlite3_create_function_v2(db_, "listed", kSummaryColumns, SQLITE_UTF8,
-                                                    const_cast<Filter*>(&listed), ListedFunction,
-                                                    nullptr, nullptr, nullptr);
-  return registered == SQLITE_OK || Failed(registered);
+  // Registered once: SQLite refuses to change a function while any
+  // statement is active, as the full-text index's own may be.
+  filter_ = &listed;
+  if (filterRegistered_) return true;
+  const int registered =
+      sqlite3_create_function_v2(db_, "listed", static_cast<int>(kColumnCount) + 1, SQLITE_UTF8,
+                                 &filter_, ListedFunction, nullptr, nullptr, nullptr);
+  filterRegistered_ = registered == SQLITE_OK;
+  return filterRegistered_ || Failed(registered);
 }
 
 bool MessageIndex::Query(const Filter& listed, const Taker& take) {
   if (!RegisterFilter(listed)) return false;
-  Statement select(db_, "SELECT name, length, " SUMMARY_COLUMNS
-                        " FROM messages WHERE listed(" SUMMARY_COLUMNS ")");
+  Statement select(db_, "SELECT name, length, " + Summary() + " FROM messages WHERE listed(id, " +
+                            Summary() + ")");
   if (select.Code() != SQLITE_OK) return Failed(select.Code());
   while (select.Step() == SQLITE_ROW) Take(select, 1, take);
   return select.Code() == SQLITE_DONE || Failed(select.Code());
+}
+
+bool MessageIndex::TextMatches(const std::string& words, std::vector<int64_t>* ids) {
+  ids->clear();
+  Statement select(db_, "SELECT rowid FROM texts WHERE texts MATCH ?1 ORDER BY rowid");
+  if (select.Code() != SQLITE_OK) return Failed(select.Code());
+  select.Text(1, words);
+  while (select.Step() == SQLITE_ROW) ids->push_back(select.ColumnInteger(0));
+  return select.Code() == SQLITE_DONE || Failed(select.Code());
+}
+
+bool MessageIndex::SharedTextHashes(std::vector<std::string>* hashes) {
+  hashes->clear();
+  Statement select(db_,
+                   "SELECT text_hash FROM messages WHERE text_hash != '' GROUP BY text_hash"
+                   " HAVING count(*) > 1 ORDER BY text_hash");
+  if (select.Code() != SQLITE_OK) return Failed(select.Code());
+  while (select.Step() == SQLITE_ROW) hashes->emplace_back(select.ColumnBytes(0));
+  return select.Code() == SQLITE_DONE || Failed(select.Code());
+}
+
+bool MessageIndex::HoldsTextHash(std::string_view hash, bool* held) {
+  Statement select(db_, "SELECT 1 FROM messages WHERE text_hash = ?1 AND may_be_mail LIMIT 1");
+  if (select.Code() != SQLITE_OK) return Failed(select.Code());
+  select.Blob(1, hash);
+  const int code = select.Step();
+  *held = code == SQLITE_ROW;
+  return code == SQLITE_ROW || code == SQLITE_DONE || Failed(code);
 }

@@ -110,3 +110,8 @@ bool NumberValue(const Attribute& attribute, type_code type, int32_t* number) {
   std::memcpy(number, attribute.value.data(), sizeof(int32_t));
   return true;
 }
+
+std::string PlatformPathOf(const std::string& path) {
+  if (path.compare(0, 5, "/boot") == 0 && (path.size() == 5 || path[5] == '/')) return "/." + path;
+  return path;
+}

@@ -56,7 +56,12 @@ bool Refresh(const IndexedFolder& folder, const ScannedEntry& entry,
   stored.current = StampEntry(folder.folderFd, entry.name, &after, &newest) &&
                    after == entry.stamp &&
                    ChangedSafelyBefore(entry.newestChange, start, folder.fineTimes);
-  return folder.index->Put(entry.name, stored, file->size, Summarize(*file));
+  const MessageSummary attributes = Summarize(*file);
+  MessageContents contents;
+  if (attributes.mayBeMail)
+    ReadMessageContents(folder.folderFd, entry.name.c_str(), ContentsRead::kEverything, &contents);
+  return folder.index->Put(entry.name, stored, file->size, Summarize(*file, &contents),
+                           contents.searchText);
 }
 
 bool Apply(const IndexedFolder& folder, const Changes& changes,
@@ -70,7 +75,9 @@ bool Apply(const IndexedFolder& folder, const Changes& changes,
 }
 
 bool QueryAndCommit(const IndexedFolder& folder) {
-  if (folder.index->Query(folder.listed, folder.take) && folder.index->Commit()) return true;
+  if (folder.prepare(*folder.index) && folder.index->Query(folder.listed, folder.take) &&
+      folder.index->Commit())
+    return true;
   folder.index->Rollback();
   return false;
 }
@@ -94,8 +101,8 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder, std::vector<std::st
     walkError = ScanFolder(folder.folderFd, &walked);  // no thread to be had: first, then
   }
   std::vector<StoredStamp> stored;
-  const bool read =
-      index.BeginReading() && index.LoadStampsAndQuery(&stored, folder.listed, folder.take);
+  const bool read = index.BeginReading() && folder.prepare(index) &&
+                    index.LoadStampsAndQuery(&stored, folder.listed, folder.take);
   if (walker.joinable()) walker.join();
   if (walkError != 0 || !read) {
     index.Rollback();
@@ -109,7 +116,9 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder, std::vector<std::st
   // Another run may have brought the index up to date meanwhile: compare
   // again under the write lock.
   if (!index.BeginWriting()) return IndexedListing::kIndexFailed;
-  if (!index.LoadStamps(&stored)) return (index.Rollback(), IndexedListing::kIndexFailed);
+  bool rebuild = false;
+  if (!index.TooStale(&rebuild) || (rebuild && !index.Clear()) || !index.LoadStamps(&stored))
+    return (index.Rollback(), IndexedListing::kIndexFailed);
   changes = Compare(walked, stored);
   if (!Apply(folder, changes, readDirectly, file))
     return (index.Rollback(), IndexedListing::kIndexFailed);
