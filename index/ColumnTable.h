@@ -21,6 +21,7 @@ enum class Matching {
   kWords,   // words at word boundaries, letter case ignored
   kStems,   // the same, as English stems (the porter stemmer)
   kWhole,   // the whole value, letter case ignored
+  kExact,   // the whole value, byte for byte
   kTime,    // a day, a month, a year, a range or a relative word
   kFlag,    // a word that names the flag
 };
@@ -67,7 +68,7 @@ inline constexpr Column kColumns[] = {
     TextColumn("recipients", "MAIL:to", &S::to, "to ", Matching::kWords),
     TextColumn("copies_to", "MAIL:cc", &S::cc, "to cc ", Matching::kWords),
     TextColumn("subject", "MAIL:subject", &S::subject, "subject ", Matching::kStems, true),
-    TextColumn("message_id", "MAIL:message-id", &S::messageId, "id ", Matching::kWhole),
+    TextColumn("message_id", "MAIL:message-id", &S::messageId, "id ", Matching::kExact),
     TextColumn("in_reply_to", nullptr, &S::inReplyTo),
     TextColumn("refs", nullptr, &S::references),
     TextColumn("text_hash", nullptr, &S::textHash),

@@ -74,7 +74,7 @@ bool KnownMessages::ReadThroughIndex(const std::string& inbox, const std::string
                               KeepsFineChangeTimes(fd.Get()),
                               [](MessageIndex&) { return true; },
                               [](const MessageSummary&, int64_t) { return false; },
-                              [](std::string_view, off_t, const MessageSummary&) {},
+                              [](std::string_view, off_t, const MessageSummary&, int64_t) {},
                               [] {}};
   if (ListThroughIndex(indexed, &readDirectly, &buffer) != IndexedListing::kListed)
     return (*remark = index->Error(), false);

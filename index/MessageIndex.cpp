@@ -271,13 +271,14 @@ StoredStamp StampOf(const Statement& select) {
   return stored;
 }
 
-// Passes the row's name, size and summary (from column `first` on: the
-// size, then the summary's columns) to `take`.
+// Passes the row's name, size, summary and number (from column `first`
+// on: the number, the size, then the summary's columns) to `take`.
 void Take(const Statement& select, int first, const MessageIndex::Taker& take) {
   const MessageSummary summary =
-      SummaryOf([&](int at) { return select.ColumnInteger(first + 1 + at); },
-                [&](int at) { return select.ColumnBytes(first + 1 + at); });
-  take(select.ColumnBytes(0), static_cast<off_t>(select.ColumnInteger(first)), summary);
+      SummaryOf([&](int at) { return select.ColumnInteger(first + 2 + at); },
+                [&](int at) { return select.ColumnBytes(first + 2 + at); });
+  take(select.ColumnBytes(0), static_cast<off_t>(select.ColumnInteger(first + 1)), summary,
+       select.ColumnInteger(first));
 }
 
 std::string Placeholders(int first, size_t count) {
@@ -300,7 +301,7 @@ bool MessageIndex::LoadStampsAndQuery(std::vector<StoredStamp>* stamps, const Fi
                                       const Taker& take) {
   stamps->clear();
   if (!RegisterFilter(listed)) return false;
-  Statement select(db_, "SELECT " STAMP_COLUMNS ", listed(id, " + Summary() + "), length, " +
+  Statement select(db_, "SELECT " STAMP_COLUMNS ", listed(id, " + Summary() + "), id, length, " +
                             Summary() + " FROM messages ORDER BY name");
   if (select.Code() != SQLITE_OK) return Failed(select.Code());
   while (select.Step() == SQLITE_ROW) {
@@ -384,7 +385,7 @@ bool MessageIndex::RegisterFilter(const Filter& listed) {
 
 bool MessageIndex::Query(const Filter& listed, const Taker& take) {
   if (!RegisterFilter(listed)) return false;
-  Statement select(db_, "SELECT name, length, " + Summary() + " FROM messages WHERE listed(id, " +
+  Statement select(db_, "SELECT name, id, length, " + Summary() + " FROM messages WHERE listed(id, " +
                             Summary() + ")");
   if (select.Code() != SQLITE_OK) return Failed(select.Code());
   while (select.Step() == SQLITE_ROW) Take(select, 1, take);

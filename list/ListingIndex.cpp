@@ -62,10 +62,15 @@ bool Listing::ListThroughIndex(uint32_t folder) {
         folders_[folder].directory.get(),
         fd.Get(),
         KeepsFineChangeTimes(fd.Get()),
-        [](MessageIndex&) { return true; },
-        [this](const MessageSummary& summary, int64_t) { return Listed(summary); },
-        [&](std::string_view name, off_t size, const MessageSummary& summary) {
-          records_.Add(folder, name, size, summary, options_.sort);
+        [this](MessageIndex& opened) { return Prepare(opened); },
+        [this](const MessageSummary& summary, int64_t id) {
+          bool matched = true;
+          return Listed(summary, id, &matched);
+        },
+        [&](std::string_view name, off_t size, const MessageSummary& summary, int64_t id) {
+          bool matched = true;
+          if (options_.threads) Listed(summary, id, &matched);
+          records_.Add(folder, name, size, summary, options_.sort, matched);
         },
         [&] { records_.Truncate(kept); }};
     const IndexedListing outcome = ::ListThroughIndex(indexed, &readDirectly, &file_);
