@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ColumnTable.h"
+#include "index/ColumnTable.h"
 
 bool HasPrefix(const char* prefixes, std::string_view prefix) {
   const std::string_view all(prefixes);

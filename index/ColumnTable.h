@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "MessageSummary.h"
+#include "index/MessageSummary.h"
 
 enum class ColumnKind { kFlag, kTime, kText };
 

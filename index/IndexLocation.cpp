@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "IndexLocation.h"
+#include "index/IndexLocation.h"
 
 #include <sys/stat.h>
 

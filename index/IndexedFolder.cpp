@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "IndexedFolder.h"
+#include "index/IndexedFolder.h"
 
 #include <system_error>
 #include <thread>
 
-#include "FolderScan.h"
-#include "MessageSummary.h"
+#include "index/FolderScan.h"
+#include "index/MessageSummary.h"
 
 namespace {
 

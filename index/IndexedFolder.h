@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Directory.h"
-#include "MessageFile.h"
-#include "MessageIndex.h"
+#include "index/MessageFile.h"
+#include "index/MessageIndex.h"
+#include "platform/Directory.h"
 
 enum class IndexedListing {
   kListed,       // every file passed to `take`, or named in `readDirectly`

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "KnownMessages.h"
+#include "index/KnownMessages.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Directory.h"
-#include "FileDescriptor.h"
-#include "IndexLocation.h"
-#include "IndexedFolder.h"
-#include "MessageContents.h"
-#include "MessageIndex.h"
-#include "SidecarLayout.h"
+#include "index/IndexLocation.h"
+#include "index/IndexedFolder.h"
+#include "index/MessageContents.h"
+#include "index/MessageIndex.h"
+#include "platform/Directory.h"
+#include "platform/FileDescriptor.h"
+#include "platform/linux/SidecarLayout.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MessageContents.h"
+#include "index/MessageContents.h"
 
 #include <fcntl.h>
 #include <glib.h>
@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <memory>
 
-#include "FileDescriptor.h"
-#include "HtmlText.h"
+#include "index/HtmlText.h"
+#include "platform/FileDescriptor.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "MessageIndex.h"
+#include "index/MessageIndex.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "ColumnTable.h"
+#include "index/ColumnTable.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "FolderScan.h"
-#include "MessageSummary.h"
+#include "index/FolderScan.h"
+#include "index/MessageSummary.h"
 
 struct sqlite3;
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "MessageSummary.h"
+#include "index/MessageSummary.h"
 
-#include "ColumnTable.h"
+#include "index/ColumnTable.h"
 
 namespace {
 

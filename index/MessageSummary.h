@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "MessageContents.h"
-#include "MessageFile.h"
+#include "index/MessageContents.h"
+#include "index/MessageFile.h"
 
 struct MessageSummary {
   // The file type is text/x-email, or it could not be read and the file

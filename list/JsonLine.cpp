@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "JsonLine.h"
+#include "list/JsonLine.h"
 
 #include <glib.h>
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "MailText.h"
-#include "TypeCodeText.h"
+#include "list/MailText.h"
+#include "platform/linux/TypeCodeText.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MessageFile.h"
+#include "index/MessageFile.h"
 
 // One JSON object, without a line feed: "file" with `path`, and every
 // attribute under its own name with its typed value (the members in byte

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ListOptions.h"
+#include "list/ListOptions.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <map>
 
-#include "DisplayText.h"
+#include "common/DisplayText.h"
 
 namespace {
 

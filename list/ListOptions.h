@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "Query.h"
+#include "common/CommandLine.h"
+#include "list/Query.h"
 
 enum class SortKey { kWhen, kFrom, kSubject, kSize, kName };
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Listing.h"
+#include "list/Listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,14 +9,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ColumnTable.h"
-#include "DisplayText.h"
-#include "FileDescriptor.h"
-#include "JsonLine.h"
-#include "MailText.h"
-#include "MessageSummary.h"
-#include "SidecarLayout.h"
-#include "Threads.h"
+#include "common/DisplayText.h"
+#include "index/ColumnTable.h"
+#include "index/MessageSummary.h"
+#include "list/JsonLine.h"
+#include "list/MailText.h"
+#include "list/Threads.h"
+#include "platform/FileDescriptor.h"
+#include "platform/linux/SidecarLayout.h"
 
 namespace {
 

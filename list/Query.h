@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ColumnTable.h"
-#include "Done.h"
-#include "MessageSummary.h"
+#include "common/Done.h"
+#include "index/ColumnTable.h"
+#include "index/MessageSummary.h"
 
 struct QueryTerm {
   enum class Kind {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "QueryDates.h"
+#include "list/QueryDates.h"
 
 #include <cctype>
 #include <cstdint>

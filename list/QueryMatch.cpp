@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "MailText.h"
-#include "Query.h"
-#include "WordTokens.h"
+#include "list/MailText.h"
+#include "list/Query.h"
+#include "list/WordTokens.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include <cctype>
 
-#include "Query.h"
-#include "QueryDates.h"
-#include "WordTokens.h"
+#include "list/Query.h"
+#include "list/QueryDates.h"
+#include "list/WordTokens.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Threads.h"
+#include "list/Threads.h"
 
 #include <algorithm>
 #include <numeric>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "MessageRecords.h"
+#include "list/MessageRecords.h"
 
 struct Thread {
   std::vector<size_t> messages;  // record numbers, oldest first

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "WordTokens.h"
+#include "list/WordTokens.h"
 
 #include <sqlite3.h>
 
