@@ -269,9 +269,14 @@ Options:
   -h, --help           show this text and exit.
       --version        show the version and exit.
 
-Shorthands for terms (a repeated one is an "or" of its values):
-      --from WORDS, --to WORDS, --cc WORDS, --subject WORDS, --status STATUS
-      --since DATE     date:DATE..      --until DATE     date:..DATE
+Shorthands for terms of the query (a repeated one is an "or" of its values):
+      --from WORDS     from:WORDS
+      --to WORDS       to:WORDS (To or Cc)
+      --cc WORDS       cc:WORDS
+      --subject WORDS  subject:WORDS
+      --status STATUS  status:STATUS
+      --since DATE     date:DATE..
+      --until DATE     date:..DATE
       --attachment     has:attachment
 
 The index of each folder is a cache, in
