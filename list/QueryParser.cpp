@@ -121,6 +121,7 @@ class Parser {
       const std::string& word = words_[w];
       if (IsWholePhrase(word)) {
         Token token;
+        token.kind = Token::Kind::kWord;
         const size_t prefix = PrefixLength(word);
         token.prefix = word.substr(0, prefix - 1);
         token.value = word.substr(prefix);
