@@ -9,6 +9,9 @@
 
 namespace {
 
+// Past this many files read in one update, the text index is merged whole.
+constexpr size_t kManyChanges = 1000;
+
 // What the index needs done to agree with the walk.
 struct Changes {
   std::vector<const ScannedEntry*> toRead;
@@ -71,7 +74,7 @@ bool Apply(const IndexedFolder& folder, const Changes& changes,
     if (!Refresh(folder, *entry, readDirectly, file)) return false;
   for (const std::string& name : changes.toRemove)
     if (!folder.index->Remove(name)) return false;
-  return true;
+  return changes.toRead.size() < kManyChanges || folder.index->Optimize();
 }
 
 bool QueryAndCommit(const IndexedFolder& folder) {

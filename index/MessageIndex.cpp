@@ -371,6 +371,8 @@ bool MessageIndex::Clear() {
                  " UPDATE about SET value = 0 WHERE key = 'stale'");
 }
 
+bool MessageIndex::Optimize() { return Execute("INSERT INTO texts(texts) VALUES ('optimize')"); }
+
 bool MessageIndex::RegisterFilter(const Filter& listed) {
   // Registered once: SQLite refuses to change a function while any
   // statement is active, as the full-text index's own may be.

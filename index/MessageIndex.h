@@ -66,6 +66,10 @@ class MessageIndex {
   // gone that it is better made anew (Clear, then every file Put again).
   [[nodiscard]] bool TooStale(bool* rebuild);
   [[nodiscard]] bool Clear();
+  // Merges the full-text index's segments into one, after many files were
+  // Put: left to itself FTS5 merges them in a later, small change, which
+  // then takes seconds.
+  [[nodiscard]] bool Optimize();
 
   // Calls `take` with each file for whose summary `listed` holds. The
   // filter runs inside the query, as a function of the database, so that
