@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "index/IndexedFolder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <thread>
 
@@ -11,6 +13,10 @@ namespace {
 
 // Past this many files read in one update, the text index is merged whole.
 constexpr size_t kManyChanges = 1000;
+// Files are read this many at a time, on threads from kFilesForThreads on.
+constexpr size_t kBatch = 512;
+constexpr size_t kFilesForThreads = 16;
+constexpr unsigned kMostThreads = 8;
 
 // What the index needs done to agree with the walk.
 struct Changes {
@@ -40,38 +46,90 @@ Changes Compare(const std::vector<ScannedEntry>& walked, const std::vector<Store
   return changes;
 }
 
-// Reads the file again and keeps what it holds, or drops it from the index
-// when it is gone or not all of it can be read.
-bool Refresh(const IndexedFolder& folder, const ScannedEntry& entry,
-             std::vector<std::string>* readDirectly, MessageFile* file) {
+// One file read again, before the index is told.
+struct Reading {
+  enum class Outcome { kGone, kIncomplete, kRead };
+  Outcome outcome = Outcome::kGone;
+  StoredStamp stored;
+  MessageFile file;
+  MessageContents contents;
+};
+
+// Reads the file's values and text. Runs on several threads at once: it
+// only reads the folder.
+void ReadOne(const IndexedFolder& folder, const ScannedEntry& entry, Reading* reading) {
   const timespec start = ReadingStart();
-  if (ReadMessageFile(*folder.directory, entry.name.c_str(), file) == ReadResult::kNotAFile)
-    return folder.index->Remove(entry.name);
-  if (!file->Complete()) {
-    readDirectly->push_back(entry.name);
-    return folder.index->Remove(entry.name);
+  MessageFile& file = reading->file;
+  if (ReadMessageFile(*folder.directory, entry.name.c_str(), &file) == ReadResult::kNotAFile)
+    return;
+  if (!file.Complete()) {
+    reading->outcome = Reading::Outcome::kIncomplete;
+    return;
   }
-  StoredStamp stored{entry.name, entry.stamp, false};
+  if (Summarize(file).mayBeMail)
+    ReadMessageContents(folder.folderFd, entry.name.c_str(), ContentsRead::kEverything,
+                        &reading->contents);
+  reading->outcome = Reading::Outcome::kRead;
+  reading->stored = StoredStamp{entry.name, entry.stamp, false};
   // Kept as current only when nothing moved while it was read, and no
   // later change could share the change time the walk saw.
   ChangeStamp after;
   timespec newest{};
-  stored.current = StampEntry(folder.folderFd, entry.name, &after, &newest) &&
-                   after == entry.stamp &&
-                   ChangedSafelyBefore(entry.newestChange, start, folder.fineTimes);
-  const MessageSummary attributes = Summarize(*file);
-  MessageContents contents;
-  if (attributes.mayBeMail)
-    ReadMessageContents(folder.folderFd, entry.name.c_str(), ContentsRead::kEverything, &contents);
-  return folder.index->Put(entry.name, stored, file->size, Summarize(*file, &contents),
-                           contents.searchText);
+  reading->stored.current = StampEntry(folder.folderFd, entry.name, &after, &newest) &&
+                            after == entry.stamp &&
+                            ChangedSafelyBefore(entry.newestChange, start, folder.fineTimes);
+}
+
+// Reads entries [begin, end) of `entries` into `readings`, on a few threads
+// when there are many: parsing the texts takes most of an update.
+void ReadBatch(const IndexedFolder& folder, const std::vector<const ScannedEntry*>& entries,
+               size_t begin, size_t end, std::vector<Reading>* readings) {
+  const size_t count = end - begin;
+  readings->assign(count, Reading());
+  const unsigned threads =
+      count < kFilesForThreads ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < count; i = next++) ReadOne(folder, *entries[begin + i], &(*readings)[i]);
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one reads the rest.
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+}
+
+// Keeps what each file holds, or drops it from the index when it is gone or
+// not all of it could be read.
+bool Keep(const IndexedFolder& folder, Reading& reading, const std::string& name,
+          std::vector<std::string>* readDirectly) {
+  switch (reading.outcome) {
+    case Reading::Outcome::kGone:
+      return folder.index->Remove(name);
+    case Reading::Outcome::kIncomplete:
+      readDirectly->push_back(name);
+      return folder.index->Remove(name);
+    case Reading::Outcome::kRead:
+      break;
+  }
+  return folder.index->Put(name, reading.stored, reading.file.size,
+                           Summarize(reading.file, &reading.contents),
+                           reading.contents.searchText);
 }
 
 bool Apply(const IndexedFolder& folder, const Changes& changes,
-           std::vector<std::string>* readDirectly, MessageFile* file) {
+           std::vector<std::string>* readDirectly) {
   *readDirectly = changes.readDirectly;
-  for (const ScannedEntry* entry : changes.toRead)
-    if (!Refresh(folder, *entry, readDirectly, file)) return false;
+  std::vector<Reading> readings;
+  for (size_t begin = 0; begin < changes.toRead.size(); begin += kBatch) {
+    const size_t end = std::min(changes.toRead.size(), begin + kBatch);
+    ReadBatch(folder, changes.toRead, begin, end, &readings);
+    for (size_t i = begin; i < end; ++i)
+      if (!Keep(folder, readings[i - begin], changes.toRead[i]->name, readDirectly)) return false;
+  }
   for (const std::string& name : changes.toRemove)
     if (!folder.index->Remove(name)) return false;
   return changes.toRead.size() < kManyChanges || folder.index->Optimize();
@@ -87,8 +145,8 @@ bool QueryAndCommit(const IndexedFolder& folder) {
 
 }  // namespace
 
-IndexedListing ListThroughIndex(const IndexedFolder& folder, std::vector<std::string>* readDirectly,
-                                MessageFile* file) {
+IndexedListing ListThroughIndex(const IndexedFolder& folder,
+                                std::vector<std::string>* readDirectly) {
   readDirectly->clear();
   MessageIndex& index = *folder.index;
   // Most listings find nothing changed: the index is read, and answers the
@@ -123,7 +181,7 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder, std::vector<std::st
   if (!index.TooStale(&rebuild) || (rebuild && !index.Clear()) || !index.LoadStamps(&stored))
     return (index.Rollback(), IndexedListing::kIndexFailed);
   changes = Compare(walked, stored);
-  if (!Apply(folder, changes, readDirectly, file))
+  if (!Apply(folder, changes, readDirectly))
     return (index.Rollback(), IndexedListing::kIndexFailed);
   return QueryAndCommit(folder) ? IndexedListing::kListed : IndexedListing::kIndexFailed;
 }

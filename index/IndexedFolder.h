@@ -41,8 +41,8 @@ struct IndexedFolder {
 // may stand, for the caller to forget. The files whose values cannot all be
 // read, or which cannot be stamped, are not kept in the index: their names
 // go to `readDirectly`, for the caller to read as a full reading does, so
-// that their problems are told as it tells them. `file` is a buffer.
-IndexedListing ListThroughIndex(const IndexedFolder& folder, std::vector<std::string>* readDirectly,
-                                MessageFile* file);
+// that their problems are told as it tells them.
+IndexedListing ListThroughIndex(const IndexedFolder& folder,
+                                std::vector<std::string>* readDirectly);
 
 #endif  // INDEX_INDEXED_FOLDER_H

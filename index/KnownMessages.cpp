@@ -76,7 +76,7 @@ bool KnownMessages::ReadThroughIndex(const std::string& inbox, const std::string
                               [](const MessageSummary&, int64_t) { return false; },
                               [](std::string_view, off_t, const MessageSummary&, int64_t) {},
                               [] {}};
-  if (ListThroughIndex(indexed, &readDirectly, &buffer) != IndexedListing::kListed)
+  if (ListThroughIndex(indexed, &readDirectly) != IndexedListing::kListed)
     return (*remark = index->Error(), false);
   // What the index could not keep is hashed here, as it is now.
   for (const std::string& name : readDirectly) {

@@ -67,7 +67,16 @@ class Statement {
   Statement(sqlite3* db, const std::string& sql) {
     code_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr);
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  // A statement kept prepared by its owner, made ready again afterwards.
+  explicit Statement(sqlite3_stmt* kept, int code) : stmt_(kept), code_(code), owned_(false) {}
+  ~Statement() {
+    if (owned_) {
+      sqlite3_finalize(stmt_);
+    } else if (stmt_ != nullptr) {
+      sqlite3_reset(stmt_);
+      sqlite3_clear_bindings(stmt_);
+    }
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   int Code() const { return code_; }
@@ -95,6 +104,7 @@ class Statement {
  private:
   sqlite3_stmt* stmt_ = nullptr;
   int code_;
+  bool owned_ = true;
 };
 
 bool IsDamage(int code) {
@@ -191,7 +201,19 @@ std::unique_ptr<MessageIndex> MessageIndex::Open(const std::string& path,
   return nullptr;
 }
 
-MessageIndex::~MessageIndex() { sqlite3_close_v2(db_); }
+MessageIndex::~MessageIndex() {
+  for (auto& kept : prepared_) sqlite3_finalize(kept.second);
+  sqlite3_close_v2(db_);
+}
+
+sqlite3_stmt* MessageIndex::Prepared(const std::string& sql, int* code) {
+  const auto found = prepared_.find(sql);
+  if (found != prepared_.end()) return (*code = SQLITE_OK, found->second);
+  sqlite3_stmt* stmt = nullptr;
+  *code = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
+  if (*code == SQLITE_OK) prepared_.emplace(sql, stmt);
+  return stmt;
+}
 
 void MessageIndex::Discard(const std::string& path) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
@@ -313,7 +335,8 @@ bool MessageIndex::LoadStampsAndQuery(std::vector<StoredStamp>* stamps, const Fi
 
 bool MessageIndex::AddStale(int64_t count) {
   if (count == 0) return true;
-  Statement update(db_, "UPDATE about SET value = value + ?1 WHERE key = 'stale'");
+  int code = SQLITE_OK;
+  Statement update(Prepared("UPDATE about SET value = value + ?1 WHERE key = 'stale'", &code), code);
   if (update.Code() != SQLITE_OK) return Failed(update.Code());
   update.Integer(1, count);
   return update.Step() == SQLITE_DONE || Failed(update.Code());
@@ -323,10 +346,13 @@ bool MessageIndex::Put(const std::string& name, const StoredStamp& stored, off_t
                        const MessageSummary& summary, std::string_view text) {
   // A row of the file kept before leaves its words behind in the texts.
   if (!Remove(name)) return false;
-  Statement insert(db_, "INSERT INTO messages(name, device, inode, changed, changed_ns, size,"
-                        " sidecar, current, length, " +
-                            Summary() + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, " +
-                            Placeholders(10, kColumnCount) + ")");
+  static const std::string kInsert =
+      "INSERT INTO messages(name, device, inode, changed, changed_ns, size, sidecar, current,"
+      " length, " +
+      Summary() + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, " +
+      Placeholders(10, kColumnCount) + ")";
+  int code = SQLITE_OK;
+  Statement insert(Prepared(kInsert, &code), code);
   if (insert.Code() != SQLITE_OK) return Failed(insert.Code());
   const ChangeStamp& stamp = stored.stamp;
   insert.Blob(1, name);
@@ -341,7 +367,7 @@ bool MessageIndex::Put(const std::string& name, const StoredStamp& stored, off_t
   BindSummary(&insert, 10, summary);
   if (insert.Step() != SQLITE_DONE) return Failed(insert.Code());
   if (text.empty()) return true;
-  Statement words(db_, "INSERT INTO texts(rowid, body) VALUES (?1, ?2)");
+  Statement words(Prepared("INSERT INTO texts(rowid, body) VALUES (?1, ?2)", &code), code);
   if (words.Code() != SQLITE_OK) return Failed(words.Code());
   words.Integer(1, sqlite3_last_insert_rowid(db_));
   words.Text(2, text);
@@ -349,7 +375,8 @@ bool MessageIndex::Put(const std::string& name, const StoredStamp& stored, off_t
 }
 
 bool MessageIndex::Remove(const std::string& name) {
-  Statement remove(db_, "DELETE FROM messages WHERE name = ?1");
+  int code = SQLITE_OK;
+  Statement remove(Prepared("DELETE FROM messages WHERE name = ?1", &code), code);
   if (remove.Code() != SQLITE_OK) return Failed(remove.Code());
   remove.Blob(1, name);
   if (remove.Step() != SQLITE_DONE) return Failed(remove.Code());

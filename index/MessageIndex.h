@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "index/MessageSummary.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 struct StoredStamp {
   std::string name;
@@ -107,9 +109,13 @@ class MessageIndex {
   // Makes `listed` the SQL function listed(SUMMARY_COLUMNS).
   [[nodiscard]] bool RegisterFilter(const Filter& listed);
   [[nodiscard]] bool AddStale(int64_t count);
+  // The statement of `sql`, prepared once and kept; null, with the
+  // failure in `*code`, when it cannot be prepared.
+  struct sqlite3_stmt* Prepared(const std::string& sql, int* code);
   bool Failed(int code);
 
   sqlite3* db_;
+  std::map<std::string, struct sqlite3_stmt*> prepared_;
   const Filter* filter_ = nullptr;  // what listed() runs
   bool filterRegistered_ = false;
   bool damaged_ = false;

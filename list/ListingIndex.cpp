@@ -73,7 +73,7 @@ bool Listing::ListThroughIndex(uint32_t folder) {
           records_.Add(folder, name, size, summary, options_.sort, matched);
         },
         [&] { records_.Truncate(kept); }};
-    const IndexedListing outcome = ::ListThroughIndex(indexed, &readDirectly, &file_);
+    const IndexedListing outcome = ::ListThroughIndex(indexed, &readDirectly);
     if (outcome == IndexedListing::kListed) {
       for (const std::string& name : readDirectly) AddFile(folder, name.c_str());
       return true;
