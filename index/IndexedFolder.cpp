@@ -120,7 +120,8 @@ bool Keep(const IndexedFolder& folder, Reading& reading, const std::string& name
                            reading.contents.searchText);
 }
 
-bool Apply(const IndexedFolder& folder, const Changes& changes,
+// `kept`: how many files the index held before.
+bool Apply(const IndexedFolder& folder, const Changes& changes, size_t kept,
            std::vector<std::string>* readDirectly) {
   *readDirectly = changes.readDirectly;
   std::vector<Reading> readings;
@@ -132,7 +133,10 @@ bool Apply(const IndexedFolder& folder, const Changes& changes,
   }
   for (const std::string& name : changes.toRemove)
     if (!folder.index->Remove(name)) return false;
-  return changes.toRead.size() < kManyChanges || folder.index->Optimize();
+  // An index made (or made again) whole is merged at once; a smaller
+  // update is left to FTS5's own merging, which stays small then.
+  const bool made = changes.toRead.size() >= kManyChanges && changes.toRead.size() >= kept;
+  return !made || folder.index->Optimize();
 }
 
 bool QueryAndCommit(const IndexedFolder& folder) {
@@ -162,7 +166,9 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder,
     walkError = ScanFolder(folder.folderFd, &walked);  // no thread to be had: first, then
   }
   std::vector<StoredStamp> stored;
-  const bool read = index.BeginReading() && folder.prepare(index) &&
+  int64_t version = 0;
+  const bool read = index.BeginReading() && index.DataVersion(&version) &&
+                    folder.prepare(index) &&
                     index.LoadStampsAndQuery(&stored, folder.listed, folder.take);
   if (walker.joinable()) walker.join();
   if (walkError != 0 || !read) {
@@ -178,10 +184,15 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder,
   // again under the write lock.
   if (!index.BeginWriting()) return IndexedListing::kIndexFailed;
   bool rebuild = false;
-  if (!index.TooStale(&rebuild) || (rebuild && !index.Clear()) || !index.LoadStamps(&stored))
+  int64_t now = 0;
+  if (!index.TooStale(&rebuild) || (rebuild && !index.Clear()) || !index.DataVersion(&now))
     return (index.Rollback(), IndexedListing::kIndexFailed);
-  changes = Compare(walked, stored);
-  if (!Apply(folder, changes, readDirectly))
+  // What was read stands unless another process wrote since.
+  if (rebuild || now != version) {
+    if (!index.LoadStamps(&stored)) return (index.Rollback(), IndexedListing::kIndexFailed);
+    changes = Compare(walked, stored);
+  }
+  if (!Apply(folder, changes, stored.size(), readDirectly))
     return (index.Rollback(), IndexedListing::kIndexFailed);
   return QueryAndCommit(folder) ? IndexedListing::kListed : IndexedListing::kIndexFailed;
 }

@@ -398,6 +398,13 @@ bool MessageIndex::Clear() {
                  " UPDATE about SET value = 0 WHERE key = 'stale'");
 }
 
+bool MessageIndex::DataVersion(int64_t* version) {
+  Statement pragma(db_, "PRAGMA data_version");
+  if (pragma.Code() != SQLITE_OK || pragma.Step() != SQLITE_ROW) return Failed(pragma.Code());
+  *version = pragma.ColumnInteger(0);
+  return true;
+}
+
 bool MessageIndex::Optimize() { return Execute("INSERT INTO texts(texts) VALUES ('optimize')"); }
 
 bool MessageIndex::RegisterFilter(const Filter& listed) {

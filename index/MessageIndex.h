@@ -72,6 +72,9 @@ class MessageIndex {
   // Put: left to itself FTS5 merges them in a later, small change, which
   // then takes seconds.
   [[nodiscard]] bool Optimize();
+  // A number that changes whenever another connection commits a change to
+  // the file (PRAGMA data_version).
+  [[nodiscard]] bool DataVersion(int64_t* version);
 
   // Calls `take` with each file for whose summary `listed` holds. The
   // filter runs inside the query, as a function of the database, so that

@@ -235,3 +235,38 @@ TEST_F(InboxListTest, ListingChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// RFC 4648 base64, with padding.
+std::string Base64Of(const std::string& bytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  size_t bits = 0, held = 0;
+  for (const unsigned char c : bytes) {
+    held = (held << 8) | c;
+    bits += 8;
+    while (bits >= 6) text.push_back(kDigits[(held >> (bits -= 6)) & 0x3F]);
+  }
+  if (bits > 0) text.push_back(kDigits[(held << (6 - bits)) & 0x3F]);
+  while (text.size() % 4 != 0) text.push_back('=');
+  return text;
+}
+
+TEST_F(InboxListTest, AJsonPathThatIsNotUtf8IsGivenExactlyInBase64Too) {
+  const std::string odd = Folder() + "/caf\xE9";
+  ASSERT_EQ(::mkdir(odd.c_str(), 0755), 0);
+  AddFile("m", Message("", "a@x", "Odd", 1), odd);
+  const ProgramResult result = List({"--json", "--folder", odd});
+  EXPECT_EQ(result.status, 0) << result.err;
+  // The path as U+FFFD for the eye, and its bytes for a script.
+  EXPECT_NE(result.out.find("\"file\":\"" + Folder() + "/caf\xEF\xBF\xBD/m\""), std::string::npos)
+      << result.out;
+  const std::string bytes = Base64Of(odd + "/m");
+  EXPECT_NE(result.out.find("\"file_bytes\":\"" + bytes + "\""), std::string::npos) << result.out;
+  // A path that is UTF-8 has none.
+  AddFile("n", Message("", "a@x", "Plain", 1));
+  EXPECT_EQ(List({"--json"}).out.find("file_bytes"), std::string::npos);
+}
+
+}  // namespace
