@@ -14,7 +14,7 @@ namespace {
 // Past this many files read in one update, the text index is merged whole.
 constexpr size_t kManyChanges = 1000;
 // Files are read this many at a time, on threads from kFilesForThreads on.
-constexpr size_t kBatch = 512;
+constexpr size_t kBatch = 128;
 constexpr size_t kFilesForThreads = 16;
 constexpr unsigned kMostThreads = 8;
 
@@ -124,12 +124,28 @@ bool Keep(const IndexedFolder& folder, Reading& reading, const std::string& name
 bool Apply(const IndexedFolder& folder, const Changes& changes, size_t kept,
            std::vector<std::string>* readDirectly) {
   *readDirectly = changes.readDirectly;
-  std::vector<Reading> readings;
-  for (size_t begin = 0; begin < changes.toRead.size(); begin += kBatch) {
-    const size_t end = std::min(changes.toRead.size(), begin + kBatch);
-    ReadBatch(folder, changes.toRead, begin, end, &readings);
-    for (size_t i = begin; i < end; ++i)
-      if (!Keep(folder, readings[i - begin], changes.toRead[i]->name, readDirectly)) return false;
+  // The next batch is read while this one is kept: the index is written
+  // by this thread alone.
+  const std::vector<const ScannedEntry*>& toRead = changes.toRead;
+  std::vector<Reading> readings, next;
+  ReadBatch(folder, toRead, 0, std::min(toRead.size(), kBatch), &readings);
+  for (size_t begin = 0; begin < toRead.size(); begin += kBatch) {
+    const size_t end = std::min(toRead.size(), begin + kBatch);
+    const size_t nextEnd = std::min(toRead.size(), end + kBatch);
+    std::thread reader;
+    if (end < nextEnd) {
+      try {
+        reader = std::thread(ReadBatch, std::cref(folder), std::cref(toRead), end, nextEnd, &next);
+      } catch (const std::system_error&) {
+        ReadBatch(folder, toRead, end, nextEnd, &next);  // no thread to be had: first, then
+      }
+    }
+    bool kept = true;
+    for (size_t i = begin; i < end && kept; ++i)
+      kept = Keep(folder, readings[i - begin], toRead[i]->name, readDirectly);
+    if (reader.joinable()) reader.join();
+    if (!kept) return false;
+    std::swap(readings, next);
   }
   for (const std::string& name : changes.toRemove)
     if (!folder.index->Remove(name)) return false;
