@@ -17,13 +17,13 @@ enum class ColumnKind { kFlag, kTime, kText };
 
 // How a query prefix matches the column's value.
 enum class Matching {
-  kNone,    // not searched by a prefix
-  kWords,   // words at word boundaries, letter case ignored
-  kStems,   // the same, as English stems (the porter stemmer)
-  kWhole,   // the whole value, letter case ignored
-  kExact,   // the whole value, byte for byte
-  kTime,    // a day, a month, a year, a range or a relative word
-  kFlag,    // a word that names the flag
+  kNone,   // not searched by a prefix
+  kWords,  // words at word boundaries, letter case ignored
+  kStems,  // the same, as English stems (the porter stemmer)
+  kWhole,  // the whole value, letter case ignored
+  kExact,  // the whole value, byte for byte
+  kTime,   // a day, a month, a year, a range or a relative word
+  kFlag,   // a word that names the flag
 };
 
 struct Column {
@@ -42,13 +42,14 @@ struct Column {
 
 constexpr Column FlagColumn(const char* sql, const char* attribute, bool MessageSummary::*flag,
                             const char* prefixes = "") {
-  return {sql,     attribute, ColumnKind::kFlag, flag, nullptr, nullptr,
-          prefixes, *prefixes ? Matching::kFlag : Matching::kNone, false};
+  return {sql,     attribute, ColumnKind::kFlag, flag,
+          nullptr, nullptr,   prefixes,          *prefixes ? Matching::kFlag : Matching::kNone,
+          false};
 }
 constexpr Column TimeColumn(const char* sql, const char* attribute, int32_t MessageSummary::*number,
                             const char* prefixes) {
-  return {sql, attribute, ColumnKind::kTime, nullptr, number, nullptr, prefixes, Matching::kTime,
-          false};
+  return {sql,     attribute, ColumnKind::kTime, nullptr, number,
+          nullptr, prefixes,  Matching::kTime,   false};
 }
 constexpr Column TextColumn(const char* sql, const char* attribute,
                             std::string_view MessageSummary::*text, const char* prefixes = "",

@@ -38,8 +38,8 @@ size_t Reference(std::string_view html, size_t at, std::string* out) {
   static const struct {
     const char* name;
     const char* text;
-  } kNamed[] = {{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&nbsp;", " "},
-                {"&apos;", "'"}};
+  } kNamed[] = {{"&amp;", "&"},   {"&lt;", "<"},   {"&gt;", ">"},
+                {"&quot;", "\""}, {"&nbsp;", " "}, {"&apos;", "'"}};
   for (const auto& named : kNamed) {
     if (StartsWithIgnoringCase(html, at, named.name)) {
       out->append(named.text);

@@ -86,11 +86,13 @@ void ReadBatch(const IndexedFolder& folder, const std::vector<const ScannedEntry
                size_t begin, size_t end, std::vector<Reading>* readings) {
   const size_t count = end - begin;
   readings->assign(count, Reading());
-  const unsigned threads =
-      count < kFilesForThreads ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  const unsigned threads = count < kFilesForThreads
+                               ? 1
+                               : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
   std::atomic<size_t> next{0};
   const auto work = [&] {
-    for (size_t i = next++; i < count; i = next++) ReadOne(folder, *entries[begin + i], &(*readings)[i]);
+    for (size_t i = next++; i < count; i = next++)
+      ReadOne(folder, *entries[begin + i], &(*readings)[i]);
   };
   std::vector<std::thread> helpers;
   try {
@@ -116,8 +118,7 @@ bool Keep(const IndexedFolder& folder, Reading& reading, const std::string& name
       break;
   }
   return folder.index->Put(name, reading.stored, reading.file.size,
-                           Summarize(reading.file, &reading.contents),
-                           reading.contents.searchText);
+                           Summarize(reading.file, &reading.contents), reading.contents.searchText);
 }
 
 // `kept`: how many files the index held before.
@@ -183,8 +184,7 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder,
   }
   std::vector<StoredStamp> stored;
   int64_t version = 0;
-  const bool read = index.BeginReading() && index.DataVersion(&version) &&
-                    folder.prepare(index) &&
+  const bool read = index.BeginReading() && index.DataVersion(&version) && folder.prepare(index) &&
                     index.LoadStampsAndQuery(&stored, folder.listed, folder.take);
   if (walker.joinable()) walker.join();
   if (walkError != 0 || !read) {

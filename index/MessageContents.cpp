@@ -130,7 +130,7 @@ bool ReadMessageContents(int folderFd, const char* name, ContentsRead what,
   if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::unique_ptr<GChecksum, ChecksumDeleter> checksum(g_checksum_new(G_CHECKSUM_SHA256));
   std::string bytes;
-  const size_t keep = what == ContentsRead::kEverything   ? kMostParsedBytes
+  const size_t keep = what == ContentsRead::kEverything ? kMostParsedBytes
                       : what == ContentsRead::kHashOnly ? 0
                                                         : kMostHeaderBytes;
   if (!ReadAll(fd.Get(), keep, checksum.get(), &bytes)) return false;
@@ -138,8 +138,8 @@ bool ReadMessageContents(int folderFd, const char* name, ContentsRead what,
   if (what == ContentsRead::kHashOnly) return true;
   if (what == ContentsRead::kHashAndThread) {
     // Only the header block: the body is not needed for the references.
-    const size_t end = bytes.find("\n\n") != std::string::npos ? bytes.find("\n\n")
-                                                               : bytes.find("\r\n\r\n");
+    const size_t end =
+        bytes.find("\n\n") != std::string::npos ? bytes.find("\n\n") : bytes.find("\r\n\r\n");
     if (end != std::string::npos) bytes.resize(end + 1);
   }
   Parse(bytes, what, contents);

@@ -52,8 +52,8 @@ std::string Schema() {
       " inode INTEGER, changed INTEGER, changed_ns INTEGER, size INTEGER, sidecar BLOB,"
       " current INTEGER, length INTEGER";
   for (const Column& column : kColumns)
-    messages += std::string(", ") + column.sql +
-                (column.kind == ColumnKind::kText ? " BLOB" : " INTEGER");
+    messages +=
+        std::string(", ") + column.sql + (column.kind == ColumnKind::kText ? " BLOB" : " INTEGER");
   return messages +
          ");"
          "CREATE INDEX messages_by_text ON messages(text_hash);"
@@ -336,7 +336,8 @@ bool MessageIndex::LoadStampsAndQuery(std::vector<StoredStamp>* stamps, const Fi
 bool MessageIndex::AddStale(int64_t count) {
   if (count == 0) return true;
   int code = SQLITE_OK;
-  Statement update(Prepared("UPDATE about SET value = value + ?1 WHERE key = 'stale'", &code), code);
+  Statement update(Prepared("UPDATE about SET value = value + ?1 WHERE key = 'stale'", &code),
+                   code);
   if (update.Code() != SQLITE_OK) return Failed(update.Code());
   update.Integer(1, count);
   return update.Step() == SQLITE_DONE || Failed(update.Code());
@@ -394,8 +395,9 @@ bool MessageIndex::TooStale(bool* rebuild) {
 }
 
 bool MessageIndex::Clear() {
-  return Execute("DELETE FROM messages; INSERT INTO texts(texts) VALUES ('delete-all');"
-                 " UPDATE about SET value = 0 WHERE key = 'stale'");
+  return Execute(
+      "DELETE FROM messages; INSERT INTO texts(texts) VALUES ('delete-all');"
+      " UPDATE about SET value = 0 WHERE key = 'stale'");
 }
 
 bool MessageIndex::DataVersion(int64_t* version) {
@@ -421,8 +423,8 @@ bool MessageIndex::RegisterFilter(const Filter& listed) {
 
 bool MessageIndex::Query(const Filter& listed, const Taker& take) {
   if (!RegisterFilter(listed)) return false;
-  Statement select(db_, "SELECT name, id, length, " + Summary() + " FROM messages WHERE listed(id, " +
-                            Summary() + ")");
+  Statement select(db_, "SELECT name, id, length, " + Summary() +
+                            " FROM messages WHERE listed(id, " + Summary() + ")");
   if (select.Code() != SQLITE_OK) return Failed(select.Code());
   while (select.Step() == SQLITE_ROW) Take(select, 1, take);
   return select.Code() == SQLITE_DONE || Failed(select.Code());

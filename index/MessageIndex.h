@@ -81,8 +81,8 @@ class MessageIndex {
   // only the files it keeps leave it.
   // `id` is the row's number, as TextMatches gives it.
   using Filter = std::function<bool(const MessageSummary&, int64_t id)>;
-  using Taker = std::function<void(std::string_view name, off_t size, const MessageSummary&,
-                                   int64_t id)>;
+  using Taker =
+      std::function<void(std::string_view name, off_t size, const MessageSummary&, int64_t id)>;
   [[nodiscard]] bool Query(const Filter& listed, const Taker& take);
   // LoadStamps and Query in one reading of the index, for a listing that
   // most likely finds nothing changed.

@@ -77,9 +77,8 @@ bool ParseSortKey(const char* text, SortKey* key) {
   static const struct {
     const char* name;
     SortKey key;
-  } kKeys[] = {{"when", SortKey::kWhen},   {"date", SortKey::kWhen},
-               {"from", SortKey::kFrom},   {"subject", SortKey::kSubject},
-               {"size", SortKey::kSize},   {"name", SortKey::kName}};
+  } kKeys[] = {{"when", SortKey::kWhen},       {"date", SortKey::kWhen}, {"from", SortKey::kFrom},
+               {"subject", SortKey::kSubject}, {"size", SortKey::kSize}, {"name", SortKey::kName}};
   for (const auto& entry : kKeys) {
     if (std::strcmp(text, entry.name) == 0) {
       *key = entry.key;
@@ -179,8 +178,10 @@ Done FolderWord(const std::vector<std::string>& words) {
     struct stat st;
     if (word.find(':') == std::string::npos && ::stat(word.c_str(), &st) == 0 &&
         S_ISDIR(st.st_mode))
-      return Done::Not("'" + ShownText(word) + "' is a folder, and the words after the options "
-                       "are the query: list it with --folder " + ShownText(word));
+      return Done::Not("'" + ShownText(word) +
+                       "' is a folder, and the words after the options "
+                       "are the query: list it with --folder " +
+                       ShownText(word));
   }
   return Done();
 }
@@ -195,8 +196,8 @@ Done MakeQuery(const Given& given, int64_t now, ListOptions* options) {
     // A flag given twice is one term.
     const bool flag = shorthand.code == kAttachment || shorthand.code == kDuplicates;
     const std::vector<std::string> once(values->second.begin(), values->second.begin() + 1);
-    if (Done read = AddOptionTerms(shorthand.prefix, flag ? once : values->second, now,
-                                   &options->query);
+    if (Done read =
+            AddOptionTerms(shorthand.prefix, flag ? once : values->second, now, &options->query);
         !read.Ok())
       return Done::Not("option --" + std::string(shorthand.name) + ": " + ShownText(read.Why()));
   }

@@ -38,10 +38,10 @@ Listing::Listing(const ListOptions& options, FILE* errors)
     : options_(options),
       errors_(errors),
       chosenBy_(options.json && !options.threads ? AttributesChoosing()
-                                                  : std::vector<std::string>()),
-      records_(options.threads  ? KeptTexts::kThread
-               : options.json ? KeptTexts::kSortKeyOnly
-                              : KeptTexts::kLine) {}
+                                                 : std::vector<std::string>()),
+      records_(options.threads ? KeptTexts::kThread
+               : options.json  ? KeptTexts::kSortKeyOnly
+                               : KeptTexts::kLine) {}
 
 void Listing::Report(const std::string& path, const std::string& problem) {
   // File and attribute names come from anyone who can write the folder.
@@ -124,7 +124,8 @@ void Listing::AddFile(uint32_t folder, const char* name) {
   if (read == ReadResult::kNotAFile) return;
   bool contents = false;
   if (NeedsContents()) {
-    const FileDescriptor dir(::open(folders_[folder].path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor dir(
+        ::open(folders_[folder].path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     contents = dir.IsOpen() &&
                ReadMessageContents(dir.Get(), name, ContentsRead::kHashAndThread, &contents_);
   }
@@ -236,8 +237,8 @@ void Listing::PrintThreads(FILE* out, size_t width, bool heading) {
       std::vector<std::string> files;
       for (const size_t message : thread.messages)
         files.push_back(PathOf(records_.Folder(message), records_.Name(message)));
-      line = ThreadJsonLine(thread.messages.size(), thread.hasWhen, thread.newest, senders,
-                            subject, files);
+      line = ThreadJsonLine(thread.messages.size(), thread.hasWhen, thread.newest, senders, subject,
+                            files);
     } else {
       const std::string count = "[" + std::to_string(thread.messages.size()) + "]";
       LineFields fields;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "list/ListOptions.h"
 #include "index/MessageFile.h"
 #include "index/MessageIndex.h"
+#include "list/ListOptions.h"
 #include "list/MessageRecords.h"
 #include "platform/Directory.h"
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "index/MessageSummary.h"
 #include "list/ListOptions.h"
 #include "list/MessageLine.h"
-#include "index/MessageSummary.h"
 
 // Which texts the records keep: the name and the time always; for threads
 // the line's and the ids that join messages.

@@ -44,7 +44,8 @@ bool Digits(std::string_view text, size_t at, size_t count, int* number) {
 bool AbsoluteDate(std::string_view text, int64_t* start, int64_t* end) {
   int year = 0, month = 0, day = 0;
   if (!Digits(text, 0, 4, &year)) return false;
-  if (text.size() == 4) return LocalMidnight(year, 1, 1, start) && LocalMidnight(year + 1, 1, 1, end);
+  if (text.size() == 4)
+    return LocalMidnight(year, 1, 1, start) && LocalMidnight(year + 1, 1, 1, end);
   if (text.size() < 7 || text[4] != '-' || !Digits(text, 5, 2, &month) || month < 1 || month > 12)
     return false;
   if (text.size() == 7)
@@ -71,11 +72,20 @@ bool RelativeDay(std::string_view text, int64_t now, int64_t* start, int64_t* en
       count = count * 10 + (text[digits++] - '0');
     if (digits == 0 || digits + 1 != text.size()) return false;
     switch (text.back()) {
-      case 'd': day -= count; break;
-      case 'w': day -= 7 * count; break;
-      case 'm': month -= count; break;
-      case 'y': year -= count; break;
-      default: return false;
+      case 'd':
+        day -= count;
+        break;
+      case 'w':
+        day -= 7 * count;
+        break;
+      case 'm':
+        month -= count;
+        break;
+      case 'y':
+        year -= count;
+        break;
+      default:
+        return false;
     }
   }
   return LocalMidnight(year, month, day, start) && LocalMidnight(year, month, day + 1, end);
@@ -98,11 +108,13 @@ bool ParseDateRange(std::string_view text, int64_t now, int64_t* since, int64_t*
     return (*why = "a range needs a date at one end at least", false);
   int64_t start = 0, end = 0;
   if (!first.empty()) {
-    if (!OneDate(first, now, &start, &end)) return (*why = "not a date: '" + std::string(first) + "'", false);
+    if (!OneDate(first, now, &start, &end))
+      return (*why = "not a date: '" + std::string(first) + "'", false);
     *since = start;
   }
   if (!last.empty()) {
-    if (!OneDate(last, now, &start, &end)) return (*why = "not a date: '" + std::string(last) + "'", false);
+    if (!OneDate(last, now, &start, &end))
+      return (*why = "not a date: '" + std::string(last) + "'", false);
     *before = end;
   }
   if (*since >= *before) return (*why = "the range ends before it starts", false);

@@ -244,7 +244,8 @@ class Parser {
         return Fail("a ')' where a term should be", token.at);
       case Token::Kind::kOpen: {
         ++next_;
-        if (Peek().kind == Token::Kind::kClose) return Fail("nothing between '(' and ')'", Peek().at);
+        if (Peek().kind == Token::Kind::kClose)
+          return Fail("nothing between '(' and ')'", Peek().at);
         if (Done read = ReadOr(node); !read.Ok()) return read;
         if (Peek().kind != Token::Kind::kClose) return Fail("a '(' without its ')'", token.at);
         ++next_;

@@ -36,7 +36,8 @@ const UsageCase kUsageCases[] = {
     {{"--no-index", "body:engine"},
      "inbox-list: body: searches the text through the index, which --no-index leaves out"},
     {{"from:ada", "(subject:x"},
-     "inbox-list: cannot read the query: a '(' without its ')'\n  from:ada (subject:x\n           ^"},
+     "inbox-list: cannot read the query: a '(' without its ')'\n  from:ada (subject:x\n           "
+     "^"},
     {{"frm:ada"}, "inbox-list: cannot read the query: no such prefix: 'frm:'\n  frm:ada\n  ^"},
 };
 
@@ -54,7 +55,8 @@ TEST_F(InboxListTest, AQueryWordThatNamesAFolderIsRefusedWithTheHint) {
   const ProgramResult result = List({Inbox()});
   EXPECT_EQ(result.status, 2);
   EXPECT_NE(result.err.find("is a folder, and the words after the options are the query: list it "
-                            "with --folder " + Inbox()),
+                            "with --folder " +
+                            Inbox()),
             std::string::npos)
       << result.err;
 }
@@ -62,9 +64,9 @@ TEST_F(InboxListTest, AQueryWordThatNamesAFolderIsRefusedWithTheHint) {
 TEST_F(InboxListTest, HelpAndVersionGoToStandardOutput) {
   const ProgramResult help = List({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(
-      help.out.rfind("Usage: inbox-list [--boot DIR] [--folder DIR]... [OPTION]... [QUERY]...\n", 0),
-      0u)
+  EXPECT_EQ(help.out.rfind(
+                "Usage: inbox-list [--boot DIR] [--folder DIR]... [OPTION]... [QUERY]...\n", 0),
+            0u)
       << help.out;
   EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
   EXPECT_EQ(help.err, "");

@@ -38,11 +38,11 @@ const char kEngineText[] =
 
 const Mail kMails[] = {
     {"engine", "Ada Lovelace <ada@example.org>", "Bob <bob@example.org>",
-     "Linux Kernel <linux-kernel@vger.example>", "Engine meeting", "m1@x", "New", 1705309200,
-     false, kEngineText},
+     "Linux Kernel <linux-kernel@vger.example>", "Engine meeting", "m1@x", "New", 1705309200, false,
+     kEngineText},
     {"copy", "Ada Lovelace <ada@example.org>", "Bob <bob@example.org>",
-     "Linux Kernel <linux-kernel@vger.example>", "Engine meeting", "m1@x", "New", 1705309200,
-     false, kEngineText},
+     "Linux Kernel <linux-kernel@vger.example>", "Engine meeting", "m1@x", "New", 1705309200, false,
+     kEngineText},
     {"patches", "bob@example.org", "ada@example.org", "", "[PATCH] fix patches", "m2@x", "New",
      1708414200, false,
      "From: bob@example.org\r\nSubject: [PATCH] fix patches\r\nIn-Reply-To: <m1@x>\r\n"
@@ -70,8 +70,11 @@ class ListQueryTest : public InboxListTest {
     InboxListTest::SetUp();
     for (const Mail& mail : kMails) {
       std::vector<StoredAttribute> attributes = {
-          MailType(), Text("MAIL:subject", mail.subject), Text("MAIL:status", mail.status),
-          Time(mail.when), Number("MAIL:has_attachment", mail.attachment ? 1 : 0),
+          MailType(),
+          Text("MAIL:subject", mail.subject),
+          Text("MAIL:status", mail.status),
+          Time(mail.when),
+          Number("MAIL:has_attachment", mail.attachment ? 1 : 0),
           Text("MAIL:from", mail.from)};
       if (*mail.to != '\0') attributes.push_back(Text("MAIL:to", mail.to));
       if (*mail.cc != '\0') attributes.push_back(Text("MAIL:cc", mail.cc));
@@ -105,8 +108,8 @@ struct QueryCase {
   bool needsText;                  // not the same without the index
 };
 
-const std::vector<std::string> kAll = {"copy", "engine", "html", "lost", "lost-too", "lunch",
-                                       "patches"};
+const std::vector<std::string> kAll = {"copy",     "engine", "html",   "lost",
+                                       "lost-too", "lunch",  "patches"};
 
 const QueryCase kQueryCases[] = {
     // Each prefix, by a word, letter case ignored.
@@ -123,7 +126,7 @@ const QueryCase kQueryCases[] = {
     {{"subject:patch"}, {"patches"}, false},  // PATCH and patches, by their stem
     {{"subject:meetings"}, {"copy", "engine", "html"}, false},
     {{"subject:engine meeting"}, {"copy", "engine", "html"}, false},  // as subject:'...'
-    {{"subject:\"meeting engine\""}, {}, false},                    // a phrase keeps its order
+    {{"subject:\"meeting engine\""}, {}, false},                      // a phrase keeps its order
     {{"id:m2@x"}, {"patches"}, false},
     {{"id:<m3@x>"}, {"html"}, false},
     {{"id:m2"}, {}, false},
@@ -173,7 +176,9 @@ const QueryCase kQueryCases[] = {
     // The options are shorthands; a repeated one is an "or".
     {{"--from", "ada", "--from", "cy"}, {"copy", "engine", "lunch"}, false},
     {{"--from", "ada", "--subject", "patch"}, {}, false},
-    {{"--cc", "linux", "--since", "2024-01-15", "--until", "2024-01-15"}, {"copy", "engine"}, false},
+    {{"--cc", "linux", "--since", "2024-01-15", "--until", "2024-01-15"},
+     {"copy", "engine"},
+     false},
     {{"--since", "yesterday"}, {"lost", "lost-too", "lunch"}, false},
     {{"--duplicates"}, {"copy", "engine"}, false},
     {{"--attachment", "engine"}, {"html"}, false},
@@ -206,7 +211,8 @@ struct ErrorCase {
 };
 
 const ErrorCase kErrorCases[] = {
-    {{"from:ada", "or"}, "the query ends where a term should follow\n  from:ada or\n             ^"},
+    {{"from:ada", "or"},
+     "the query ends where a term should follow\n  from:ada or\n             ^"},
     {{"from:ada", ")"}, "a ')' without its '('\n  from:ada )\n           ^"},
     {{"from:\"ada"}, "a '\"' without its end\n  from:\"ada\n       ^"},
     {{"date:2024-13"}, "not a date: '2024-13'\n  date:2024-13\n  ^"},
@@ -253,10 +259,9 @@ TEST_F(ListQueryTest, ThreadsJoinRepliesWithAndWithoutReferences) {
     EXPECT_EQ(result.out.find('\n'), result.out.size() - 1) << result.out;
   }
   const ProgramResult json = List({"--threads", "--json", "-r", "from:cy"}, Environment());
-  EXPECT_EQ(json.out,
-            "{\"count\":1,\"files\":[\"" + Inbox() +
-                "/lunch\"],\"newest\":1717916400,\"senders\":[\"Cy <cy@example.org>\"],"
-                "\"subject\":\"Lunch\"}\n");
+  EXPECT_EQ(json.out, "{\"count\":1,\"files\":[\"" + Inbox() +
+                          "/lunch\"],\"newest\":1717916400,\"senders\":[\"Cy <cy@example.org>\"],"
+                          "\"subject\":\"Lunch\"}\n");
 }
 
 TEST_F(ListQueryTest, TheHostLearnsWhichTextsTheInboxHolds) {

@@ -30,9 +30,9 @@ std::optional<int> Parse(std::vector<std::string> arguments, ListOptions* option
 TEST(ListOptions, ReadsEveryOptionAndTheQueryInAnyOrder) {
   ListOptions options;
   ASSERT_FALSE(Parse(
-      {"--folder", "in", "--boot", "/b", "-r", "--sort=subject", "--json", "-a", "-w", "70",
-       "--folder=other", "--from", "f*", "--to=t*", "--subject", "s*", "--status", "New",
-       "--attachment", "--threads", "--", "-from:x"},
+      {"--folder", "in",  "--boot",         "/b",        "-r", "--sort=subject", "--json",    "-a",
+       "-w",       "70",  "--folder=other", "--from",    "f*", "--to=t*",        "--subject", "s*",
+       "--status", "New", "--attachment",   "--threads", "--", "-from:x"},
       &options));
   EXPECT_EQ(options.bootFolder, "/b");
   EXPECT_EQ(options.folders, (std::vector<std::string>{"in", "other"}));
