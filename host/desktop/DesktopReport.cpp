@@ -54,6 +54,7 @@ void DesktopReport::Progress(const ProgressState& state) {
 void DesktopReport::Finish(const RunReport& report, const std::string& runError) {
   notifications_->ShowLast(
       LastNotice(report.Total() - report.NotConvertedCount(), report.Total(), inboxFolder_,
-                 report.FirstNotConverted(), report.NotConvertedCount(), runError),
+                 report.FirstNotConverted(),
+                 report.NotConvertedCount(), runError),
       inboxFolder_, kActionWait);
 }
