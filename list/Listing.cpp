@@ -210,6 +210,8 @@ std::string SendersOf(const MessageRecords& records, const Thread& thread,
   std::string joined;
   for (const size_t message : thread.messages) {
     std::string sender = DecodedMailText(records.Line(message).sender);
+    // A display name may keep the space that stood before the address.
+    sender.erase(sender.find_last_not_of(" \t") + 1);
     if (sender.empty() || std::find(each->begin(), each->end(), sender) != each->end()) continue;
     if (!joined.empty()) joined += ", ";
     joined += sender;

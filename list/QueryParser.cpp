@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cstring>
 
 #include "list/Query.h"
 #include "list/QueryDates.h"
@@ -101,19 +102,31 @@ class Parser {
   }
 
   // An argument "prefix:value with spaces", as the shell passes
-  // subject:'engine meeting': one phrase.
+  // subject:'engine meeting': one phrase, unless a word of it is an
+  // operator, a term with a prefix, or a quote or parenthesis is in it.
   bool IsWholePhrase(const std::string& word) const {
     const size_t prefix = PrefixLength(word);
     if (prefix == 0 || !IsKnownPrefix(std::string_view(word).substr(0, prefix - 1))) return false;
+    if (word.find_first_of("\"()", prefix) != std::string::npos) return false;
     bool space = false;
-    for (size_t i = prefix; i < word.size(); ++i) {
-      if (word[i] == '"' || word[i] == '(' || word[i] == ')') return false;
-      if (IsSpace(word[i])) {
-        space = true;
-        if (PrefixLength(std::string_view(word).substr(i + 1)) != 0) return false;
-      }
+    size_t start = prefix;
+    for (size_t i = prefix; i <= word.size(); ++i) {
+      if (i < word.size() && !IsSpace(word[i])) continue;
+      const std::string_view part = std::string_view(word).substr(start, i - start);
+      if (start > prefix && !part.empty() &&
+          (PrefixLength(part) != 0 || part[0] == '-' || IsOperatorWord(part)))
+        return false;
+      space = space || i < word.size();
+      start = i + 1;
     }
     return space;
+  }
+
+  static bool IsOperatorWord(std::string_view word) {
+    for (const char* name : {"and", "or", "not"})
+      if (word.size() == std::strlen(name) && ::strncasecmp(word.data(), name, word.size()) == 0)
+        return true;
+    return false;
   }
 
   Done Lex() {

@@ -226,6 +226,8 @@ const ErrorCase kErrorCases[] = {
     {{"()"}, "nothing between '(' and ')'\n  ()\n   ^"},
     {{"from:", "ada"}, "'from:' needs a value\n  from: ada\n  ^"},
     {{"a", "or", "and", "b"}, "'and' where a term should be\n  a or and b\n       ^"},
+    // A value with spaces is a phrase, but not where it holds an operator.
+    {{"from:ada or"}, "the query ends where a term should follow\n  from:ada or\n             ^"},
 };
 
 TEST_F(ListQueryTest, AQueryThatCannotBeReadIsAUsageErrorPointingAtThePlace) {
