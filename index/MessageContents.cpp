@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "index/HtmlText.h"
+#include "index/WordTokens.h"
 #include "platform/FileDescriptor.h"
 
 namespace {
@@ -91,8 +92,12 @@ void Parse(const std::string& bytes, ContentsRead what, MessageContents* content
   const std::string replyTo = MessageIdsIn(HeaderOf(object, "In-Reply-To"));
   contents->inReplyTo = replyTo.substr(0, replyTo.find(' '));
   contents->references = MessageIdsIn(HeaderOf(object, "References"));
-  if (what == ContentsRead::kEverything)
-    g_mime_message_foreach(message.get(), AddPart, &contents->searchText);
+  if (what != ContentsRead::kEverything) return;
+  // Stemmed here, on the thread that reads the file, rather than by the
+  // index while it is written, on one thread for all.
+  std::string text;
+  g_mime_message_foreach(message.get(), AddPart, &text);
+  contents->searchText = StemsOf(text);
 }
 
 }  // namespace

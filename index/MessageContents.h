@@ -14,7 +14,8 @@ struct MessageContents {
   std::string references;  // the ids of References, parted by spaces
   // The text a reader sees, for the full-text index: each text part decoded
   // from its transfer encoding and charset to UTF-8, HTML as its text, and
-  // the file names of the attachments.
+  // the file names of the attachments; as its stems (StemsOf), which is how
+  // the index takes it.
   std::string searchText;
 };
 

@@ -13,7 +13,7 @@ namespace {
 // "inbx": tells an index of inbox-list from any other SQLite file.
 constexpr int kApplicationId = 0x696E6278;
 // The layout of the tables; a file of another layout is made anew.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 // The values kept are worked out by this program's own reading of a file,
 // which another version may do otherwise.
 constexpr char kFormat[] = "inbox-list " INBOX_IMPORT_VERSION;
@@ -25,6 +25,46 @@ constexpr char kEveryOpen[] = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMA
 // files changed or gone cannot be taken out of it; they stay, matching ids
 // no file has any more, until there are more of them than kept ones.
 constexpr int64_t kFewestStaleForRebuild = 1000;
+
+// The tokenizer of the full-text index: the words of a text that is kept
+// as its stems already (StemsOf), parted by spaces.
+constexpr char kStemsTokenizer[] = "inbox_stems";
+
+int CreateStems(void*, const char**, int, Fts5Tokenizer** made) {
+  static int kOne;  // the tokenizer keeps nothing: any pointer will do
+  *made = reinterpret_cast<Fts5Tokenizer*>(&kOne);
+  return SQLITE_OK;
+}
+
+void DeleteStems(Fts5Tokenizer*) {}
+
+int TokenizeStems(Fts5Tokenizer*, void* context, int, const char* text, int length,
+                  int (*take)(void*, int, const char*, int, int, int)) {
+  int start = 0;
+  for (int at = 0; at <= length; ++at) {
+    if (at < length && text[at] != ' ') continue;
+    if (at > start) {
+      const int code = take(context, 0, text + start, at - start, start, at);
+      if (code != SQLITE_OK) return code;
+    }
+    start = at + 1;
+  }
+  return SQLITE_OK;
+}
+
+// Gives the connection the tokenizer; the table cannot be read without.
+bool AddStemsTokenizer(sqlite3* db) {
+  fts5_api* fts = nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &stmt, nullptr) == SQLITE_OK) {
+    sqlite3_bind_pointer(stmt, 1, &fts, "fts5_api_ptr", nullptr);
+    sqlite3_step(stmt);
+  }
+  sqlite3_finalize(stmt);
+  static fts5_tokenizer tokenizer = {CreateStems, DeleteStems, TokenizeStems};
+  return fts != nullptr &&
+         fts->xCreateTokenizer(fts, kStemsTokenizer, nullptr, &tokenizer, nullptr) == SQLITE_OK;
+}
 
 #define STAMP_COLUMNS "name, device, inode, changed, changed_ns, size, sidecar, current"
 constexpr int kStampColumns = 8;
@@ -57,8 +97,9 @@ std::string Schema() {
   return messages +
          ");"
          "CREATE INDEX messages_by_text ON messages(text_hash);"
-         "CREATE VIRTUAL TABLE texts USING fts5(body, content='',"
-         " tokenize='porter unicode61 remove_diacritics 2');"
+         "CREATE VIRTUAL TABLE texts USING fts5(body, content='', tokenize='" +
+         std::string(kStemsTokenizer) +
+         "');"
          "INSERT INTO about(key, value) VALUES ('stale', 0);";
 }
 
@@ -184,6 +225,10 @@ std::unique_ptr<MessageIndex> MessageIndex::Open(const std::string& path,
       return nullptr;
     }
     sqlite3_busy_timeout(db, kWaitForLockMs);
+    if (!AddStemsTokenizer(db)) {
+      *error = "no full-text search (FTS5) in this SQLite";
+      return nullptr;
+    }
     std::string why;
     if (index->Fits(folderKey, &why) && index->Execute(kEveryOpen)) return index;
     if (why.empty() && !index->damaged_ && index->error_.empty()) {

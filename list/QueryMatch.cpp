@@ -10,7 +10,7 @@
 
 #include "list/MailText.h"
 #include "list/Query.h"
-#include "list/WordTokens.h"
+#include "index/WordTokens.h"
 
 namespace {
 

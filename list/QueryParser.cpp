@@ -11,9 +11,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "index/WordTokens.h"
 #include "list/Query.h"
 #include "list/QueryDates.h"
-#include "list/WordTokens.h"
 
 namespace {
 
@@ -292,10 +292,11 @@ class Parser {
 
 bool IsGlob(const std::string& value) { return value.find_first_of("*?[") != std::string::npos; }
 
-// The text search of FTS5 for a phrase, or a word's prefix ("engin*").
+// The text search of FTS5 for a phrase, or a word's prefix ("engin*"): its
+// stems, as the index keeps the text (StemsOf), in double quotes.
 std::string FtsPhrase(const std::string& value, bool prefix) {
   std::string phrase = "\"";
-  for (const char c : value) {
+  for (const char c : StemsOf(value)) {
     phrase.push_back(c);
     if (c == '"') phrase.push_back('"');
   }

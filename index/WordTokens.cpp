@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "list/WordTokens.h"
+#include "index/WordTokens.h"
 
 #include <sqlite3.h>
 
@@ -9,12 +9,12 @@
 
 namespace {
 
-// The two tokenizers, made once from an in-memory database that only
-// lends them.
+// The two tokenizers, made from an in-memory database that only lends
+// them: once for each thread, since a tokenizer keeps its own buffers.
 class Tokenizers {
  public:
   static Tokenizers& Get() {
-    static Tokenizers tokenizers;
+    static thread_local Tokenizers tokenizers;
     return tokenizers;
   }
 
@@ -74,6 +74,15 @@ std::vector<std::string> WordsOf(std::string_view text, WordForm form) {
   std::vector<std::string> words;
   Tokenizers::Get().Split(text, form, &words);
   return words;
+}
+
+std::string StemsOf(std::string_view text) {
+  std::string stems;
+  for (const std::string& word : WordsOf(text, WordForm::kStems)) {
+    if (!stems.empty()) stems.push_back(' ');
+    stems += word;
+  }
+  return stems;
 }
 
 bool HoldsPhrase(const std::vector<std::string>& words, const std::vector<std::string>& phrase) {
