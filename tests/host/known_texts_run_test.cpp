@@ -144,4 +144,24 @@ TEST_F(KnownTextsRunTest, KeepFlagsReadsTheStatusLinesOfAnMboxMessage) {
   }
 }
 
+// The index inbox-list keeps of the inbox answers, brought up to date
+// first: a message put in after the listing is known all the same.
+TEST_F(KnownTextsRunTest, AnInboxListedByInboxListIsAskedThroughItsIndex) {
+  const std::string ann = Source("ann.eml", kAnn);
+  const std::string bob = Source("bob.eml", kBob);
+  ASSERT_EQ(Host({"--crlf", "-q", ann}, Boot()).status, 0);
+  const ProgramResult listed =
+      Shell("'" INBOX_LIST_PROGRAM "' --boot \"$BOOT\" >/dev/null", Boot());
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  ASSERT_EQ(
+      ::system(
+          ("ls '" + PathOf("home/.cache/inbox-import") + "'/index-*.sqlite >/dev/null").c_str()),
+      0)
+      << "inbox-list keeps an index";
+  ASSERT_EQ(Host({"--crlf", "-q", bob}, Boot()).status, 0);
+  const ProgramResult run = Host({"--crlf", "-q", "--skip-known", ann, bob}, Boot());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, Head("0 of 2 converted, 2 already in the inbox", Boot()));
+}
+
 }  // namespace
