@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "host/known/KnownTexts.h"
 #include "host/report/NewFileCheck.h"
