@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -110,20 +111,94 @@ Done HeaderProblem(const Header& header) {
   return Done();
 }
 
-// Done when every loaded segment lies within the file.
+// The highest address the loaded image may reach: the user part of this
+// machine's address space (47 bits on x86-64; the smallest of the 64-bit
+// machines above), or all of it for a 32-bit one.
+constexpr uint64_t kAddressSpaceEnd = sizeof(void*) == 8 ? uint64_t{1} << 47 : uint64_t{1} << 32;
+
+bool IsPowerOfTwo(uint64_t value) { return value != 0 && (value & (value - 1)) == 0; }
+
+std::string Hex(uint64_t value) {
+  char text[24];
+  snprintf(text, sizeof(text), "%#llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+// Done when `segment` lies within the file and its alignment is one the
+// loader can map by: 0 or 1 (none), or a power of two that its address and
+// its offset in the file agree on.
+Done SegmentFitProblem(const ProgramHeader& segment, uint64_t fileSize) {
+  if (segment.p_align > 1 && !IsPowerOfTwo(segment.p_align))
+    return Done::Not("has a segment aligned to " + Hex(segment.p_align) +
+                     ", which is no power of two");
+  if (segment.p_type != PT_LOAD && segment.p_type != PT_DYNAMIC) return Done();
+  if (!TableFits(segment.p_offset, 1, segment.p_filesz, fileSize))
+    return Done::Not("is cut short: it has " + GroupedNumber(static_cast<int64_t>(fileSize)) +
+                     " bytes, its segments reach to byte " +
+                     GroupedNumber(static_cast<int64_t>(segment.p_offset + segment.p_filesz)));
+  if (segment.p_type == PT_LOAD && segment.p_align > 1 &&
+      segment.p_vaddr % segment.p_align != segment.p_offset % segment.p_align)
+    return Done::Not("has a segment at " + Hex(segment.p_vaddr) +
+                     " whose place in the file is not aligned as its address");
+  return Done();
+}
+
+// Done when the loaded segment `segment`, coming after one that ends at
+// `*end` in memory (0 for the first), has a place of its own: after the one
+// before, no smaller in memory than in the file, and within the address
+// space. Sets `*end` to where it ends. The loader maps each segment over
+// the span it reserved for the image: one out of order, overlapping or
+// larger than it can be, would be mapped over another (or crash the
+// loader) rather than refused.
+Done LoadedPlaceProblem(const ProgramHeader& segment, uint64_t* end) {
+  const std::string at = Hex(segment.p_vaddr);
+  if (segment.p_memsz < segment.p_filesz)
+    return Done::Not("has a segment at " + at + " smaller in memory (" +
+                     GroupedNumber(static_cast<int64_t>(segment.p_memsz)) +
+                     " bytes) than in the file (" +
+                     GroupedNumber(static_cast<int64_t>(segment.p_filesz)) + " bytes)");
+  if (segment.p_vaddr < *end)
+    return Done::Not("has a segment at " + at + " out of order or overlapping the one before it");
+  if (segment.p_vaddr >= kAddressSpaceEnd || segment.p_memsz > kAddressSpaceEnd - segment.p_vaddr)
+    return Done::Not("has a segment at " + at + " that reaches beyond the address space (" +
+                     Hex(segment.p_memsz) + " bytes in memory)");
+  *end = segment.p_vaddr + segment.p_memsz;
+  return Done();
+}
+
+// Done when the dynamic section, which the loader reads as soon as the
+// segments are mapped, lies within the part of a loaded segment that comes
+// from the file, at the same place as in the file: elsewhere it would read
+// zeroes, or whatever lies there, as its tables.
+Done DynamicPlaceProblem(const std::vector<ProgramHeader>& segments) {
+  for (const ProgramHeader& dynamic : segments) {
+    if (dynamic.p_type != PT_DYNAMIC) continue;
+    bool loaded = false;
+    for (const ProgramHeader& load : segments)
+      loaded |= load.p_type == PT_LOAD && dynamic.p_vaddr >= load.p_vaddr &&
+                dynamic.p_offset >= load.p_offset &&
+                dynamic.p_vaddr - load.p_vaddr == dynamic.p_offset - load.p_offset &&
+                dynamic.p_filesz <= load.p_filesz &&
+                dynamic.p_vaddr - load.p_vaddr <= load.p_filesz - dynamic.p_filesz;
+    if (!loaded) return Done::Not("has its dynamic section outside what its segments load");
+  }
+  return Done();
+}
+
+// Done when every segment lies within the file and the loaded ones each
+// have a place of their own, in the order of their addresses.
 Done SegmentProblem(int fd, const Header& header, uint64_t fileSize) {
   std::vector<ProgramHeader> segments(header.e_phnum);
   if (!ReadAt(fd, segments.data(), segments.size() * sizeof(ProgramHeader),
               static_cast<off_t>(header.e_phoff)))
     return Done::Not("cannot be read whole");
+  uint64_t loadedEnd = 0;
   for (const ProgramHeader& segment : segments) {
-    if (segment.p_type != PT_LOAD && segment.p_type != PT_DYNAMIC) continue;
-    if (!TableFits(segment.p_offset, 1, segment.p_filesz, fileSize))
-      return Done::Not("is cut short: it has " + GroupedNumber(static_cast<int64_t>(fileSize)) +
-                       " bytes, its segments reach to byte " +
-                       GroupedNumber(static_cast<int64_t>(segment.p_offset + segment.p_filesz)));
+    if (Done fits = SegmentFitProblem(segment, fileSize); !fits.Ok()) return fits;
+    if (segment.p_type != PT_LOAD) continue;
+    if (Done place = LoadedPlaceProblem(segment, &loadedEnd); !place.Ok()) return place;
   }
-  return Done();
+  return DynamicPlaceProblem(segments);
 }
 
 // The type of the entry among the symbols of `table`, a dynamic symbol
