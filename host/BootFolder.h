@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "Console.h"
 #include "DefaultBootFolder.h"
 #include "Done.h"
+#include "RunOutput.h"
 
 // Makes sure BOOT/home/mail/in exists (creating the missing folders,
-// readable by the user alone, and saying so on `console`) and can be
+// readable by the user alone, and saying so on `output`) and can be
 // written; otherwise why not.
-Done PrepareInbox(const std::string& bootFolder, Console& console);
+Done PrepareInbox(const std::string& bootFolder, RunOutput& output);
 
 #endif  // HOST_BOOT_FOLDER_H

@@ -74,12 +74,14 @@ bool TakeFlag(int option, HostOptions* options) {
 
 // What a file manager hands over is read in the form each file needs: a
 // folder for the files under it, a file with line feeds only given CR LF,
-// a file that begins with a "From " line as an mbox. Nobody reads a trace
+// a file that begins with a "From " line as an mbox, and only mail: a file
+// whose first line is no mail's is left out. Nobody reads a trace
 // or a terminal's progress line there.
 void TakeDesktopForms(HostOptions* options) {
   options->reading.recursive = true;
   options->reading.crlf = true;
   options->reading.mboxByFirstLine = true;
+  options->reading.onlyMail = true;
   options->trace = TraceTarget::kNowhere;
   options->progress = ProgressChoice::kNever;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CommandLine.h"
-#include "ReadingContext.h"
+#include "ReadingOptions.h"
 
 // Where the add-on's trace goes.
 enum class TraceTarget {

@@ -20,7 +20,7 @@
 #include "Done.h"
 #include "FileDescriptor.h"
 #include "HostOptions.h"
-#include "ReadingContext.h"
+#include "TraceFiles.h"
 
 class TraceOutput {
  public:

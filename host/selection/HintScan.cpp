@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "MailFirstLine.h"
 
 void HintScan::Feed(const char* bytes, size_t size) {
   if (!sawCarriageReturn_ && std::memchr(bytes, '\r', size) != nullptr) sawCarriageReturn_ = true;
@@ -20,6 +19,4 @@ void HintScan::Feed(const char* bytes, size_t size) {
 
 bool HintScan::BeginsWithEnvelopeLine() const { return IsFromEnvelopeLine(firstLine_); }
 
-bool HintScan::FirstLineIsMail() const {
-  return IsFromEnvelopeLine(firstLine_) || IsHeaderLine(firstLine_);
-}
+FirstLine HintScan::FirstLineForm() const { return FirstLineOf(firstLine_); }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "MailFirstLine.h"
+
 class HintScan {
  public:
   HintScan() = default;
@@ -18,7 +20,7 @@ class HintScan {
   // Nothing more the source holds can change the answers.
   bool Decided() const { return sawCarriageReturn_ && FirstLineSeen(); }
   // Enough of the first line is at hand for BeginsWithEnvelopeLine and
-  // FirstLineIsMail to answer.
+  // FirstLineForm to answer.
   bool FirstLineSeen() const { return firstLineSeen_; }
 
   // Line feeds, but no carriage return: the add-on would find no header
@@ -26,9 +28,8 @@ class HintScan {
   bool LineFeedsOnly() const { return sawLineFeed_ && !sawCarriageReturn_; }
   // It begins with an mbox's "From " envelope line.
   bool BeginsWithEnvelopeLine() const;
-  // Its first line is a header line or an envelope line; false for an
-  // empty source.
-  bool FirstLineIsMail() const;
+  // What its first line says it is (kEmpty for an empty source).
+  FirstLine FirstLineForm() const;
 
  private:
   bool sawCarriageReturn_ = false;

@@ -40,15 +40,16 @@ class MailSourcesTest : public TempFolderTest {
   // "refused LABEL: REASON", in their place among the remarks.
   std::vector<Made> Produce(const std::vector<std::string>& files, ReadingOptions options,
                             int64_t largestText = kLargestText) {
-    ReadingContext context;
-    context.options = options;
-    context.remarks = &remarks_;
-    context.largestText = largestText;
-    MailSources sources(PathArguments(files), &context);
+    options.largestText = largestText;
+    RunTally tally;
+    PathClassifier classifier(TraceFiles(), standardInputTaken_);
+    std::vector<char> buffer(256 * 1024);
+    MailSources sources(PathArguments(files), classifier,
+                        ItemReading{options, remarks_, tally, buffer});
     std::vector<Made> made;
-    SelectionItem item;
-    std::string error;
-    while (sources.NextItem(&item, &error) == ItemSource::Next::kItem) {
+    Streamed<SelectionItem> next = sources.NextItem();
+    for (; next.IsItem(); next = sources.NextItem()) {
+      const SelectionItem& item = next.Item();
       if (!item.refusal.empty()) {
         remarks_.lines.push_back("refused " + item.label + ": " + item.refusal);
         continue;
@@ -57,8 +58,9 @@ class MailSourcesTest : public TempFolderTest {
       made.push_back({item.label, ReadFile(path), path.rfind("/proc/self/fd/", 0) == 0, item.size,
                       item.sourceRead, item.sourceSize, item.messageNumber});
     }
-    EXPECT_EQ(error, "");
-    hints_ = context.hints;
+    EXPECT_FALSE(next.Failed()) << next.Why();
+    hints_ = tally.hints;
+    countsMessages_ = tally.countsMessages;
     return made;
   }
   std::vector<std::string> Labels(const std::vector<Made>& made) const {
@@ -68,6 +70,8 @@ class MailSourcesTest : public TempFolderTest {
   }
   RecordingRemarks remarks_;
   HintCounts hints_;
+  bool countsMessages_ = false;
+  bool standardInputTaken_ = false;
 };
 
 TEST_F(MailSourcesTest, AnMboxGivesOneItemForEachMessageWithItsShareOfTheFile) {
