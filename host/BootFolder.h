@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "DefaultBootFolder.h"
-#include "Done.h"
-#include "RunOutput.h"
+#include "common/Done.h"
+#include "host/report/RunOutput.h"
+#include "platform/linux/DefaultBootFolder.h"
 
 // Makes sure BOOT/home/mail/in exists (creating the missing folders,
 // readable by the user alone, and saying so on `output`) and can be

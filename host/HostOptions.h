@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "ReadingOptions.h"
+#include "common/CommandLine.h"
+#include "host/selection/ReadingOptions.h"
 
 // Where the add-on's trace goes.
 enum class TraceTarget {

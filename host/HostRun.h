@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "AddonImage.h"
-#include "RunOutput.h"
-#include "Selection.h"
-#include "TraceOutput.h"
+#include "host/AddonImage.h"
+#include "host/TraceOutput.h"
+#include "host/report/RunOutput.h"
+#include "host/selection/Selection.h"
 
 // Lets the add-on convert the selection into `inboxFolder` (its Linux
 // path, for the report), with `trace` in place of standard output, and

@@ -12,12 +12,12 @@
 #include <cstdint>
 #include <string>
 
-#include "Entry.h"
-#include "OutcomeRecorder.h"
-#include "RunOutput.h"
-#include "Selection.h"
-#include "SupportDefs.h"
-#include "TraceOutput.h"
+#include "host/TraceOutput.h"
+#include "host/report/OutcomeRecorder.h"
+#include "host/report/RunOutput.h"
+#include "host/selection/Selection.h"
+#include "platform/Entry.h"
+#include "platform/SupportDefs.h"
 
 class SelectionWalk {
  public:

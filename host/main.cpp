@@ -11,21 +11,21 @@
 #include <memory>
 #include <string>
 
-#include "AddonImage.h"
-#include "BootFolder.h"
-#include "BootVolume.h"
-#include "Delivery.h"
-#include "DesktopNotifications.h"
-#include "DesktopOutput.h"
-#include "Done.h"
-#include "ExitStatus.h"
-#include "HostOptions.h"
-#include "HostRun.h"
-#include "PathClassifier.h"
-#include "PathSource.h"
-#include "RunOutput.h"
-#include "Selection.h"
-#include "TraceOutput.h"
+#include "common/Done.h"
+#include "host/AddonImage.h"
+#include "host/BootFolder.h"
+#include "host/ExitStatus.h"
+#include "host/HostOptions.h"
+#include "host/HostRun.h"
+#include "host/TraceOutput.h"
+#include "host/desktop/DesktopNotifications.h"
+#include "host/desktop/DesktopOutput.h"
+#include "host/report/RunOutput.h"
+#include "host/selection/PathClassifier.h"
+#include "host/selection/PathSource.h"
+#include "host/selection/Selection.h"
+#include "platform/linux/BootVolume.h"
+#include "platform/linux/Delivery.h"
 
 namespace {
 

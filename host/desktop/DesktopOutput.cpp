@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "DesktopOutput.h"
+#include "host/desktop/DesktopOutput.h"
 
 #include <chrono>
 
-#include "DisplayText.h"
+#include "common/DisplayText.h"
 
 DesktopOutput::DesktopOutput(std::unique_ptr<DesktopNotifications> notifications,
                              DesktopReport::Clock::time_point began)

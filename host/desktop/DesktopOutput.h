@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "DesktopNotifications.h"
-#include "DesktopReport.h"
-#include "RunOutput.h"
+#include "host/desktop/DesktopNotifications.h"
+#include "host/desktop/DesktopReport.h"
+#include "host/report/RunOutput.h"
 
 class DesktopOutput : public RunOutput {
  public:

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "RunOutput.h"
+#include "host/report/RunOutput.h"
 
-#include "DisplayText.h"
-#include "Hints.h"
+#include "common/DisplayText.h"
+#include "host/report/Hints.h"
 
 void RunOutput::RunNotMade(const std::string& message) { console_.Say(ShownText(message)); }
 

@@ -14,10 +14,10 @@
 #include <optional>
 #include <string>
 
-#include "Console.h"
-#include "ProgressLine.h"
-#include "RunReport.h"
-#include "RunTally.h"
+#include "host/report/Console.h"
+#include "host/report/ProgressLine.h"
+#include "host/report/RunReport.h"
+#include "host/report/RunTally.h"
 
 class TraceOutput;
 

@@ -5,7 +5,7 @@
 #ifndef HOST_REPORT_RUN_TALLY_H
 #define HOST_REPORT_RUN_TALLY_H
 
-#include "Hints.h"
+#include "host/report/Hints.h"
 
 struct RunTally {
   HintCounts hints;

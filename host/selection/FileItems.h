@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "HintScan.h"
-#include "InputFile.h"
-#include "ItemReading.h"
-#include "MessageCopy.h"
-#include "PathClassifier.h"
-#include "SelectionItem.h"
+#include "host/selection/HintScan.h"
+#include "host/selection/InputFile.h"
+#include "host/selection/ItemReading.h"
+#include "host/selection/MessageCopy.h"
+#include "host/selection/PathClassifier.h"
+#include "host/selection/SelectionItem.h"
 
 // The node at the path, handed by its path: one item. A path the host
 // cannot read (not there, a folder, a pipe, a device) goes so: the

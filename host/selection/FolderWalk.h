@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Done.h"
+#include "common/Done.h"
 
 // Walks the folder and its sub-folders and gives the paths of the regular
 // files in them in the byte order of the paths. Names beginning with '.'

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "HintScan.h"
+#include "host/selection/HintScan.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "MailFirstLine.h"
+#include "host/selection/MailFirstLine.h"
 
 class HintScan {
  public:

@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "Console.h"
-#include "ReadingOptions.h"
-#include "RunTally.h"
+#include "host/report/Console.h"
+#include "host/report/RunTally.h"
+#include "host/selection/ReadingOptions.h"
 
 struct ItemReading {
   const ReadingOptions& options;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "MailSources.h"
+#include "host/selection/MailSources.h"
 
-#include "FileItems.h"
-#include "MboxItems.h"
-#include "OutcomeRecorder.h"
+#include "host/report/OutcomeRecorder.h"
+#include "host/selection/FileItems.h"
+#include "host/selection/MboxItems.h"
 
 MailSources::MailSources(std::unique_ptr<PathSource> paths, PathClassifier& classifier,
                          ItemReading reading)

@@ -12,11 +12,11 @@
 #include <optional>
 #include <string>
 
-#include "FolderWalk.h"
-#include "ItemReading.h"
-#include "PathClassifier.h"
-#include "PathSource.h"
-#include "SelectionItem.h"
+#include "host/selection/FolderWalk.h"
+#include "host/selection/ItemReading.h"
+#include "host/selection/PathClassifier.h"
+#include "host/selection/PathSource.h"
+#include "host/selection/SelectionItem.h"
 
 class MailSources : public ItemSource {
  public:

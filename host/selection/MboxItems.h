@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "InputFile.h"
-#include "MboxSplitter.h"
-#include "MessageCopy.h"
-#include "ItemReading.h"
-#include "SelectionItem.h"
+#include "host/selection/InputFile.h"
+#include "host/selection/ItemReading.h"
+#include "host/selection/MboxSplitter.h"
+#include "host/selection/MessageCopy.h"
+#include "host/selection/SelectionItem.h"
 
 // Each message becomes a copy with CR LF line ends by the rule of --crlf,
 // made when its item is asked for and let go when the next one is: only

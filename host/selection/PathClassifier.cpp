@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PathClassifier.h"
+#include "host/selection/PathClassifier.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "InputFile.h"
-#include "MailFirstLine.h"
-#include "SupportDefs.h"
-#include "TraceFiles.h"
+#include "host/selection/InputFile.h"
+#include "host/selection/MailFirstLine.h"
+#include "host/selection/TraceFiles.h"
+#include "platform/SupportDefs.h"
 
 // The label of standard input in remarks and reports.
 extern const char kStandardInputLabel[];

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Done.h"
-#include "PathClassifier.h"
+#include "common/Done.h"
+#include "host/selection/PathClassifier.h"
 
 class PathSource {
  public:

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "Selection.h"
+#include "host/selection/Selection.h"
 
 #include <utility>
 
-#include "MailSources.h"
+#include "host/selection/MailSources.h"
 
 Selection::Selection(const ReadingOptions& options, std::unique_ptr<PathClassifier> classifier,
                      Remarks& remarks, RunTally& tally)

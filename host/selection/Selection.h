@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "Console.h"
-#include "Done.h"
-#include "PathClassifier.h"
-#include "PathSource.h"
-#include "ReadingOptions.h"
-#include "RunTally.h"
-#include "SelectionItem.h"
+#include "common/Done.h"
+#include "host/report/Console.h"
+#include "host/report/RunTally.h"
+#include "host/selection/PathClassifier.h"
+#include "host/selection/PathSource.h"
+#include "host/selection/ReadingOptions.h"
+#include "host/selection/SelectionItem.h"
 
 class Selection {
  public:

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "Done.h"
-#include "Entry.h"
+#include "common/Done.h"
+#include "platform/Entry.h"
 
 struct SelectionItem {
   entry_ref ref;      // what the add-on is handed: the file, or a copy made

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "ElfImageCheck.h"
-#include "TestSupport.h"
+#include "host/ElfImageCheck.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

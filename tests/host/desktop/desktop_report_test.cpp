@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "DesktopReport.h"
-#include "TestSupport.h"
+#include "host/desktop/DesktopReport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

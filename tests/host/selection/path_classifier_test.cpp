@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "PathClassifier.h"
-#include "TestSupport.h"
+#include "host/selection/PathClassifier.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
