@@ -150,7 +150,8 @@ Options:
   --addon IMAGE      the add-on image to load. Default: the inbox-import.so
                      installed with this program.
   --files-from LIST  also convert the paths listed in the file LIST, one a
-                     line ("-" reads standard input, a pipe too); may be
+                     line ("-" reads standard input, a pipe too; a line
+                     "-" is the file named "-"); may be
                      given more than once. A list with no path converts
                      nothing, and that is no error.
   -0, --null         the lists of --files-from are NUL-separated.
@@ -168,7 +169,8 @@ Options:
                      "From " line (no mail: a README, an empty file).
   --desktop          run for a file manager's "Import into inbox": folders as
                      with -r, files with line feeds only as with --crlf,
-                     files beginning with a "From " line as mboxes; no
+                     files beginning with a "From " line as mboxes, and
+                     only mail (other files are left out, as under -r); no
                      trace; the progress and the report in desktop
                      notifications (on standard error without a session
                      bus or a notification server).
@@ -193,7 +195,7 @@ Exit status:
   2  a wrong command line: an unknown option, a missing value, no FILE
      and no --files-from
   3  some FILEs were not converted, or some messages of an mbox, or files
-     under a folder were left out as no mail (the report on standard
-     error names them)
+     under a folder (with --desktop, any file) were left out as no mail
+     (the report on standard error names them)
 )";
 }
