@@ -17,7 +17,7 @@ void DesktopOutput::RunNotMade(const std::string& message) {
 }
 
 void DesktopOutput::BeginWalk(const std::string& inboxFolder, std::optional<int64_t> total,
-                              TraceOutput& trace) {
+                              TerminalWriter& trace) {
   RunOutput::BeginWalk(inboxFolder, total, trace);
   total_ = total;
   desktop_ = std::make_unique<DesktopReport>(std::move(notifications_), inboxFolder, began_);

@@ -23,7 +23,7 @@ class DesktopOutput : public RunOutput {
 
   void RunNotMade(const std::string& message) override;
   void BeginWalk(const std::string& inboxFolder, std::optional<int64_t> total,
-                 TraceOutput& trace) override;
+                 TerminalWriter& trace) override;
   void Progress(int64_t done, int64_t bytes, std::optional<double> share) override;
   void SelectionEnded(int64_t items) override;
   void Finish(const RunEnd& end) override;

@@ -6,12 +6,12 @@
 
 void RunOutput::RunNotMade(const std::string& message) { console_.Say(ShownText(message)); }
 
-void RunOutput::BeginWalk(const std::string& inboxFolder, std::optional<int64_t>, TraceOutput&) {
+void RunOutput::BeginWalk(const std::string& inboxFolder, std::optional<int64_t>, TerminalWriter&) {
   report_ = std::make_unique<RunReport>(inboxFolder);
 }
 
 void ConsoleOutput::BeginWalk(const std::string& inboxFolder, std::optional<int64_t> total,
-                              TraceOutput& trace) {
+                              TerminalWriter& trace) {
   RunOutput::BeginWalk(inboxFolder, total, trace);
   console_.ShowProgress(drawing_, total);
   console_.ShareTerminalWith(trace);

@@ -19,8 +19,6 @@
 #include "host/report/RunReport.h"
 #include "host/report/RunTally.h"
 
-class TraceOutput;
-
 // How a run ended.
 struct RunEnd {
   int64_t done = 0;   // items finished
@@ -61,7 +59,7 @@ class RunOutput : public Remarks {
   // for the report), `total` of them when known; `trace` is written
   // meanwhile.
   virtual void BeginWalk(const std::string& inboxFolder, std::optional<int64_t> total,
-                         TraceOutput& trace);
+                         TerminalWriter& trace);
   // After each item the walk made for the add-on: `done` items finished,
   // of `bytes`, and the share of the mbox read as far as it (nullopt when
   // it is no message of an mbox of known size).
@@ -87,7 +85,7 @@ class ConsoleOutput : public RunOutput {
   explicit ConsoleOutput(ProgressLine::Drawing drawing) : drawing_(drawing) {}
 
   void BeginWalk(const std::string& inboxFolder, std::optional<int64_t> total,
-                 TraceOutput& trace) override;
+                 TerminalWriter& trace) override;
   void Progress(int64_t done, int64_t bytes, std::optional<double> share) override;
   void SelectionEnded(int64_t items) override;
   void Finish(const RunEnd& end) override;
