@@ -398,6 +398,15 @@ TEST_F(HostTest, TheDesktopModeImportsOnlyMailNamedOrInAFolder) {
   }
   EXPECT_EQ(InboxNames(),
             (std::vector<std::string>{"Ann _0", "Ann _1", "Bob _0", "Bob _1"}));
+
+  // Standard input too.
+  const ProgramResult piped =
+      Run({"--desktop", "--boot", Boot(), "--", "-"}, "Things to do:\nbuy milk\n",
+          {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + PathOf("no-bus"), "DISPLAY="});
+  EXPECT_EQ(piped.status, 3) << piped.err;
+  EXPECT_EQ(piped.err, "inbox-import: 0 of 1 messages converted into " + Boot() +
+                           "/home/mail/in\ninbox-import: standard input: not a mail message: its "
+                           "first line is neither a header line nor a \"From \" line\n");
 }
 
 // A list names files: its line "-" is the file named "-", and standard
