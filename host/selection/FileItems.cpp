@@ -12,16 +12,12 @@ std::string ReadFailure(status_t status) {
 
 enum class Origin { kFile, kStandardInput };
 
-void CountHints(const HintScan& scan, const ReadingOptions& options, Origin source,
+// Counts a source handed whole that begins with an mbox's envelope line.
+void CountHints(bool beginsWithEnvelopeLine, const ReadingOptions& options, Origin source,
                 HintCounts* hints) {
-  const bool standardInput = source == Origin::kStandardInput;
-  if (!options.crlf && scan.LineFeedsOnly()) {
-    ++hints->lineFeedsOnly;
-    hints->lineFeedsOnlyOnStandardInput |= standardInput;
-  }
-  if (!options.mbox && scan.BeginsWithEnvelopeLine()) {
+  if (!options.mbox && beginsWithEnvelopeLine) {
     ++hints->mboxLooks;
-    hints->mboxLooksOnStandardInput |= standardInput;
+    hints->mboxLooksOnStandardInput |= source == Origin::kStandardInput;
   }
 }
 
@@ -111,6 +107,9 @@ Streamed<SelectionItem> FileItems::NextItem() {
     const FirstLine line = source_.Look();
     if (line != FirstLine::kUnread && !IsMail(line)) return RefusedItem(path, NoMailReason(line));
   }
+  // Handed by its path, the file is read no further than the look at its
+  // first line, which the hint needs; a copy is shown to a scan instead.
+  const FirstLine line = reading_.options.crlf ? FirstLine::kUnread : source_.Look();
   const std::unique_ptr<InputFile> reader = source_.TakeReader();
   if (reader->Size() == 0) {
     reading_.remarks.Remark(path, "empty file");
@@ -120,18 +119,9 @@ Streamed<SelectionItem> FileItems::NextItem() {
   // without a byte of it read, and no hint would help it.
   if (reader->Size() > reading_.options.largestText) return ByItsPath(path, reader->Size());
   if (reading_.options.crlf) return CopyWithCrLf(*reader);
-  Scan(*reader);
+  CountHints(line == FirstLine::kEnvelopeLine, reading_.options, Origin::kFile,
+             &reading_.tally.hints);
   return ByItsPath(path, reader->Size());
-}
-
-void FileItems::Scan(InputFile& reader) {
-  HintScan scan;
-  std::vector<char>& buffer = reading_.buffer;
-  // A file that cannot be read to its end gets no hint; the add-on reads
-  // it for itself.
-  for (ssize_t got; !scan.Decided() && (got = reader.Read(buffer.data(), buffer.size())) > 0;)
-    scan.Feed(buffer.data(), static_cast<size_t>(got));
-  CountHints(scan, reading_.options, Origin::kFile, &reading_.tally.hints);
 }
 
 SelectionItem FileItems::CopyWithCrLf(InputFile& reader) {
@@ -146,7 +136,8 @@ SelectionItem FileItems::CopyWithCrLf(InputFile& reader) {
     copy_.Release();
     return RefusedItem(path, ReadFailure(status));
   }
-  CountHints(scan, reading_.options, Origin::kFile, &reading_.tally.hints);
+  CountHints(scan.BeginsWithEnvelopeLine(), reading_.options, Origin::kFile,
+             &reading_.tally.hints);
   if (copy_.HasCarriageReturn() || !copy_.HasLineFeed()) {
     copy_.Release();
     return ByItsPath(path, reader.Size());
@@ -197,6 +188,7 @@ SelectionItem StandardInputMessage::Copy() {
     copy_.Release();
     return RefusedItem(kStandardInputLabel, NoMailReason(scan.FirstLineForm()));
   }
-  CountHints(scan, reading_.options, Origin::kStandardInput, &reading_.tally.hints);
+  CountHints(scan.BeginsWithEnvelopeLine(), reading_.options, Origin::kStandardInput,
+             &reading_.tally.hints);
   return FromCopy(copy_, kStandardInputLabel, read, read);
 }

@@ -30,10 +30,9 @@ class AsItIs : public ItemSource {
 };
 
 // A regular file of the selection that is not an mbox, opened: one item.
-// Without --crlf the file is handed by its path, and read first as far as
-// the hints need (HintScan: a carriage return seen and the first line at
-// hand, often in the first block); with --crlf a file with line feeds but
-// no carriage return is handed as a copy with CR LF line ends.
+// Without --crlf the file is handed by its path, its first line looked at
+// for the hints; with --crlf a file with line feeds but no carriage return
+// is handed as a copy with CR LF line ends.
 //
 // A file found in a folder under -r, and in the desktop mode every file,
 // is looked at first: one whose first line is neither a header line nor
@@ -48,8 +47,6 @@ class FileItems : public ItemSource {
  private:
   // Whether the file is to pass the first-line test of mail.
   bool MustLookLikeMail() const;
-  // Reads the file for the hints only, and counts them.
-  void Scan(InputFile& reader);
   // The copy, the file by its path after all (it holds carriage
   // returns), or a refusal.
   SelectionItem CopyWithCrLf(InputFile& reader);
