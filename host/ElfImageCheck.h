@@ -15,11 +15,12 @@
 // header tables and segments all lie within the file, whose loaded
 // segments come in the order of their addresses without overlapping, each
 // at least as large in memory as in the file and within the address
-// space, whose dynamic section is among what they load, whose alignments are powers of two, and whose entry process_refs,
-// where its dynamic symbols name it, is a function (calling data would
-// crash the host); otherwise why not (naming `path`). The loader trusts
-// all of this: a header that lies makes it map one segment over another,
-// or crash, instead of failing.
+// space, whose dynamic section is among what they load, whose alignments
+// are powers of two, and whose entry process_refs, where its dynamic
+// symbols name it, is a function (calling data would crash the host);
+// otherwise why not (naming `path`). The loader trusts all of this: a
+// header that lies makes it map one segment over another, or crash,
+// instead of failing.
 Done CheckAddonImageFile(const std::string& path);
 
 #endif  // HOST_ELF_IMAGE_CHECK_H

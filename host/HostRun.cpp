@@ -27,7 +27,8 @@ void RunAddon(const AddonImage& image, SelectionWalk& walk, OutcomeRecorder& rec
 
 // Why the run could not go to its end; "" when it did.
 std::string RunError(status_t synced, const Selection& selection) {
-  if (synced != B_OK) return std::string("cannot flush the inbox to the disk: ") + StatusText(synced);
+  if (synced != B_OK)
+    return std::string("cannot flush the inbox to the disk: ") + StatusText(synced);
   if (!selection.Reading().Ok())
     return ShownText(selection.Reading().Why()) + "; the rest of the selection was not converted";
   return "";

@@ -78,8 +78,8 @@ Made<std::unique_ptr<Selection>> OpenSelection(const HostOptions& options, RunOu
     TraceOutput::NoteTarget(options.traceFile, options.listFiles, &traceFiles);
   auto selection = std::make_unique<Selection>(
       options.reading,
-      std::make_unique<PathClassifier>(std::move(traceFiles), ListOnStandardInput(options)),
-      output, output.Tally());
+      std::make_unique<PathClassifier>(std::move(traceFiles), ListOnStandardInput(options)), output,
+      output.Tally());
   output.Tally().countsMessages =
       options.reading.mbox ||
       std::find(options.files.begin(), options.files.end(), "-") != options.files.end();

@@ -136,8 +136,7 @@ SelectionItem FileItems::CopyWithCrLf(InputFile& reader) {
     copy_.Release();
     return RefusedItem(path, ReadFailure(status));
   }
-  CountHints(scan.BeginsWithEnvelopeLine(), reading_.options, Origin::kFile,
-             &reading_.tally.hints);
+  CountHints(scan.BeginsWithEnvelopeLine(), reading_.options, Origin::kFile, &reading_.tally.hints);
   if (copy_.HasCarriageReturn() || !copy_.HasLineFeed()) {
     copy_.Release();
     return ByItsPath(path, reader.Size());

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 void HintScan::Feed(const char* bytes, size_t size) {
   if (firstLineSeen_) return;
   const size_t room = kFirstLineLookLength - firstLine_.size();

@@ -18,7 +18,8 @@ Streamed<SelectionItem> MailSources::NextItem() {
     // The items of the path before let their last copy go with them.
     current_.reset();
     Streamed<std::unique_ptr<ItemSource>> next = NextFromPaths();
-    if (!next.IsItem()) return next.Failed() ? Done::Not(next.Why()) : Streamed<SelectionItem>::End();
+    if (!next.IsItem())
+      return next.Failed() ? Done::Not(next.Why()) : Streamed<SelectionItem>::End();
     current_ = next.Take();
   }
 }

@@ -13,8 +13,8 @@ FirstLine Source::Look() {
   if (reader_ == nullptr) return FirstLine::kUnread;
   char start[kFirstLineLookLength];
   const ssize_t got = reader_->ReadAtStart(start, sizeof(start));
-  look_ = got < 0 ? FirstLine::kUnread
-                  : FirstLineOf(std::string_view(start, static_cast<size_t>(got)));
+  look_ =
+      got < 0 ? FirstLine::kUnread : FirstLineOf(std::string_view(start, static_cast<size_t>(got)));
   return *look_;
 }
 
@@ -76,7 +76,7 @@ void PathClassifier::ClassifyFile(Source* source) {
   // The kind is looked at before the node is opened: a pipe or a device
   // is never opened, so nothing waits on it.
   source->openStatus_ = InputFile::OpenFile(source->path_, &source->reader_);
-  source->kind_ = source->openStatus_ == B_OK                 ? Source::Kind::kFile
+  source->kind_ = source->openStatus_ == B_OK               ? Source::Kind::kFile
                   : source->openStatus_ == B_IS_A_DIRECTORY ? Source::Kind::kFolder
-                                                              : Source::Kind::kNotOpened;
+                                                            : Source::Kind::kNotOpened;
 }

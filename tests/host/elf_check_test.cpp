@@ -163,7 +163,9 @@ TEST_F(ElfCheckTest, SegmentsOutOfPlaceAreRefusedBeforeLoading) {
     std::string problem;  // words the reason holds
   } cases[] = {
       {"the first segment a GiB long in memory, over the next ones",
-       [](std::string* b) { PutInLoaded(b, 0, offsetof(Elf64_Phdr, p_memsz), Elf64_Xword{1} << 30); },
+       [](std::string* b) {
+         PutInLoaded(b, 0, offsetof(Elf64_Phdr, p_memsz), Elf64_Xword{1} << 30);
+       },
        "out of order or overlapping the one before it"},
       {"two segments in the other order",
        [](std::string* b) {
@@ -206,7 +208,9 @@ TEST_F(ElfCheckTest, SegmentsOutOfPlaceAreRefusedBeforeLoading) {
        [](std::string* b) { PutInLoaded(b, 1, offsetof(Elf64_Phdr, p_align), Elf64_Xword{3}); },
        "has a segment aligned to 0x3, which is no power of two"},
       {"a segment aligned to a page and a byte",
-       [](std::string* b) { PutInLoaded(b, 0, offsetof(Elf64_Phdr, p_align), Elf64_Xword{0x1001}); },
+       [](std::string* b) {
+         PutInLoaded(b, 0, offsetof(Elf64_Phdr, p_align), Elf64_Xword{0x1001});
+       },
        "aligned to 0x1001, which is no power of two"},
       {"a note aligned to 6 bytes",
        [](std::string* b) {
@@ -267,8 +271,15 @@ TEST_F(ElfCheckTest, NoMutantOfTheSegmentHeadersThatPassesCrashesTheLoader) {
   const size_t fields[] = {offsetof(Elf64_Phdr, p_offset), offsetof(Elf64_Phdr, p_vaddr),
                            offsetof(Elf64_Phdr, p_filesz), offsetof(Elf64_Phdr, p_memsz),
                            offsetof(Elf64_Phdr, p_align)};
-  const Elf64_Xword values[] = {0, 1, 3, 0x10, 0x1001, Elf64_Xword{1} << 30, Elf64_Xword{1} << 40,
-                                Elf64_Xword{1} << 47, ~Elf64_Xword{0} - 0xfff};
+  const Elf64_Xword values[] = {0,
+                                1,
+                                3,
+                                0x10,
+                                0x1001,
+                                Elf64_Xword{1} << 30,
+                                Elf64_Xword{1} << 40,
+                                Elf64_Xword{1} << 47,
+                                ~Elf64_Xword{0} - 0xfff};
   int passed = 0;
   for (const size_t header : ProgramHeaders(built)) {
     for (const size_t field : fields) {

@@ -372,7 +372,7 @@ TEST_F(HostTest, TheDesktopModeImportsOnlyMailNamedOrInAFolder) {
       {"d-picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
        "not a mail message: its first line is neither a header line nor a \"From \" line"},
       {"e-empty", "", "not a mail message: empty"},
-      {"f-program", std::string("\x7f" "ELF\2\1\1\0", 8) + "From: x\n",
+      {"f-program", std::string("\177ELF\2\1\1\0", 8) + "From: x\n",
        "not a mail message: its first line is neither a header line nor a \"From \" line"},
   };
   ASSERT_EQ(::mkdir(PathOf("folder").c_str(), 0755), 0);
@@ -389,15 +389,13 @@ TEST_F(HostTest, TheDesktopModeImportsOnlyMailNamedOrInAFolder) {
     const ProgramResult run =
         Run(arguments, "", {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + PathOf("no-bus"), "DISPLAY="});
     EXPECT_EQ(run.status, 3) << where << ": " << run.err;
-    std::string expected =
-        "inbox-import: 2 of 6 converted into " + Boot() + "/home/mail/in\n";
+    std::string expected = "inbox-import: 2 of 6 converted into " + Boot() + "/home/mail/in\n";
     for (const auto& file : files)
       if (file.reason != nullptr)
         expected += "inbox-import: " + where + file.name + ": " + file.reason + "\n";
     EXPECT_EQ(run.err, expected) << where;
   }
-  EXPECT_EQ(InboxNames(),
-            (std::vector<std::string>{"Ann _0", "Ann _1", "Bob _0", "Bob _1"}));
+  EXPECT_EQ(InboxNames(), (std::vector<std::string>{"Ann _0", "Ann _1", "Bob _0", "Bob _1"}));
 
   // Standard input too.
   const ProgramResult piped =

@@ -186,7 +186,7 @@ TEST_F(SelectionWalkTest, EachItemsOutcomeGoesToTheReportAndItsBytesToTheProgres
   EXPECT_EQ(host.output.Report().Total(), 4);
   EXPECT_EQ(host.walk->Done(), 4);
   EXPECT_EQ(host.walk->Bytes(), static_cast<int64_t>(MessageFromSender("First").size() +
-                                                    MessageFromSender("Last").size()));
+                                                     MessageFromSender("Last").size()));
   std::string printed;
   ASSERT_NO_FATAL_FAILURE(PrintReport(host.output.Report(), &printed));
   EXPECT_EQ(printed, "inbox-import: 2 of 4 converted into " + Inbox() +

@@ -59,8 +59,8 @@ class MailSourcesTest : public TempFolderTest {
       struct stat st;
       const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
       made.push_back({item.label, regular ? ReadFile(path) : "",
-                      path.rfind("/proc/self/fd/", 0) == 0, item.size,
-                      item.sourceRead, item.sourceSize, item.messageNumber});
+                      path.rfind("/proc/self/fd/", 0) == 0, item.size, item.sourceRead,
+                      item.sourceSize, item.messageNumber});
     }
     EXPECT_FALSE(next.Failed()) << next.Why();
     hints_ = tally.hints;
@@ -250,9 +250,8 @@ TEST_F(MailSourcesTest, TheDesktopFormsTakeOnlyMailNamedOrFound) {
   options.recursive = options.crlf = options.mboxByFirstLine = options.onlyMail = true;
   const std::vector<Made> made = Produce(
       {mail, box, notes, empty, PathOf("folder"), PathOf("pipe"), PathOf("missing")}, options);
-  EXPECT_EQ(Labels(made),
-            (std::vector<std::string>{mail, box + ", message 1", box + ", message 2", foundMail,
-                                      PathOf("pipe"), PathOf("missing")}));
+  EXPECT_EQ(Labels(made), (std::vector<std::string>{mail, box + ", message 1", box + ", message 2",
+                                                    foundMail, PathOf("pipe"), PathOf("missing")}));
   EXPECT_EQ(made[0].text, "From: A\r\n\r\nx\r\n");
   EXPECT_TRUE(made[0].copy);
   EXPECT_FALSE(made[4].copy) << "a pipe is handed by its path, for the add-on to name it";
