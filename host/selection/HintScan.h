@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The scan of a file handed to the add-on as it is: what it looks like,
-// for the hints at the end of a run and for telling mail from other files.
+// The scan of a source as the host copies it for the add-on (a file given
+// CR LF line ends, standard input): its first line, for the hints at the
+// end of a run and for telling mail from other files, seen as the bytes
+// stream past. A file handed by its path is looked at instead
+// (Source::Look); both answer through MailFirstLine.
 #ifndef HOST_SELECTION_HINT_SCAN_H
 #define HOST_SELECTION_HINT_SCAN_H
 
