@@ -143,27 +143,49 @@ Done SegmentFitProblem(const ProgramHeader& segment, uint64_t fileSize) {
   return Done();
 }
 
-// Done when the loaded segment `segment`, coming after one that ends at
-// `*end` in memory (0 for the first), has a place of its own: after the one
-// before, no smaller in memory than in the file, and within the address
-// space. Sets `*end` to where it ends. The loader maps each segment over
-// the span it reserved for the image: one out of order, overlapping or
-// larger than it can be, would be mapped over another (or crash the
-// loader) rather than refused.
-Done LoadedPlaceProblem(const ProgramHeader& segment, uint64_t* end) {
+// Where the loaded segments before the one in hand end: in memory, and
+// in the file.
+struct LoadedEnds {
+  uint64_t memory = 0;
+  uint64_t file = 0;
+};
+
+// Done when the loaded segment `segment`, coming after those that end at
+// `*ends` (0 for the first), has a place of its own: after the one before,
+// in memory and in the file, no smaller in memory than in the file, within
+// the address space, and, if it holds code, taken whole from the file.
+// Moves `*ends` to where it ends. The loader maps each segment over the
+// span it reserved for the image: one out of order, overlapping or larger
+// than it can be would be mapped over another (or crash the loader)
+// rather than refused, and code made of zeroes would crash the host.
+Done LoadedPlaceProblem(const ProgramHeader& segment, LoadedEnds* ends) {
   const std::string at = Hex(segment.p_vaddr);
   if (segment.p_memsz < segment.p_filesz)
     return Done::Not("has a segment at " + at + " smaller in memory (" +
                      GroupedNumber(static_cast<int64_t>(segment.p_memsz)) +
                      " bytes) than in the file (" +
                      GroupedNumber(static_cast<int64_t>(segment.p_filesz)) + " bytes)");
-  if (segment.p_vaddr < *end)
+  if (segment.p_vaddr < ends->memory || (segment.p_filesz > 0 && segment.p_offset < ends->file))
     return Done::Not("has a segment at " + at + " out of order or overlapping the one before it");
   if (segment.p_vaddr >= kAddressSpaceEnd || segment.p_memsz > kAddressSpaceEnd - segment.p_vaddr)
     return Done::Not("has a segment at " + at + " that reaches beyond the address space (" +
                      Hex(segment.p_memsz) + " bytes in memory)");
-  *end = segment.p_vaddr + segment.p_memsz;
+  if ((segment.p_flags & PF_X) != 0 && segment.p_memsz != segment.p_filesz)
+    return Done::Not("has a segment of code at " + at + " that the file does not hold whole");
+  ends->memory = segment.p_vaddr + segment.p_memsz;
+  if (segment.p_filesz > 0) ends->file = segment.p_offset + segment.p_filesz;
   return Done();
+}
+
+// Whether the part of memory that `segment` names lies within a loaded
+// segment.
+bool WithinLoaded(const ProgramHeader& segment, const std::vector<ProgramHeader>& segments) {
+  for (const ProgramHeader& load : segments)
+    if (load.p_type == PT_LOAD && segment.p_vaddr >= load.p_vaddr &&
+        segment.p_memsz <= load.p_memsz &&
+        segment.p_vaddr - load.p_vaddr <= load.p_memsz - segment.p_memsz)
+      return true;
+  return false;
 }
 
 // Done when the dynamic section, which the loader reads as soon as the
@@ -182,6 +204,11 @@ Done DynamicPlaceProblem(const std::vector<ProgramHeader>& segments) {
                 dynamic.p_vaddr - load.p_vaddr <= load.p_filesz - dynamic.p_filesz;
     if (!loaded) return Done::Not("has its dynamic section outside what its segments load");
   }
+  // The part the loader makes read-only once relocated: beyond the
+  // segments, it would take writable data, or other mappings, with it.
+  for (const ProgramHeader& relro : segments)
+    if (relro.p_type == PT_GNU_RELRO && !WithinLoaded(relro, segments))
+      return Done::Not("has its read-only part after relocation outside what its segments load");
   return Done();
 }
 
@@ -192,11 +219,11 @@ Done SegmentProblem(int fd, const Header& header, uint64_t fileSize) {
   if (!ReadAt(fd, segments.data(), segments.size() * sizeof(ProgramHeader),
               static_cast<off_t>(header.e_phoff)))
     return Done::Not("cannot be read whole");
-  uint64_t loadedEnd = 0;
+  LoadedEnds ends;
   for (const ProgramHeader& segment : segments) {
     if (Done fits = SegmentFitProblem(segment, fileSize); !fits.Ok()) return fits;
     if (segment.p_type != PT_LOAD) continue;
-    if (Done place = LoadedPlaceProblem(segment, &loadedEnd); !place.Ok()) return place;
+    if (Done place = LoadedPlaceProblem(segment, &ends); !place.Ok()) return place;
   }
   return DynamicPlaceProblem(segments);
 }

@@ -222,6 +222,18 @@ TEST_F(ElfCheckTest, SegmentsOutOfPlaceAreRefusedBeforeLoading) {
          PutInLoaded(b, 1, offsetof(Elf64_Phdr, p_offset), LoadedSegment(*b, 1).p_offset + 8);
        },
        "whose place in the file is not aligned as its address"},
+      {"the code segment's place in the file moved onto the one before",
+       [](std::string* b) { PutInLoaded(b, 1, offsetof(Elf64_Phdr, p_offset), Elf64_Off{0}); },
+       "out of order or overlapping the one before it"},
+      {"code partly zero-filled",
+       [](std::string* b) { PutInLoaded(b, 1, offsetof(Elf64_Phdr, p_filesz), Elf64_Xword{0x10}); },
+       "has a segment of code at 0x"},
+      {"the part made read-only after relocation far beyond the segments",
+       [](std::string* b) {
+         Put(b, ProgramHeaders(*b, PT_GNU_RELRO).at(0) + offsetof(Elf64_Phdr, p_memsz),
+             Elf64_Xword{1} << 30);
+       },
+       "has its read-only part after relocation outside what its segments load"},
       {"the dynamic section moved off its place",
        [](std::string* b) {
          Put(b, ProgramHeaders(*b, PT_DYNAMIC).at(0) + offsetof(Elf64_Phdr, p_vaddr),
@@ -268,6 +280,13 @@ TEST_F(ElfCheckTest, NoMutantOfTheSegmentHeadersThatPassesCrashesTheLoader) {
   GTEST_SKIP() << "the cases are written for an x86-64 image";
 #endif
   const std::string built = ReadFile(ADDON_IMAGE);
+  // Beside a link to the libraries the image needs, as it lies when built
+  // or installed: the loader then goes on to relocate it and run its
+  // constructors, as the host's own loading does.
+  const std::string image = ADDON_IMAGE;
+  const std::string libraries = image.substr(0, image.rfind('/')) + "/../lib";
+  ASSERT_EQ(::mkdir(PathOf("add-ons").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(libraries.c_str(), PathOf("lib").c_str()), 0);
   const size_t fields[] = {offsetof(Elf64_Phdr, p_offset), offsetof(Elf64_Phdr, p_vaddr),
                            offsetof(Elf64_Phdr, p_filesz), offsetof(Elf64_Phdr, p_memsz),
                            offsetof(Elf64_Phdr, p_align)};
@@ -286,10 +305,10 @@ TEST_F(ElfCheckTest, NoMutantOfTheSegmentHeadersThatPassesCrashesTheLoader) {
       for (const Elf64_Xword value : values) {
         std::string bytes = built;
         Put(&bytes, header + field, value);
-        const std::string image = WriteFile("mutant.so", bytes);
-        if (!CheckAddonImageFile(image).Ok()) continue;
+        const std::string mutant = WriteFile("add-ons/mutant.so", bytes);
+        if (!CheckAddonImageFile(mutant).Ok()) continue;
         ++passed;
-        EXPECT_FALSE(LoaderCrashesOn(image))
+        EXPECT_FALSE(LoaderCrashesOn(mutant))
             << "program header at " << header << ", field at " << field << " set to " << value;
       }
     }
