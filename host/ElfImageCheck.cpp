@@ -12,14 +12,15 @@
 #include <cstring>
 #include <vector>
 
+#include "host/ElfLayout.h"
 #include "host/report/NumberText.h"
 #include "platform/FileDescriptor.h"
 
 namespace {
 
 using Header = ElfW(Ehdr);
-using ProgramHeader = ElfW(Phdr);
-using SectionHeader = ElfW(Shdr);
+using ProgramHeader = ElfProgramHeader;
+using SectionHeader = ElfSectionHeader;
 using Symbol = ElfW(Sym);
 
 // The entry the host calls.
@@ -82,13 +83,6 @@ std::string ClassName(unsigned char elfClass) {
   return "unknown-class (" + std::to_string(elfClass) + ")";
 }
 
-// Whether `count` entries of `entrySize` bytes from `offset` lie within a
-// file of `fileSize` bytes, without overflowing.
-bool TableFits(uint64_t offset, uint64_t count, uint64_t entrySize, uint64_t fileSize) {
-  if (offset > fileSize) return false;
-  return count == 0 || entrySize <= (fileSize - offset) / count;
-}
-
 bool ReadAt(int fd, void* buffer, size_t size, off_t offset) {
   return ::pread(fd, buffer, size, offset) == static_cast<ssize_t>(size);
 }
@@ -111,121 +105,12 @@ Done HeaderProblem(const Header& header) {
   return Done();
 }
 
-// The highest address the loaded image may reach: the user part of this
-// machine's address space (47 bits on x86-64; the smallest of the 64-bit
-// machines above), or all of it for a 32-bit one.
-constexpr uint64_t kAddressSpaceEnd = sizeof(void*) == 8 ? uint64_t{1} << 47 : uint64_t{1} << 32;
-
-bool IsPowerOfTwo(uint64_t value) { return value != 0 && (value & (value - 1)) == 0; }
-
-std::string Hex(uint64_t value) {
-  char text[24];
-  snprintf(text, sizeof(text), "%#llx", static_cast<unsigned long long>(value));
-  return text;
-}
-
-// Done when `segment` lies within the file and its alignment is one the
-// loader can map by: 0 or 1 (none), or a power of two that its address and
-// its offset in the file agree on.
-Done SegmentFitProblem(const ProgramHeader& segment, uint64_t fileSize) {
-  if (segment.p_align > 1 && !IsPowerOfTwo(segment.p_align))
-    return Done::Not("has a segment aligned to " + Hex(segment.p_align) +
-                     ", which is no power of two");
-  if (segment.p_type != PT_LOAD && segment.p_type != PT_DYNAMIC) return Done();
-  if (!TableFits(segment.p_offset, 1, segment.p_filesz, fileSize))
-    return Done::Not("is cut short: it has " + GroupedNumber(static_cast<int64_t>(fileSize)) +
-                     " bytes, its segments reach to byte " +
-                     GroupedNumber(static_cast<int64_t>(segment.p_offset + segment.p_filesz)));
-  if (segment.p_type == PT_LOAD && segment.p_align > 1 &&
-      segment.p_vaddr % segment.p_align != segment.p_offset % segment.p_align)
-    return Done::Not("has a segment at " + Hex(segment.p_vaddr) +
-                     " whose place in the file is not aligned as its address");
-  return Done();
-}
-
-// Where the loaded segments before the one in hand end: in memory, and
-// in the file.
-struct LoadedEnds {
-  uint64_t memory = 0;
-  uint64_t file = 0;
-};
-
-// Done when the loaded segment `segment`, coming after those that end at
-// `*ends` (0 for the first), has a place of its own: after the one before,
-// in memory and in the file, no smaller in memory than in the file, within
-// the address space, and, if it holds code, taken whole from the file.
-// Moves `*ends` to where it ends. The loader maps each segment over the
-// span it reserved for the image: one out of order, overlapping or larger
-// than it can be would be mapped over another (or crash the loader)
-// rather than refused, and code made of zeroes would crash the host.
-Done LoadedPlaceProblem(const ProgramHeader& segment, LoadedEnds* ends) {
-  const std::string at = Hex(segment.p_vaddr);
-  if (segment.p_memsz < segment.p_filesz)
-    return Done::Not("has a segment at " + at + " smaller in memory (" +
-                     GroupedNumber(static_cast<int64_t>(segment.p_memsz)) +
-                     " bytes) than in the file (" +
-                     GroupedNumber(static_cast<int64_t>(segment.p_filesz)) + " bytes)");
-  if (segment.p_vaddr < ends->memory || (segment.p_filesz > 0 && segment.p_offset < ends->file))
-    return Done::Not("has a segment at " + at + " out of order or overlapping the one before it");
-  if (segment.p_vaddr >= kAddressSpaceEnd || segment.p_memsz > kAddressSpaceEnd - segment.p_vaddr)
-    return Done::Not("has a segment at " + at + " that reaches beyond the address space (" +
-                     Hex(segment.p_memsz) + " bytes in memory)");
-  if ((segment.p_flags & PF_X) != 0 && segment.p_memsz != segment.p_filesz)
-    return Done::Not("has a segment of code at " + at + " that the file does not hold whole");
-  ends->memory = segment.p_vaddr + segment.p_memsz;
-  if (segment.p_filesz > 0) ends->file = segment.p_offset + segment.p_filesz;
-  return Done();
-}
-
-// Whether the part of memory that `segment` names lies within a loaded
-// segment.
-bool WithinLoaded(const ProgramHeader& segment, const std::vector<ProgramHeader>& segments) {
-  for (const ProgramHeader& load : segments)
-    if (load.p_type == PT_LOAD && segment.p_vaddr >= load.p_vaddr &&
-        segment.p_memsz <= load.p_memsz &&
-        segment.p_vaddr - load.p_vaddr <= load.p_memsz - segment.p_memsz)
-      return true;
-  return false;
-}
-
-// Done when the dynamic section, which the loader reads as soon as the
-// segments are mapped, lies within the part of a loaded segment that comes
-// from the file, at the same place as in the file: elsewhere it would read
-// zeroes, or whatever lies there, as its tables.
-Done DynamicPlaceProblem(const std::vector<ProgramHeader>& segments) {
-  for (const ProgramHeader& dynamic : segments) {
-    if (dynamic.p_type != PT_DYNAMIC) continue;
-    bool loaded = false;
-    for (const ProgramHeader& load : segments)
-      loaded |= load.p_type == PT_LOAD && dynamic.p_vaddr >= load.p_vaddr &&
-                dynamic.p_offset >= load.p_offset &&
-                dynamic.p_vaddr - load.p_vaddr == dynamic.p_offset - load.p_offset &&
-                dynamic.p_filesz <= load.p_filesz &&
-                dynamic.p_vaddr - load.p_vaddr <= load.p_filesz - dynamic.p_filesz;
-    if (!loaded) return Done::Not("has its dynamic section outside what its segments load");
-  }
-  // The part the loader makes read-only once relocated: beyond the
-  // segments, it would take writable data, or other mappings, with it.
-  for (const ProgramHeader& relro : segments)
-    if (relro.p_type == PT_GNU_RELRO && !WithinLoaded(relro, segments))
-      return Done::Not("has its read-only part after relocation outside what its segments load");
-  return Done();
-}
-
-// Done when every segment lies within the file and the loaded ones each
-// have a place of their own, in the order of their addresses.
-Done SegmentProblem(int fd, const Header& header, uint64_t fileSize) {
-  std::vector<ProgramHeader> segments(header.e_phnum);
-  if (!ReadAt(fd, segments.data(), segments.size() * sizeof(ProgramHeader),
-              static_cast<off_t>(header.e_phoff)))
-    return Done::Not("cannot be read whole");
-  LoadedEnds ends;
-  for (const ProgramHeader& segment : segments) {
-    if (Done fits = SegmentFitProblem(segment, fileSize); !fits.Ok()) return fits;
-    if (segment.p_type != PT_LOAD) continue;
-    if (Done place = LoadedPlaceProblem(segment, &ends); !place.Ok()) return place;
-  }
-  return DynamicPlaceProblem(segments);
+// Reads `count` entries of the table at `offset`, which lies within the
+// file, into `*table`: false when it cannot be read whole.
+template <typename Entry>
+bool ReadTable(int fd, uint64_t offset, size_t count, std::vector<Entry>* table) {
+  table->resize(count);
+  return ReadAt(fd, table->data(), count * sizeof(Entry), static_cast<off_t>(offset));
 }
 
 // The type of the entry among the symbols of `table`, a dynamic symbol
@@ -254,15 +139,8 @@ Done EntryTypeProblem(int fd, const SectionHeader& table, const SectionHeader& n
 
 // Done unless the image exports the entry as something other than a
 // function: called, data would crash the host. Looked for in the dynamic
-// symbol tables the section headers name; an image without them is left
-// to the loader.
-Done EntryProblem(int fd, const Header& header, uint64_t fileSize) {
-  if (header.e_shoff == 0 || header.e_shnum == 0 || header.e_shentsize != sizeof(SectionHeader))
-    return Done();
-  std::vector<SectionHeader> sections(header.e_shnum);
-  if (!ReadAt(fd, sections.data(), sections.size() * sizeof(SectionHeader),
-              static_cast<off_t>(header.e_shoff)))
-    return Done::Not("cannot be read whole");
+// symbol tables of `sections`.
+Done EntryProblem(int fd, const std::vector<SectionHeader>& sections, uint64_t fileSize) {
   for (const SectionHeader& table : sections) {
     if (table.sh_type != SHT_DYNSYM || table.sh_entsize != sizeof(Symbol) ||
         table.sh_link >= sections.size())
@@ -274,6 +152,22 @@ Done EntryProblem(int fd, const Header& header, uint64_t fileSize) {
     if (Done entry = EntryTypeProblem(fd, table, names); !entry.Ok()) return entry;
   }
   return Done();
+}
+
+// Done when the segments, and the sections where the image has them (an
+// image without is left to the loader), say one layout; then the entry.
+Done TablesProblem(int fd, const Header& header, uint64_t fileSize) {
+  std::vector<ProgramHeader> segments;
+  if (!ReadTable(fd, header.e_phoff, header.e_phnum, &segments))
+    return Done::Not("cannot be read whole");
+  if (Done layout = SegmentLayoutProblem(segments, fileSize); !layout.Ok()) return layout;
+  if (header.e_shoff == 0 || header.e_shnum == 0 || header.e_shentsize != sizeof(SectionHeader))
+    return Done();
+  std::vector<SectionHeader> sections;
+  if (!ReadTable(fd, header.e_shoff, header.e_shnum, &sections))
+    return Done::Not("cannot be read whole");
+  if (Done layout = SectionLayoutProblem(sections, segments); !layout.Ok()) return layout;
+  return EntryProblem(fd, sections, fileSize);
 }
 
 Done ImageProblem(int fd, const struct stat& st) {
@@ -293,8 +187,7 @@ Done ImageProblem(int fd, const struct stat& st) {
   if (!TableFits(header.e_phoff, header.e_phnum, sizeof(ProgramHeader), size) ||
       (header.e_shoff != 0 && !TableFits(header.e_shoff, header.e_shnum, header.e_shentsize, size)))
     return Done::Not("is cut short: its header tables lie past its end");
-  if (Done segments = SegmentProblem(fd, header, size); !segments.Ok()) return segments;
-  return EntryProblem(fd, header, size);
+  return TablesProblem(fd, header, size);
 }
 
 }  // namespace

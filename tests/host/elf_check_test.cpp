@@ -234,6 +234,24 @@ TEST_F(ElfCheckTest, SegmentsOutOfPlaceAreRefusedBeforeLoading) {
              Elf64_Xword{1} << 30);
        },
        "has its read-only part after relocation outside what its segments load"},
+      {"a loaded segment taken away",
+       [](std::string* b) { PutInLoaded(b, 1, offsetof(Elf64_Phdr, p_type), Elf64_Word{PT_NULL}); },
+       "has a section at 0x"},
+      {"code that may not be run",
+       [](std::string* b) { PutInLoaded(b, 1, offsetof(Elf64_Phdr, p_flags), Elf64_Word{PF_R}); },
+       "in a segment that may not be read, written or run as it needs"},
+      {"data that may not be written",
+       [](std::string* b) {
+         const size_t last = ProgramHeaders(*b, PT_LOAD).size() - 1;
+         PutInLoaded(b, last, offsetof(Elf64_Phdr, p_flags), Elf64_Word{PF_R});
+       },
+       "in a segment that may not be read, written or run as it needs"},
+      {"a second dynamic section",
+       [](std::string* b) {
+         Put(b, ProgramHeaders(*b, PT_NOTE).at(0) + offsetof(Elf64_Phdr, p_type),
+             Elf64_Word{PT_DYNAMIC});
+       },
+       "has its dynamic section outside what its segments load"},
       {"the dynamic section moved off its place",
        [](std::string* b) {
          Put(b, ProgramHeaders(*b, PT_DYNAMIC).at(0) + offsetof(Elf64_Phdr, p_vaddr),
@@ -287,9 +305,11 @@ TEST_F(ElfCheckTest, NoMutantOfTheSegmentHeadersThatPassesCrashesTheLoader) {
   const std::string libraries = image.substr(0, image.rfind('/')) + "/../lib";
   ASSERT_EQ(::mkdir(PathOf("add-ons").c_str(), 0755), 0);
   ASSERT_EQ(::symlink(libraries.c_str(), PathOf("lib").c_str()), 0);
-  const size_t fields[] = {offsetof(Elf64_Phdr, p_offset), offsetof(Elf64_Phdr, p_vaddr),
-                           offsetof(Elf64_Phdr, p_filesz), offsetof(Elf64_Phdr, p_memsz),
-                           offsetof(Elf64_Phdr, p_align)};
+  // Each 64-bit field set to values a mutant would hold, absolute and near
+  // its own; the type and the rights set to those of other segments.
+  const size_t wide[] = {offsetof(Elf64_Phdr, p_offset), offsetof(Elf64_Phdr, p_vaddr),
+                         offsetof(Elf64_Phdr, p_filesz), offsetof(Elf64_Phdr, p_memsz),
+                         offsetof(Elf64_Phdr, p_align)};
   const Elf64_Xword values[] = {0,
                                 1,
                                 3,
@@ -299,18 +319,38 @@ TEST_F(ElfCheckTest, NoMutantOfTheSegmentHeadersThatPassesCrashesTheLoader) {
                                 Elf64_Xword{1} << 40,
                                 Elf64_Xword{1} << 47,
                                 ~Elf64_Xword{0} - 0xfff};
+  const Elf64_Word types[] = {PT_NULL, PT_LOAD, PT_DYNAMIC, PT_NOTE, PT_GNU_RELRO};
+  const Elf64_Word rights[] = {0, PF_R, PF_R | PF_W, PF_R | PF_X};
   int passed = 0;
+  const auto tryMutant = [&](const std::string& bytes, const std::string& what) {
+    const std::string mutant = WriteFile("add-ons/mutant.so", bytes);
+    if (!CheckAddonImageFile(mutant).Ok()) return;
+    ++passed;
+    EXPECT_FALSE(LoaderCrashesOn(mutant)) << what;
+  };
   for (const size_t header : ProgramHeaders(built)) {
-    for (const size_t field : fields) {
-      for (const Elf64_Xword value : values) {
+    const std::string where = "program header at " + std::to_string(header);
+    for (const size_t field : wide) {
+      Elf64_Xword own;
+      std::memcpy(&own, built.data() + header + field, sizeof(own));
+      std::vector<Elf64_Xword> tried(std::begin(values), std::end(values));
+      tried.insert(tried.end(), {own + 0x10, own + 0x1000, own - 0x1000});
+      for (const Elf64_Xword value : tried) {
         std::string bytes = built;
         Put(&bytes, header + field, value);
-        const std::string mutant = WriteFile("add-ons/mutant.so", bytes);
-        if (!CheckAddonImageFile(mutant).Ok()) continue;
-        ++passed;
-        EXPECT_FALSE(LoaderCrashesOn(mutant))
-            << "program header at " << header << ", field at " << field << " set to " << value;
+        tryMutant(bytes, where + ", field at " + std::to_string(field) + " set to " +
+                             std::to_string(value));
       }
+    }
+    for (const Elf64_Word type : types) {
+      std::string bytes = built;
+      Put(&bytes, header + offsetof(Elf64_Phdr, p_type), type);
+      tryMutant(bytes, where + ", type set to " + std::to_string(type));
+    }
+    for (const Elf64_Word right : rights) {
+      std::string bytes = built;
+      Put(&bytes, header + offsetof(Elf64_Phdr, p_flags), right);
+      tryMutant(bytes, where + ", rights set to " + std::to_string(right));
     }
   }
   EXPECT_GT(passed, 0) << "some harmless mutants pass (a field the loader does not read)";
