@@ -11,7 +11,6 @@
 #include "File.h"
 #include "Message.h"
 #include "Node.h"
-#include "TakenNames.h"
 
 MailConverter::MailConverter() { printf("Started\n"); }
 
@@ -19,9 +18,9 @@ MailConverter::~MailConverter() { printf("Finished\n"); }
 
 void MailConverter::RefsReceived(const BMessage* message) {
   if (message == nullptr) return;
-  // What the walk learns of taken inbox names serves every conversion of
-  // it, and goes with it.
-  TakenNames takenNames;
+  // What a walk learns of taken inbox names serves every conversion of it,
+  // and goes with it.
+  takenNames_.Forget();
   entry_ref ref;
   BEntry entry;
   for (int32 index = 0; message->FindRef("refs", index, &ref) == B_OK; ++index) {

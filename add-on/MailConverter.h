@@ -9,6 +9,7 @@
 #include "MailFields.h"
 #include "String.h"
 #include "SupportDefs.h"
+#include "TakenNames.h"
 
 class BDirectory;
 class BEntry;
@@ -77,6 +78,10 @@ class MailConverter {
   // that name meanwhile the next free one, `fields.when` and "MAIL:when"
   // counting on with it. False when it could be given no name.
   bool PublishInboxFile(MailFields& fields, BDirectory& inbox, BEntry& entry, BFile& file);
+
+ private:
+  // What the walk learns of taken inbox names, for every conversion of it.
+  TakenNames takenNames_;
 };
 
 #endif  // ADDON_MAIL_CONVERTER_H

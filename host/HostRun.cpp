@@ -3,9 +3,9 @@
 
 #include <unistd.h>
 
-#include "Delivery.h"
 #include "DisplayText.h"
 #include "ExitStatus.h"
+#include "InputFile.h"
 #include "Message.h"
 #include "OutcomeRecorder.h"
 #include "RunReport.h"
@@ -37,9 +37,14 @@ void RunAddon(const AddonImage& image, SelectionWalk& walk, OutcomeRecorder& rec
   // The folder of the file manager's window: the add-on pays it no heed.
   const entry_ref window(".");
   SetRunWatcher(&recorder);
+  // A slow standard input lets the messages waiting for it be told first.
+  InputFile::SetBeforeWaiting(
+      [](int fd, void* context) { static_cast<SelectionWalk*>(context)->BeforeSourceWaits(fd); },
+      &walk);
   image.ProcessRefs()(window, &message, nullptr);
-  SetRunWatcher(nullptr);
   walk.Finish();
+  InputFile::SetBeforeWaiting(nullptr, nullptr);
+  SetRunWatcher(nullptr);
 }
 
 }  // namespace
@@ -62,16 +67,10 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
   trace.Finish();
   walk.Finish();  // a failure of the trace's last lines is said too
 
-  // With --sync the names of the messages are on the disk too before the
-  // run reports them converted.
-  const status_t synced = SyncDeliveredFolders();
-
   console.FinishProgress(walk.Done(), walk.Bytes());
   if (reading.countsMessages) report.CountMessages();
   std::string runError;
-  if (synced != B_OK)
-    runError = std::string("cannot flush the inbox to the disk: ") + StatusText(synced);
-  else if (!selection.Reading().Ok())
+  if (!selection.Reading().Ok())
     runError =
         ShownText(selection.Reading().Why()) + "; the rest of the selection was not converted";
   if (desktop != nullptr) {

@@ -1,7 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "SelectionWalk.h"
 
+#include <poll.h>
+
+#include <chrono>
+#include <optional>
+
+#include "Delivery.h"
 #include "DisplayText.h"
+#include "GroupCommit.h"
 
 SelectionWalk::SelectionWalk(Selection& selection, OutcomeRecorder& recorder, RunReport& report,
                              Console& console, TraceOutput& trace)
@@ -21,6 +28,8 @@ status_t SelectionWalk::Item(int32 index, entry_ref* ref) {
   SayTraceFailure();
   if (!NextToHand()) {
     ended_ = true;
+    // The last batch, while the add-on still walks.
+    CommitIfDue(true);
     console_.Progress().SetShare(std::nullopt);
     console_.Progress().SetTotal(done_);
     return B_BAD_INDEX;
@@ -35,22 +44,60 @@ status_t SelectionWalk::Item(int32 index, entry_ref* ref) {
 
 void SelectionWalk::Finish() {
   CloseItem();
+  CommitIfDue(true);
   SayTraceFailure();
+}
+
+void SelectionWalk::BeforeSourceWaits(int fd) {
+  const int wait = MillisecondsUntilDue(Waiting(), std::chrono::steady_clock::now());
+  if (wait < 0) return;
+  struct pollfd input = {fd, POLLIN, 0};
+  // Nothing came within the batch's time: its messages are told now.
+  if (::poll(&input, 1, wait) == 0) CommitIfDue(true);
 }
 
 void SelectionWalk::CloseItem() {
   if (!open_) return;
   open_ = false;
-  const ItemOutcome outcome = recorder_.EndItem();
-  if (outcome.converted)
-    report_.Converted();
-  else
-    report_.NotConverted(current_.label, FailureInWords(outcome.failure));
-  ++done_;
+  ClosedItem item;
+  item.label = current_.label;
+  item.outcome = recorder_.EndItem();
   // A part of a file knows its size; a whole file is as large as the
   // storage classes found it when the add-on opened it.
-  const int64_t size = current_.size >= 0 ? current_.size : outcome.sourceBytes;
-  if (size > 0) bytes_ += size;
+  item.size = current_.size >= 0 ? current_.size : item.outcome.sourceBytes;
+  closed_.push_back(std::move(item));
+  CommitIfDue(false);
+}
+
+void SelectionWalk::CommitIfDue(bool always) {
+  if (always || BatchIsDue(Waiting(), std::chrono::steady_clock::now()))
+    // Each message of the batch hears its own outcome; the status is theirs.
+    (void)CommitDeliveries();
+  TellSettled();
+}
+
+void SelectionWalk::TellSettled() {
+  const int64_t doneBefore = done_;
+  while (!closed_.empty()) {
+    ClosedItem& item = closed_.front();
+    if (item.outcome.waitingTicket != 0) {
+      std::optional<ItemOutcome> delivered = recorder_.TakeDelivered(item.outcome.waitingTicket);
+      if (!delivered) break;
+      item.outcome.converted = delivered->converted;
+      item.outcome.failure = delivered->failure;
+      item.outcome.waitingTicket = 0;
+    }
+    if (!item.refusal.empty())
+      report_.NotConverted(item.label, item.refusal);
+    else if (item.outcome.converted)
+      report_.Converted();
+    else
+      report_.NotConverted(item.label, FailureInWords(item.outcome.failure));
+    ++done_;
+    if (item.size > 0) bytes_ += item.size;
+    closed_.pop_front();
+  }
+  if (done_ != doneBefore) console_.Progress().Update(done_, bytes_);
 }
 
 bool SelectionWalk::NextToHand() {
@@ -63,8 +110,11 @@ bool SelectionWalk::NextToHand() {
     if (current_.refusal.empty()) return true;
     // Refused by the host itself: never handed to the add-on, and a
     // failure of the run like any other.
-    report_.NotConverted(current_.label, current_.refusal);
-    ++done_;
+    ClosedItem item;
+    item.label = current_.label;
+    item.refusal = current_.refusal;
+    closed_.push_back(std::move(item));
+    TellSettled();
   }
   return false;
 }

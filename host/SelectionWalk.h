@@ -5,10 +5,17 @@
 // to the console's progress line), makes the next one, and tells the recorder that
 // what it hears from now on belongs to that one. Items the host refused
 // itself go to the report as they come, without reaching the add-on.
+//
+// A message whose inbox file waits to be flushed and named with others
+// (Delivery.h) is told only once its batch is committed; the walk commits
+// a batch when it is due (GroupCommit.h) and at the end. Outcomes reach
+// the report and the progress line in the order of the selection, so the
+// items after a waiting one wait with it.
 #ifndef HOST_SELECTION_WALK_H
 #define HOST_SELECTION_WALK_H
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "Console.h"
@@ -29,14 +36,30 @@ class SelectionWalk {
   // order, which a walk that streams cannot serve).
   status_t Item(int32 index, entry_ref* ref);
   // Closes the item the add-on was last given, should it not have asked
-  // past it.
+  // past it, and commits what waits.
   void Finish();
+  // Before standard input, open as `fd`, is waited for: the batch waiting
+  // is committed once it is due for its time, should the input not come
+  // sooner.
+  void BeforeSourceWaits(int fd);
 
   int64_t Done() const { return done_; }
   int64_t Bytes() const { return bytes_; }
 
  private:
+  // An item whose outcome is heard, or waits for its batch's.
+  struct ClosedItem {
+    std::string label;
+    std::string refusal;  // refused by the host itself
+    ItemOutcome outcome;
+    int64_t size = -1;
+  };
+
   void CloseItem();
+  // Commits the batch when it is due (or `always`), then tells what is settled.
+  void CommitIfDue(bool always);
+  // Tells the report and the progress line the outcomes settled, in order.
+  void TellSettled();
   // Makes the next item the add-on is to be handed into `current_`,
   // reporting the refused ones on the way; false at the end.
   [[nodiscard]] bool NextToHand();
@@ -52,6 +75,7 @@ class SelectionWalk {
   int32 currentIndex_ = -1;
   bool open_ = false;   // the add-on has `current_` in hand
   bool ended_ = false;  // the selection has no more items
+  std::deque<ClosedItem> closed_;
   int64_t done_ = 0;
   int64_t bytes_ = 0;
 };

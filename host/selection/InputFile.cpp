@@ -17,6 +17,10 @@ namespace {
 // pass for it.
 const bool kStandardInputOpenAtStart = ::fcntl(STDIN_FILENO, F_GETFD) >= 0;
 
+// The run's call before a slow source is waited for; one run at a time.
+InputFile::BeforeWaiting gBeforeWaiting = nullptr;
+void* gBeforeWaitingContext = nullptr;
+
 }  // namespace
 
 status_t InputFile::OpenFile(const std::string& path, std::unique_ptr<InputFile>* reader) {
@@ -46,4 +50,12 @@ status_t InputFile::OpenStandardInput(std::unique_ptr<InputFile>* reader) {
 
 // Standard input may come set not to wait; waiting is what a reader of a
 // pipe does.
-ssize_t InputFile::Read(char* buffer, size_t size) { return ReadSome(fd_, buffer, size); }
+ssize_t InputFile::Read(char* buffer, size_t size) {
+  if (size_ < 0 && gBeforeWaiting != nullptr) gBeforeWaiting(fd_, gBeforeWaitingContext);
+  return ReadSome(fd_, buffer, size);
+}
+
+void InputFile::SetBeforeWaiting(BeforeWaiting call, void* context) {
+  gBeforeWaiting = call;
+  gBeforeWaitingContext = context;
+}

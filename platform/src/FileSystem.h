@@ -69,6 +69,12 @@ class FileSystem {
   // Flushes the node's contents and metadata (for a folder, its entries)
   // to the device.
   [[nodiscard]] virtual status_t Sync(int fd) = 0;
+  // Flushes every node of `fds` as Sync does, the flushes issued at once,
+  // so that the file system can make them durable together (one journal
+  // commit for them all) rather than one after another. Every one is
+  // attempted; B_OK when all are flushed, otherwise the failure of the
+  // first in the list that failed.
+  [[nodiscard]] virtual status_t SyncAll(const std::vector<int>& fds) = 0;
   // Takes the exclusive advisory lock (flock) of the open node, without
   // waiting: B_WOULD_BLOCK while another holds it. It goes with the
   // descriptor.

@@ -8,15 +8,22 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "FileSystem.h"
 #include "FullTransfer.h"
 
 namespace {
+
+// The most flushes SyncAll keeps waiting at once.
+constexpr size_t kSyncThreads = 16;
 
 [[nodiscard]] status_t Result(int callResult) { return callResult == 0 ? B_OK : LastErrorStatus(); }
 
@@ -115,6 +122,26 @@ class PosixFileSystem final : public FileSystem {
   }
 
   status_t Sync(int fd) override { return Result(::fsync(fd)); }
+
+  status_t SyncAll(const std::vector<int>& fds) override {
+    if (fds.size() == 1) return Sync(fds.front());
+    // Each flush waits for the device; flushes waiting at the same time
+    // are committed together, so each gets a thread of its own, up to a
+    // bound that keeps the number of threads small.
+    std::vector<status_t> results(fds.size(), B_OK);
+    std::atomic<size_t> next{0};
+    const auto flushSome = [&] {
+      for (size_t i; (i = next.fetch_add(1)) < fds.size();) results[i] = Sync(fds[i]);
+    };
+    std::vector<std::thread> helpers;
+    const size_t threads = std::min(fds.size(), kSyncThreads);
+    for (size_t i = 1; i < threads; ++i) helpers.emplace_back(flushSome);
+    flushSome();
+    for (std::thread& helper : helpers) helper.join();
+    for (const status_t result : results)
+      if (result != B_OK) return result;
+    return B_OK;
+  }
 
   status_t Lock(int fd) override {
     for (;;) {

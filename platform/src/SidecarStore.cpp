@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "DeliveredFolders.h"
 #include "Delivery.h"
 #include "FileSystem.h"
 #include "SameNode.h"
@@ -228,12 +227,10 @@ status_t SidecarStore::Claim(const std::string& name) {
     if (status == StatusFromErrno(EINVAL))
       status = MoveFolderWithoutReplacing(root_.Get(), heldName_, name);
     if (status == B_OK) {
+      // Under sync delivery the root, with the folder's new name, is
+      // flushed with the file before it gets the name (CollectFlushes).
       heldName_ = name;
-      if (!SyncDelivery()) return B_OK;
-      // The folder's new name, and the root's own entry, last before the
-      // file's name.
-      status = fileSystem.Sync(root_.Get());
-      return status == B_OK ? SyncFolder(place_.FolderFd()) : status;
+      return B_OK;
     }
     if (status != B_FILE_EXISTS) return status;
     // Whatever cannot be cleared from the place makes the name one this
@@ -256,8 +253,10 @@ void SidecarStore::Named() {
   heldName_.clear();
 }
 
-status_t SidecarStore::SyncValues() {
-  return held_.IsOpen() ? CurrentFileSystem().Sync(held_.Get()) : B_OK;
+void SidecarStore::CollectFlushes(std::vector<int>* fds) const {
+  if (!held_.IsOpen()) return;
+  fds->push_back(held_.Get());
+  fds->push_back(root_.Get());
 }
 
 status_t SidecarStore::DropHeldFolder() {

@@ -68,8 +68,11 @@ class SidecarStore {
   [[nodiscard]] status_t Claim(const std::string& name);
   // The file got the name last claimed: this is its sidecar now.
   void Named();
-  // Flushes the values of a file without a name to the device.
-  [[nodiscard]] status_t SyncValues();
+  // Appends the descriptors to flush before a file without a name gets
+  // the name it claimed: its own folder and the sidecar root that holds
+  // it (the values themselves are flushed as they are written under sync
+  // delivery). Nothing when it keeps no values.
+  void CollectFlushes(std::vector<int>* fds) const;
 
  private:
   // The identity the folder is marked with; "" when it cannot be had.

@@ -161,6 +161,22 @@ status_t FaultyFileSystem::Sync(int fd) {
   return fault != B_OK ? fault : next_->Sync(fd);
 }
 
+status_t FaultyFileSystem::SyncAll(const std::vector<int>& fds) {
+  // Each flush is a call of its own, as a fault set on one node fails
+  // that one alone; the rest are passed on together.
+  status_t first = B_OK;
+  std::vector<int> passed;
+  for (const int fd : fds) {
+    const status_t fault = TakeOnNode(Call::kSync, fd);
+    if (fault == B_OK)
+      passed.push_back(fd);
+    else if (first == B_OK)
+      first = fault;
+  }
+  const status_t status = passed.empty() ? B_OK : next_->SyncAll(passed);
+  return first != B_OK ? first : status;
+}
+
 status_t FaultyFileSystem::Lock(int fd) {
   const status_t fault = TakeOnNode(Call::kLock, fd);
   return fault != B_OK ? fault : next_->Lock(fd);
