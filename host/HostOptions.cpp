@@ -179,9 +179,11 @@ Options:
                      the inbox as soon as it is whole, and the system writes
                      it out in its own time, so a power cut or a crash soon
                      after the run can leave messages with an empty text.
-                     For scratch inboxes and tmpfs. Without it (or with
-                     --sync, the default) messages are flushed in batches
-                     before they appear and before the run counts them.
+                     For scratch inboxes and tmpfs.
+  --sync             the default: the messages are flushed to the disk in
+                     batches, each with its attributes, before they appear
+                     in the inbox, and the inbox after, before the run
+                     counts them converted; a power cut loses none of them.
   -q, --quiet        write no trace.
   --trace FILE       write the trace to FILE instead of standard output.
   --progress         draw the progress line on standard error even when it

@@ -5,12 +5,12 @@
 
 #include "DisplayText.h"
 #include "ExitStatus.h"
-#include "InputFile.h"
 #include "Message.h"
 #include "OutcomeRecorder.h"
 #include "RunReport.h"
 #include "RunWatcher.h"
 #include "SelectionWalk.h"
+#include "SlowSource.h"
 
 namespace {
 
@@ -37,13 +37,11 @@ void RunAddon(const AddonImage& image, SelectionWalk& walk, OutcomeRecorder& rec
   // The folder of the file manager's window: the add-on pays it no heed.
   const entry_ref window(".");
   SetRunWatcher(&recorder);
-  // A slow standard input lets the messages waiting for it be told first.
-  InputFile::SetBeforeWaiting(
-      [](int fd, void* context) { static_cast<SelectionWalk*>(context)->BeforeSourceWaits(fd); },
-      &walk);
+  // A slow source lets the messages waiting before it be told first.
+  SetSourceWaiting(&walk);
   image.ProcessRefs()(window, &message, nullptr);
   walk.Finish();
-  InputFile::SetBeforeWaiting(nullptr, nullptr);
+  SetSourceWaiting(nullptr);
   SetRunWatcher(nullptr);
 }
 

@@ -48,7 +48,7 @@ void SelectionWalk::Finish() {
   SayTraceFailure();
 }
 
-void SelectionWalk::BeforeSourceWaits(int fd) {
+void SelectionWalk::BeforeWaitingOn(int fd) {
   const int wait = MillisecondsUntilDue(Waiting(), std::chrono::steady_clock::now());
   if (wait < 0) return;
   struct pollfd input = {fd, POLLIN, 0};

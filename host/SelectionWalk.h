@@ -23,10 +23,11 @@
 #include "OutcomeRecorder.h"
 #include "RunReport.h"
 #include "Selection.h"
+#include "SlowSource.h"
 #include "SupportDefs.h"
 #include "TraceOutput.h"
 
-class SelectionWalk {
+class SelectionWalk : public SourceWaiting {
  public:
   SelectionWalk(Selection& selection, OutcomeRecorder& recorder, RunReport& report,
                 Console& console, TraceOutput& trace);
@@ -38,10 +39,10 @@ class SelectionWalk {
   // Closes the item the add-on was last given, should it not have asked
   // past it, and commits what waits.
   void Finish();
-  // Before standard input, open as `fd`, is waited for: the batch waiting
-  // is committed once it is due for its time, should the input not come
-  // sooner.
-  void BeforeSourceWaits(int fd);
+  // Before a slow source, open as `fd`, is waited for: the batch waiting
+  // is committed once it is due for its time, should the source send
+  // nothing sooner.
+  void BeforeWaitingOn(int fd) override;
 
   int64_t Done() const { return done_; }
   int64_t Bytes() const { return bytes_; }

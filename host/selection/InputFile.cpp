@@ -9,6 +9,7 @@
 
 #include "FullTransfer.h"
 #include "NodeOpen.h"
+#include "SlowSource.h"
 
 namespace {
 
@@ -16,11 +17,6 @@ namespace {
 // closed, any file the program opens may take its number, and would then
 // pass for it.
 const bool kStandardInputOpenAtStart = ::fcntl(STDIN_FILENO, F_GETFD) >= 0;
-
-// The run's call before a slow source is waited for; one run at a time.
-InputFile::BeforeWaiting gBeforeWaiting = nullptr;
-void* gBeforeWaitingContext = nullptr;
-
 }  // namespace
 
 status_t InputFile::OpenFile(const std::string& path, std::unique_ptr<InputFile>* reader) {
@@ -51,11 +47,6 @@ status_t InputFile::OpenStandardInput(std::unique_ptr<InputFile>* reader) {
 // Standard input may come set not to wait; waiting is what a reader of a
 // pipe does.
 ssize_t InputFile::Read(char* buffer, size_t size) {
-  if (size_ < 0 && gBeforeWaiting != nullptr) gBeforeWaiting(fd_, gBeforeWaitingContext);
+  if (size_ < 0) BeforeWaitingOn(fd_);
   return ReadSome(fd_, buffer, size);
-}
-
-void InputFile::SetBeforeWaiting(BeforeWaiting call, void* context) {
-  gBeforeWaiting = call;
-  gBeforeWaitingContext = context;
 }

@@ -31,13 +31,6 @@ class InputFile {
   // Reads up to `size` bytes into `buffer`: how many were read, 0 at the
   // end, or a negative status.
   ssize_t Read(char* buffer, size_t size);
-
-  // Called before a read of a source that can keep the run waiting
-  // (standard input that is no regular file), with its descriptor: the
-  // run's chance to finish what it has in hand while the source is slow.
-  // Set by the run for its length; null (the default) does nothing.
-  using BeforeWaiting = void (*)(int fd, void* context);
-  static void SetBeforeWaiting(BeforeWaiting call, void* context);
   // The size of a regular file when opened; -1 for standard input that is
   // not a regular file.
   int64_t Size() const { return size_; }

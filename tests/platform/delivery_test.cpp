@@ -2,7 +2,7 @@
 // Delivery of whole runs of the host: a run killed at any moment leaves
 // only whole messages under message names, and the next run leaves nothing
 // of it behind; runs into one inbox at once each deliver every message
-// once, failing ones beside a healthy one included; --sync changes nothing
+// once, failing ones beside a healthy one included; flushing changes nothing
 // that can be seen.
 #include <fcntl.h>
 #include <signal.h>
@@ -377,9 +377,9 @@ TEST_F(DeliveryTest, FailingRunsBesideAHealthyOneBreakNoneOfItsMessages) {
   ExpectEachMessage(1, reference);
 }
 
-TEST_F(DeliveryTest, SyncChangesNothingThatCanBeSeen) {
+TEST_F(DeliveryTest, FlushingChangesNothingThatCanBeSeen) {
   const std::vector<std::string> paths = MakeSelection();
-  const ProgramResult plain = RunProgram(HostRun(PathOf("plain-boot"), paths));
+  const ProgramResult plain = RunProgram(HostRun(PathOf("plain-boot"), paths, {"--no-sync"}));
   const ProgramResult synced = RunProgram(HostRun(Boot(), paths, {"--sync"}));
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_EQ(synced.status, 0) << synced.err;
@@ -393,6 +393,7 @@ TEST_F(DeliveryTest, SyncChangesNothingThatCanBeSeen) {
   }
   const ProgramResult help = RunProgram({HOST_PROGRAM, "--help"});
   EXPECT_NE(help.out.find("--sync"), std::string::npos);
+  EXPECT_NE(help.out.find("--no-sync"), std::string::npos);
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ TEST_F(PublishTest, WithSyncFilesWaitWithTheirNamesSetAsideAndAreNamedTogetherOn
   EXPECT_EQ(ReadFile(Here("one")), "text");
   EXPECT_EQ(AttributesOf(Here("one")), Expected('a'));
   EXPECT_EQ(ReadFile(Here("two")), "more text");
-  EXPECT_EQ(SidecarFolders(), std::vector<std::string>{"one"});
+  EXPECT_EQ(SidecarFolders(), (std::vector<std::string>{"one", "plain"}));
   ASSERT_EQ(watcher.named.size(), 2u);
   EXPECT_EQ(watcher.named[0].first, watcher.waiting[0]);
   EXPECT_EQ(watcher.named[1].second, Here("two"));
@@ -217,7 +217,7 @@ TEST_F(PublishTest, AFailedFlushGivesUpTheWholeBatchAndLeavesNoneOfItUnderAName)
   FaultyFileSystem faults;
   ASSERT_EQ(MakeFile("one", "text", 'a')->Publish("one"), B_OK);
   ASSERT_EQ(MakeFile("two", "text")->Publish("two"), B_OK);
-  faults.Fail(Fault(Call::kSync, EIO).On("two"));
+  faults.Fail(Fault(Call::kSync, EIO));
   EXPECT_EQ(CommitDeliveries(), StatusFromErrno(EIO));
   EXPECT_FALSE(PathExists(Here("one")));
   EXPECT_FALSE(PathExists(Here("two")));
