@@ -6,10 +6,10 @@
 #ifndef ADDON_MAIL_CONVERTER_H
 #define ADDON_MAIL_CONVERTER_H
 
-#include "MailFields.h"
-#include "String.h"
-#include "SupportDefs.h"
-#include "TakenNames.h"
+#include "add-on/MailFields.h"
+#include "add-on/TakenNames.h"
+#include "platform/String.h"
+#include "platform/SupportDefs.h"
 
 class BDirectory;
 class BEntry;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "GroupCommit.h"
+#include "host/GroupCommit.h"
 
 #include <algorithm>
 

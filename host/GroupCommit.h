@@ -13,7 +13,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "Delivery.h"
+#include "platform/linux/Delivery.h"
 
 constexpr int32_t kBatchFiles = 256;
 constexpr int64_t kBatchBytes = int64_t{32} << 20;

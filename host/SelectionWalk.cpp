@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "SelectionWalk.h"
+#include "host/SelectionWalk.h"
 
 #include <poll.h>
 
 #include <chrono>
 #include <optional>
 
-#include "Delivery.h"
-#include "DisplayText.h"
-#include "GroupCommit.h"
+#include "common/DisplayText.h"
+#include "host/GroupCommit.h"
+#include "platform/linux/Delivery.h"
 
 SelectionWalk::SelectionWalk(Selection& selection, OutcomeRecorder& recorder, RunReport& report,
                              Console& console, TraceOutput& trace)

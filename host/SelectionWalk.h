@@ -18,14 +18,14 @@
 #include <deque>
 #include <string>
 
-#include "Console.h"
-#include "Entry.h"
-#include "OutcomeRecorder.h"
-#include "RunReport.h"
-#include "Selection.h"
-#include "SlowSource.h"
-#include "SupportDefs.h"
-#include "TraceOutput.h"
+#include "host/TraceOutput.h"
+#include "host/report/Console.h"
+#include "host/report/OutcomeRecorder.h"
+#include "host/report/RunReport.h"
+#include "host/selection/Selection.h"
+#include "host/selection/SlowSource.h"
+#include "platform/Entry.h"
+#include "platform/SupportDefs.h"
 
 class SelectionWalk : public SourceWaiting {
  public:

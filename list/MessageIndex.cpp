@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MessageIndex.h"
+#include "list/MessageIndex.h"
 
 #include <sqlite3.h>
 #include <unistd.h>

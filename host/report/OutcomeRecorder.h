@@ -9,8 +9,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "RunWatcher.h"
-#include "SupportDefs.h"
+#include "platform/RunWatcher.h"
+#include "platform/SupportDefs.h"
 
 // The step at which an item failed.
 enum class FailedStep {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FileList.h"
+#include "host/selection/FileList.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <climits>
 #include <cstring>
 
-#include "FullTransfer.h"
-#include "NumberText.h"
-#include "SlowSource.h"
+#include "host/report/NumberText.h"
+#include "host/selection/SlowSource.h"
+#include "platform/linux/FullTransfer.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "SlowSource.h"
+#include "host/selection/SlowSource.h"
 
 namespace {
 

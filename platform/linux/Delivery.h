@@ -20,7 +20,7 @@
 
 #include <chrono>
 
-#include "SupportDefs.h"
+#include "platform/SupportDefs.h"
 
 void SetSyncDelivery(bool sync);
 bool SyncDelivery();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Group commit: the files of a batch are flushed together, named in the
 // order they came, and their folders flushed once for the batch.
-#include "Delivery.h"
+#include "platform/linux/Delivery.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "DeliveryBatch.h"
-#include "FileSystem.h"
-#include "RunWatcher.h"
+#include "platform/RunWatcher.h"
+#include "platform/src/DeliveryBatch.h"
+#include "platform/src/FileSystem.h"
 
 namespace {
 

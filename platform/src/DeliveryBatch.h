@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "File.h"
-#include "SupportDefs.h"
+#include "platform/File.h"
+#include "platform/SupportDefs.h"
 
 class DeliveryBatch {
  public:

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "FileSystem.h"
-#include "FullTransfer.h"
+#include "platform/linux/FullTransfer.h"
+#include "platform/src/FileSystem.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "InboxListSupport.h"
-#include "SidecarLayout.h"
+#include "platform/linux/SidecarLayout.h"
+#include "tests/support/InboxListSupport.h"
 
 namespace {
 
