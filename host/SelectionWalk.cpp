@@ -70,9 +70,17 @@ void SelectionWalk::CloseItem() {
 }
 
 void SelectionWalk::CommitIfDue(bool always) {
-  if (always || BatchIsDue(Waiting(), std::chrono::steady_clock::now()))
-    // Each message of the batch hears its own outcome; the status is theirs.
-    (void)CommitDeliveries();
+  // Each message of a batch hears its own outcome; the status is theirs.
+  switch (always ? CommitDue::kFinish : DueFor(Waiting(), std::chrono::steady_clock::now())) {
+    case CommitDue::kFinish:
+      (void)FinishDeliveries();
+      break;
+    case CommitDue::kClose:
+      (void)CommitDeliveries();
+      break;
+    case CommitDue::kNothing:
+      break;
+  }
   TellSettled();
 }
 

@@ -57,7 +57,8 @@ class SelectionWalk : public SourceWaiting {
   };
 
   void CloseItem();
-  // Commits the batch when it is due (or `always`), then tells what is settled.
+  // Closes or finishes batches as they are due (finishes them all with
+  // `always`), then tells what is settled.
   void CommitIfDue(bool always);
   // Tells the report and the progress line the outcomes settled, in order.
   void TellSettled();

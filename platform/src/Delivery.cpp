@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Group commit: the files of a batch are flushed together, named in the
-// order they came, and their folders flushed once for the batch.
+// Group commit, in waves. A wave is one set of flushes issued at once: the
+// files of the batch just closed, with the attributes kept beside them,
+// and the folders of the batch named before it. While a wave is under way
+// the next batch fills. Once it is done, the batch it named is on the
+// device and is told; the batch whose files it flushed gets its names, in
+// the order its files came, and its folders ride on the next wave. So each
+// batch costs one journal commit, and the run goes on during it.
 #include "platform/linux/Delivery.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -37,11 +44,24 @@ struct WaitingFile {
   bool named = false;
 };
 
-struct Batch {
+// A batch past its filling: its files being flushed, or named with its
+// folders being flushed.
+struct ClosedBatch {
   std::vector<WaitingFile> files;
-  // The names set aside, with the folders they are set aside in.
+  std::chrono::steady_clock::time_point since;
+  std::vector<FileDescriptor> folders;  // once named: each folder of its names, once
+};
+
+struct Batch {
+  std::vector<WaitingFile> files;  // the batch being filled
+  int64 bytes = 0;
+  std::chrono::steady_clock::time_point since;
+  std::optional<ClosedBatch> flushing;  // its files in the wave under way
+  std::optional<ClosedBatch> named;     // its folders in the wave under way
+  std::unique_ptr<PendingSync> wave;
+  // The names set aside, with the folders they are set aside in, for
+  // every batch not told yet.
   std::unordered_multimap<std::string, FolderIdentity> setAside;
-  WaitingDeliveries waiting;
   uint64 lastTicket = 0;
 };
 
@@ -58,9 +78,9 @@ Batch& TheBatch() {
 }
 
 // Another program took the name the file was to get since it was set
-// aside: the file is passed over to the name its chooser gives, flushed
-// again (its time changed with the name) and its attributes moved to the
-// new name's place. B_FILE_EXISTS when no other name is to be had.
+// aside: the file is passed over to the name its chooser gives, its
+// attributes moved to the new name's place and flushed again, as its time
+// changed with the name. B_FILE_EXISTS when no other name is to be had.
 [[nodiscard]] status_t ChooseAnotherName(WaitingFile& waiting) {
   for (;;) {
     BString next;
@@ -86,19 +106,19 @@ Batch& TheBatch() {
 }
 
 // A batch that failed keeps no name: those given already go again.
-void GiveBackNames(std::vector<WaitingFile>& files) {
-  for (WaitingFile& waiting : files)
+void GiveBackNames(ClosedBatch& batch) {
+  for (WaitingFile& waiting : batch.files)
     if (waiting.named) {
       (void)DeliveryBatch::GiveBackName(*waiting.file, waiting.name);
       waiting.named = false;
     }
 }
 
-// Flushes each folder in which a file got its name, once.
-[[nodiscard]] status_t FlushFolders(const std::vector<WaitingFile>& files) {
+// Opens each folder in which a file of the batch got its name, once, for
+// flushing.
+[[nodiscard]] status_t OpenFolders(ClosedBatch& batch) {
   std::vector<FolderIdentity> seen;
-  std::vector<FileDescriptor> folders;
-  for (const WaitingFile& waiting : files) {
+  for (const WaitingFile& waiting : batch.files) {
     if (std::find(seen.begin(), seen.end(), waiting.folder) != seen.end()) continue;
     seen.push_back(waiting.folder);
     FileDescriptor fd;
@@ -106,16 +126,29 @@ void GiveBackNames(std::vector<WaitingFile>& files) {
     const status_t status = CurrentFileSystem().Open(DeliveryBatch::FolderFd(*waiting.file), ".",
                                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, &fd);
     if (status != B_OK) return status;
-    folders.push_back(std::move(fd));
+    batch.folders.push_back(std::move(fd));
   }
-  std::vector<int> fds;
-  for (const FileDescriptor& fd : folders) fds.push_back(fd.Get());
-  return CurrentFileSystem().SyncAll(fds);
+  return B_OK;
 }
 
-void Tell(std::vector<WaitingFile>& files, NewFileStep step, status_t status) {
+// Names the files of a flushed batch, in order; on failure none keeps a
+// name.
+[[nodiscard]] status_t NameAll(ClosedBatch& batch) {
+  status_t status = B_OK;
+  for (size_t i = 0; status == B_OK && i < batch.files.size(); ++i)
+    status = GiveName(batch.files[i]);
+  if (status == B_OK) status = OpenFolders(batch);
+  if (status != B_OK) GiveBackNames(batch);
+  return status;
+}
+
+// Tells what became of every file of the batch, and lets its names go.
+void Tell(Batch& all, ClosedBatch& batch, NewFileStep step, status_t status) {
   RunWatcher* watcher = CurrentRunWatcher();
-  for (WaitingFile& waiting : files) {
+  for (WaitingFile& waiting : batch.files) {
+    const auto [first, last] = all.setAside.equal_range(waiting.name);
+    const auto entry = std::find_if(first, last, [&](const auto& e) { return e.second == waiting.folder; });
+    if (entry != last) all.setAside.erase(entry);
     if (status == B_OK) DeliveryBatch::Named(*waiting.file);
     if (watcher == nullptr) continue;
     if (status == B_OK)
@@ -126,13 +159,75 @@ void Tell(std::vector<WaitingFile>& files, NewFileStep step, status_t status) {
   }
 }
 
+// Waits for the wave under way: the batch it named is told, and the batch
+// whose files it flushed is named. The first failure is returned.
+[[nodiscard]] status_t FinishWave(Batch& batch) {
+  if (!batch.wave) return B_OK;
+  const status_t flushed = batch.wave->Wait();
+  batch.wave.reset();
+  if (batch.named) {
+    if (flushed != B_OK) GiveBackNames(*batch.named);
+    Tell(batch, *batch.named, NewFileStep::kFlush, flushed);
+    batch.named.reset();
+  }
+  if (!batch.flushing) return flushed;
+  ClosedBatch closed = std::move(*batch.flushing);
+  batch.flushing.reset();
+  if (flushed != B_OK) {
+    Tell(batch, closed, NewFileStep::kFlush, flushed);
+    return flushed;
+  }
+  const status_t named = NameAll(closed);
+  if (named != B_OK) {
+    Tell(batch, closed, NewFileStep::kCreate, named);
+    return named;
+  }
+  batch.named = std::move(closed);
+  return B_OK;
+}
+
+// Begins the next wave: the files of the batch being filled, and the
+// folders of the batch named last.
+void StartWave(Batch& batch) {
+  std::vector<int> flushes;
+  if (!batch.files.empty()) {
+    ClosedBatch closed;
+    closed.files = std::move(batch.files);
+    batch.files.clear();
+    closed.since = batch.since;
+    batch.bytes = 0;
+    for (const WaitingFile& waiting : closed.files)
+      DeliveryBatch::CollectFlushes(*waiting.file, &flushes);
+    batch.flushing = std::move(closed);
+  }
+  if (batch.named)
+    for (const FileDescriptor& folder : batch.named->folders) flushes.push_back(folder.Get());
+  if (batch.flushing || batch.named) batch.wave = CurrentFileSystem().StartSyncAll(flushes);
+}
+
+bool NothingWaits(const Batch& batch) {
+  return batch.files.empty() && !batch.flushing && !batch.named;
+}
+
 }  // namespace
 
 void SetSyncDelivery(bool sync) { gSync = sync; }
 
 bool SyncDelivery() { return gSync; }
 
-WaitingDeliveries Waiting() { return TheBatch().waiting; }
+WaitingDeliveries Waiting() {
+  const Batch& batch = TheBatch();
+  WaitingDeliveries waiting;
+  waiting.files = static_cast<int32>(batch.files.size());
+  waiting.bytes = batch.bytes;
+  waiting.since = batch.files.empty() ? std::chrono::steady_clock::time_point::max() : batch.since;
+  for (const std::optional<ClosedBatch>* closed : {&batch.flushing, &batch.named})
+    if (*closed) {
+      waiting.flushing += static_cast<int32>((*closed)->files.size());
+      if (batch.files.empty()) waiting.since = std::min(waiting.since, (*closed)->since);
+    }
+  return waiting;
+}
 
 status_t DeliveryBatch::Add(std::unique_ptr<BFile> file, int folderFd, std::string name,
                             int64 bytes, BFile::NameTaken nameTaken, uint64* ticket) {
@@ -141,10 +236,9 @@ status_t DeliveryBatch::Add(std::unique_ptr<BFile> file, int folderFd, std::stri
                       FolderIdentity{}, false};
   const status_t status = IdentityOf(folderFd, &waiting.folder);
   if (status != B_OK) return status;
-  if (batch.files.empty()) batch.waiting.since = std::chrono::steady_clock::now();
+  if (batch.files.empty()) batch.since = std::chrono::steady_clock::now();
   batch.setAside.emplace(waiting.name, waiting.folder);
-  ++batch.waiting.files;
-  batch.waiting.bytes += bytes;
+  batch.bytes += bytes;
   *ticket = waiting.ticket;
   batch.files.push_back(std::move(waiting));
   return B_OK;
@@ -162,23 +256,17 @@ bool DeliveryBatch::IsSetAside(int folderFd, const char* name) {
 
 status_t CommitDeliveries() {
   Batch& batch = TheBatch();
-  std::vector<WaitingFile> files = std::move(batch.files);
-  batch.files.clear();
-  batch.waiting = WaitingDeliveries();
-  if (files.empty()) return B_OK;
-  // The names stay set aside while the batch is named, so that a file
-  // passed over to another name takes none of theirs.
-  std::vector<int> flushes;
-  for (const WaitingFile& waiting : files) DeliveryBatch::CollectFlushes(*waiting.file, &flushes);
-  NewFileStep step = NewFileStep::kFlush;
-  status_t status = CurrentFileSystem().SyncAll(flushes);
-  for (size_t i = 0; status == B_OK && i < files.size(); ++i) {
-    status = GiveName(files[i]);
-    if (status != B_OK) step = NewFileStep::kCreate;
-  }
-  if (status == B_OK) status = FlushFolders(files);
-  if (status != B_OK) GiveBackNames(files);
-  batch.setAside.clear();
-  Tell(files, step, status);
+  const status_t status = FinishWave(batch);
+  StartWave(batch);
   return status;
+}
+
+status_t FinishDeliveries() {
+  Batch& batch = TheBatch();
+  status_t first = B_OK;
+  while (!NothingWaits(batch)) {
+    const status_t status = CommitDeliveries();
+    if (first == B_OK) first = status;
+  }
+  return first;
 }

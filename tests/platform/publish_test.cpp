@@ -166,7 +166,7 @@ class ScopedSyncDelivery {
  public:
   ScopedSyncDelivery() { SetSyncDelivery(true); }
   ~ScopedSyncDelivery() {
-    (void)CommitDeliveries();
+    (void)FinishDeliveries();
     SetSyncDelivery(false);
   }
 };
@@ -196,7 +196,7 @@ TEST_F(PublishTest, WithSyncFilesWaitWithTheirNamesSetAsideAndAreNamedTogetherOn
   EXPECT_EQ(Waiting().bytes, 13);
   const int before = counted.CallsOf(Call::kSync);
 
-  ASSERT_EQ(CommitDeliveries(), B_OK);
+  ASSERT_EQ(FinishDeliveries(), B_OK);
   EXPECT_EQ(Waiting().files, 0);
   EXPECT_EQ(ReadFile(Here("one")), "text");
   EXPECT_EQ(AttributesOf(Here("one")), Expected('a'));
@@ -208,7 +208,7 @@ TEST_F(PublishTest, WithSyncFilesWaitWithTheirNamesSetAsideAndAreNamedTogetherOn
   // Both files, the first's sidecar folder and its root, then the folder
   // of the names once.
   EXPECT_EQ(counted.CallsOf(Call::kSync) - before, 5);
-  EXPECT_EQ(CommitDeliveries(), B_OK) << "nothing waits";
+  EXPECT_EQ(FinishDeliveries(), B_OK) << "nothing waits";
 }
 
 TEST_F(PublishTest, AFailedFlushGivesUpTheWholeBatchAndLeavesNoneOfItUnderAName) {
@@ -218,7 +218,7 @@ TEST_F(PublishTest, AFailedFlushGivesUpTheWholeBatchAndLeavesNoneOfItUnderAName)
   ASSERT_EQ(MakeFile("one", "text", 'a')->Publish("one"), B_OK);
   ASSERT_EQ(MakeFile("two", "text")->Publish("two"), B_OK);
   faults.Fail(Fault(Call::kSync, EIO));
-  EXPECT_EQ(CommitDeliveries(), StatusFromErrno(EIO));
+  EXPECT_EQ(FinishDeliveries(), StatusFromErrno(EIO));
   EXPECT_FALSE(PathExists(Here("one")));
   EXPECT_FALSE(PathExists(Here("two")));
   EXPECT_TRUE(SidecarFolders().empty());
@@ -240,7 +240,7 @@ TEST_F(PublishTest, ANameTakenByAnotherWhileTheFileWaitsIsPassedOverAsItsChooser
   };
   ASSERT_EQ(MakeFile("msg", "text", 'a')->Publish("msg", chooser), B_OK);
   WriteFile("boot/home/mail/in/msg", "another program's");
-  ASSERT_EQ(CommitDeliveries(), B_OK);
+  ASSERT_EQ(FinishDeliveries(), B_OK);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(ReadFile(Here("msg")), "another program's");
   EXPECT_EQ(ReadFile(Here("msg-next")), "text");

@@ -161,7 +161,26 @@ status_t FaultyFileSystem::Sync(int fd) {
   return fault != B_OK ? fault : next_->Sync(fd);
 }
 
-status_t FaultyFileSystem::SyncAll(const std::vector<int>& fds) {
+namespace {
+
+// The flushes passed on, with the fault that failed one of the others.
+class FaultedSync final : public PendingSync {
+ public:
+  FaultedSync(std::unique_ptr<PendingSync> passed, status_t fault)
+      : passed_(std::move(passed)), fault_(fault) {}
+  status_t Wait() override {
+    const status_t status = passed_->Wait();
+    return fault_ != B_OK ? fault_ : status;
+  }
+
+ private:
+  std::unique_ptr<PendingSync> passed_;
+  status_t fault_;
+};
+
+}  // namespace
+
+std::unique_ptr<PendingSync> FaultyFileSystem::StartSyncAll(const std::vector<int>& fds) {
   // Each flush is a call of its own, as a fault set on one node fails
   // that one alone; the rest are passed on together.
   status_t first = B_OK;
@@ -173,8 +192,7 @@ status_t FaultyFileSystem::SyncAll(const std::vector<int>& fds) {
     else if (first == B_OK)
       first = fault;
   }
-  const status_t status = passed.empty() ? B_OK : next_->SyncAll(passed);
-  return first != B_OK ? first : status;
+  return std::make_unique<FaultedSync>(next_->StartSyncAll(passed), first);
 }
 
 status_t FaultyFileSystem::Lock(int fd) {
