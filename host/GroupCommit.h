@@ -6,8 +6,8 @@
 // every batch is finished. The count and the size bound what a batch
 // holds (each waiting message keeps its file open); the time keeps a slow
 // source from holding finished messages back from the report, the
-// progress line and the desktop's notifications. The bounds were chosen from measurements on ext4 (see
-// the README): past them a batch gains next to nothing.
+// progress line and the desktop's notifications. The bounds were chosen from measurements on ext4
+// (see the README): past them a batch gains next to nothing.
 #ifndef HOST_GROUP_COMMIT_H
 #define HOST_GROUP_COMMIT_H
 

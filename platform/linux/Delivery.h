@@ -9,12 +9,12 @@
 // entry of that name Exists() from then on); the batch's files and the
 // attributes kept beside them are flushed together, then each file gets
 // its name in the order they were published, and their folders are
-// flushed once for the whole batch, before the files count as delivered. Whoever drives the run closes the
-// batches: on a count, a size or a time of its choosing, and at the end.
-// Without sync delivery each file gets its name at once, and the
-// operating system writes in its own time. Sync delivery is off until it
-// is set, as it needs a driver that commits: inbox-import sets it unless
-// told --no-sync.
+// flushed once for the whole batch, before the files count as delivered.
+// Whoever drives the run closes the batches: on a count, a size or a time
+// of its choosing, and at the end. Without sync delivery each file gets
+// its name at once, and the operating system writes in its own time. Sync
+// delivery is off until it is set, as it needs a driver that commits:
+// inbox-import sets it unless told --no-sync.
 #ifndef PLATFORM_DELIVERY_H
 #define PLATFORM_DELIVERY_H
 

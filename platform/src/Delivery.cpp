@@ -147,7 +147,8 @@ void Tell(Batch& all, ClosedBatch& batch, NewFileStep step, status_t status) {
   RunWatcher* watcher = CurrentRunWatcher();
   for (WaitingFile& waiting : batch.files) {
     const auto [first, last] = all.setAside.equal_range(waiting.name);
-    const auto entry = std::find_if(first, last, [&](const auto& e) { return e.second == waiting.folder; });
+    const auto entry =
+        std::find_if(first, last, [&](const auto& e) { return e.second == waiting.folder; });
     if (entry != last) all.setAside.erase(entry);
     if (status == B_OK) DeliveryBatch::Named(*waiting.file);
     if (watcher == nullptr) continue;
@@ -232,8 +233,8 @@ WaitingDeliveries Waiting() {
 status_t DeliveryBatch::Add(std::unique_ptr<BFile> file, int folderFd, std::string name,
                             int64 bytes, BFile::NameTaken nameTaken, uint64* ticket) {
   Batch& batch = TheBatch();
-  WaitingFile waiting{std::move(file), std::move(name), std::move(nameTaken), ++batch.lastTicket,
-                      FolderIdentity{}, false};
+  WaitingFile waiting{std::move(file),    std::move(name),  std::move(nameTaken),
+                      ++batch.lastTicket, FolderIdentity{}, false};
   const status_t status = IdentityOf(folderFd, &waiting.folder);
   if (status != B_OK) return status;
   if (batch.files.empty()) batch.since = std::chrono::steady_clock::now();

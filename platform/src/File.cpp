@@ -193,8 +193,8 @@ status_t BFile::PublishLater(const char* name, NameTaken nameTaken) {
     std::unique_ptr<BFile> waiting(new BFile);
     waiting->TakeOver(*this);
     const int64 bytes = waiting->bytesWritten_;
-    status = DeliveryBatch::Add(std::move(waiting), folder, name, bytes, std::move(nameTaken),
-                                &ticket);
+    status =
+        DeliveryBatch::Add(std::move(waiting), folder, name, bytes, std::move(nameTaken), &ticket);
   }
   if (status != B_OK) {
     TellFailed(NewFileStep::kCreate, status);

@@ -58,8 +58,7 @@ template <typename Fetch>
 // calls only.
 class ThreadedSync final : public PendingSync {
  public:
-  explicit ThreadedSync(std::vector<int> fds)
-      : fds_(std::move(fds)), results_(fds_.size(), B_OK) {
+  explicit ThreadedSync(std::vector<int> fds) : fds_(std::move(fds)), results_(fds_.size(), B_OK) {
     if (!fds_.empty()) lead_ = std::thread([this] { Flush(); });
   }
   ~ThreadedSync() override { Join(); }
@@ -93,8 +92,7 @@ class ThreadedSync final : public PendingSync {
     }
   }
   void FlushSome() {
-    for (size_t i; (i = next_.fetch_add(1)) < fds_.size();)
-      results_[i] = Result(::fsync(fds_[i]));
+    for (size_t i; (i = next_.fetch_add(1)) < fds_.size();) results_[i] = Result(::fsync(fds_[i]));
   }
   void Join() {
     if (lead_.joinable()) lead_.join();

@@ -132,8 +132,9 @@ class GroupCommitTest : public TempFolderTest {
   std::vector<std::string> Messages(size_t count, const std::string& sender = "") {
     std::vector<std::string> paths;
     for (size_t i = 0; i < count; ++i)
-      paths.push_back(WriteFile("m" + std::to_string(i) + ".eml",
-                                MessageFromSender(sender.empty() ? "S" + std::to_string(i) : sender)));
+      paths.push_back(
+          WriteFile("m" + std::to_string(i) + ".eml",
+                    MessageFromSender(sender.empty() ? "S" + std::to_string(i) : sender)));
     return paths;
   }
 };
@@ -191,7 +192,8 @@ TEST_F(GroupCommitTest, ANameTakenWhileItsMessageWaitsIsPassedOverAsWithoutWaiti
   EXPECT_EQ(ReadFile(Inbox() + "/Same _0"), "another program's");
   // The names of the second and third were set aside for them while they
   // waited: the first, passed over, takes the next free one.
-  EXPECT_EQ(LayerAttributes(Inbox() + "/Same _3")["MAIL:when"], StoredValue("TIME", std::string("\x03\0\0\0", 4)));
+  EXPECT_EQ(LayerAttributes(Inbox() + "/Same _3")["MAIL:when"],
+            StoredValue("TIME", std::string("\x03\0\0\0", 4)));
   EXPECT_EQ(LayerAttributes(Inbox() + "/Same _1")["MAIL:subject"],
             StoredValue("CSTR", std::string("from Same") + '\0'));
 }

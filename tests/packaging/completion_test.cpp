@@ -88,9 +88,9 @@ printf '%s\n' "${COMPREPLY[@]}"
 };
 
 const std::set<std::string> kEveryOption = {
-    "--boot",        "--addon", "--files-from", "-0",        "--null",  "-r",      "--recursive",
-    "--crlf",        "--mbox",  "--sync",       "--no-sync",   "--desktop", "-q",        "--quiet", "--trace", "--progress",
-    "--no-progress", "-h",      "--help",       "--version", "--"};
+    "--boot",  "--addon",    "--files-from",  "-0",        "--null",    "-r",        "--recursive",
+    "--crlf",  "--mbox",     "--sync",        "--no-sync", "--desktop", "-q",        "--quiet",
+    "--trace", "--progress", "--no-progress", "-h",        "--help",    "--version", "--"};
 
 TEST_F(CompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
   const std::set<std::string> everything = {"mail", "lunch.eml", "-x.eml"};

@@ -68,8 +68,8 @@ void* Init(struct fuse_conn_info*, struct fuse_config* config) {
 }
 
 int GetAttr(const char* path, struct stat* st, struct fuse_file_info* fi) {
-  const int result = fi != nullptr ? ::fstat(static_cast<int>(fi->fh), st)
-                                   : ::lstat(Real(path).c_str(), st);
+  const int result =
+      fi != nullptr ? ::fstat(static_cast<int>(fi->fh), st) : ::lstat(Real(path).c_str(), st);
   return result == 0 ? 0 : Failed();
 }
 
