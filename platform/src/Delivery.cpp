@@ -180,7 +180,7 @@ void Tell(Batch& all, ClosedBatch& batch, NewFileStep step, status_t status) {
   }
   const status_t named = NameAll(closed);
   if (named != B_OK) {
-    Tell(batch, closed, NewFileStep::kCreate, named);
+    Tell(batch, closed, NewFileStep::kFlush, named);
     return named;
   }
   batch.named = std::move(closed);

@@ -211,22 +211,33 @@ TEST_F(PublishTest, WithSyncFilesWaitWithTheirNamesSetAsideAndAreNamedTogetherOn
   EXPECT_EQ(FinishDeliveries(), B_OK) << "nothing waits";
 }
 
-TEST_F(PublishTest, AFailedFlushGivesUpTheWholeBatchAndLeavesNoneOfItUnderAName) {
-  const ScopedSyncDelivery sync;
-  RecordingWatcher watcher;
-  FaultyFileSystem faults;
-  ASSERT_EQ(MakeFile("one", "text", 'a')->Publish("one"), B_OK);
-  ASSERT_EQ(MakeFile("two", "text")->Publish("two"), B_OK);
-  faults.Fail(Fault(Call::kSync, EIO));
-  EXPECT_EQ(FinishDeliveries(), StatusFromErrno(EIO));
-  EXPECT_FALSE(PathExists(Here("one")));
-  EXPECT_FALSE(PathExists(Here("two")));
-  EXPECT_TRUE(SidecarFolders().empty());
-  ASSERT_EQ(watcher.given.size(), 2u);
-  EXPECT_EQ(watcher.given[0].second, StatusFromErrno(EIO));
-  EXPECT_TRUE(watcher.named.empty());
-  BDirectory folder(Here("").c_str());
-  EXPECT_FALSE(BEntry(&folder, "one", false).Exists()) << "the names are free again";
+TEST_F(PublishTest, AFailedFlushOrNamingGivesUpTheWholeBatchAndLeavesNoneOfItUnderAName) {
+  const struct {
+    const char* label;
+    Fault fault;
+  } cases[] = {
+      {"a flush fails", Fault(Call::kSync, EIO)},
+      {"the second name cannot be given, after the first was", Fault(Call::kLink, EIO).On("two")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ScopedSyncDelivery sync;
+    RecordingWatcher watcher;
+    FaultyFileSystem faults;
+    ASSERT_EQ(MakeFile("one", "text", 'a')->Publish("one"), B_OK);
+    ASSERT_EQ(MakeFile("two", "text")->Publish("two"), B_OK);
+    faults.Fail(c.fault);
+    EXPECT_EQ(FinishDeliveries(), StatusFromErrno(EIO));
+    EXPECT_FALSE(PathExists(Here("one")));
+    EXPECT_FALSE(PathExists(Here("two")));
+    EXPECT_TRUE(SidecarFolders().empty());
+    ASSERT_EQ(watcher.given.size(), 2u);
+    EXPECT_EQ(watcher.given[0].second, StatusFromErrno(EIO));
+    EXPECT_EQ(watcher.given[1].second, StatusFromErrno(EIO));
+    EXPECT_TRUE(watcher.named.empty());
+    BDirectory folder(Here("").c_str());
+    EXPECT_FALSE(BEntry(&folder, "one", false).Exists()) << "the names are free again";
+  }
 }
 
 TEST_F(PublishTest, ANameTakenByAnotherWhileTheFileWaitsIsPassedOverAsItsChooserSays) {

@@ -12,7 +12,8 @@
 enum class NewFileStep {
   kCreate,  // the file could not be created
   kWrite,   // its contents, its type or an attribute could not be stored
-  kFlush,   // it, its attributes or its folder could not be flushed to the device
+  kFlush,   // it, its attributes or its folder could not be flushed to the device,
+            // or a file of the batch it waited in could not be named
 };
 
 class RunWatcher {
