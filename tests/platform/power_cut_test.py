@@ -89,13 +89,14 @@ def mbox(folder, count):
 # --- the file system ----------------------------------------------------------
 
 class Mount:
-    def __init__(self, fs, work):
+    def __init__(self, fs, work, failing_flushes=False):
         self.backing = os.path.join(work, "backing")
         self.point = os.path.join(work, "mnt")
         self.log = os.path.join(work, "log")
         os.mkdir(self.backing)
         os.mkdir(self.point)
-        self.process = subprocess.Popen([fs, self.backing, self.point, self.log],
+        env = dict(os.environ, POWER_CUT_FS_FAILING_FLUSHES="1" if failing_flushes else "0")
+        self.process = subprocess.Popen([fs, self.backing, self.point, self.log], env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         for _ in range(100):
             if os.path.ismount(self.point):
@@ -289,6 +290,40 @@ SCENARIOS = [
 ]
 
 
+def failing_disk(fs, host):
+    """A disk whose flushes fail: every message is a failure of the report
+    that says so, status 3, and none is left under a name."""
+    with tempfile.TemporaryDirectory() as work:
+        sources = os.path.join(work, "sources")
+        os.mkdir(sources)
+        paths = selection(sources, "f", 3)
+        mount = Mount(fs, work, failing_flushes=True)
+        boot = os.path.join(mount.point, "boot")
+        try:
+            run = subprocess.run([host, "--boot", boot, "-q", "--no-progress"] + paths,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                 env=dict(os.environ, TZ="UTC"), timeout=120)
+            inbox = os.path.join(boot, "home", "mail", "in")
+            left = sorted(os.listdir(inbox)) if os.path.isdir(inbox) else []
+            sidecar = os.path.join(inbox, SIDECAR)
+            beside = sorted(os.listdir(sidecar)) if os.path.isdir(sidecar) else []
+        finally:
+            mount.unmount()
+    problems = []
+    if run.returncode != 3:
+        problems.append("status %d, not 3" % run.returncode)
+    # The values kept beside a message are flushed as they are written, so
+    # their failure is a failed write.
+    said = [line for line in run.stderr.splitlines()
+            if line.endswith(": could not be flushed to the disk: input/output error") or
+            line.endswith(": could not be written: input/output error")]
+    if len(said) != len(paths):
+        problems.append("not every message was said not flushed: " + run.stderr)
+    if [name for name in left if not name.startswith(".")] or beside:
+        problems.append("left in the inbox: %s, beside: %s" % (left, beside))
+    return problems
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit("usage: power_cut_test.py POWER-CUT-FS INBOX-IMPORT")
@@ -312,6 +347,10 @@ def main():
         if not unflushed:
             print("  none: the test could not tell an unflushed run from a flushed one")
             failed = True
+    problems = failing_disk(fs, host)
+    print("a disk whose flushes fail: %s" % ("; ".join(problems) or
+                                             "every message said not flushed, status 3, none named"))
+    failed = failed or bool(problems)
     sys.exit(1 if failed else 0)
 
 

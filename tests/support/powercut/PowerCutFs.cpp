@@ -11,7 +11,9 @@
 // Log lines, fields split by tabs: "root INO", "create INO PATH",
 // "mkdir INO PATH", "link INO PATH", "rename FROM TO", "unlink PATH",
 // "rmdir PATH", "write INO", "xattr INO", "fsync INO", "fsyncdir INO".
-// Paths are relative to the mount point, with a leading "/".
+// Paths are relative to the mount point, with a leading "/". With
+// POWER_CUT_FS_FAILING_FLUSHES=1 in its environment every flush of a file
+// fails (EIO), as a failing disk's would.
 #define FUSE_USE_VERSION 31
 
 #include <dirent.h>
@@ -19,11 +21,13 @@
 #include <fcntl.h>
 #include <fuse.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,7 @@ namespace {
 
 std::string gBacking;
 FILE* gLog = nullptr;
+bool gFailingFlushes = false;
 
 std::string Real(const char* path) { return gBacking + path; }
 
@@ -188,6 +193,7 @@ int Release(const char*, struct fuse_file_info* fi) {
 
 int Fsync(const char*, int, struct fuse_file_info* fi) {
   const int fd = static_cast<int>(fi->fh);
+  if (gFailingFlushes) return -EIO;
   LogInode("fsync", InodeOfFd(fd));
   return ::fsync(fd) == 0 ? 0 : Failed();
 }
@@ -232,6 +238,8 @@ int main(int argc, char* argv[]) {
   }
   gBacking = backing;
   ::free(backing);
+  const char* failing = ::getenv("POWER_CUT_FS_FAILING_FLUSHES");
+  gFailingFlushes = failing != nullptr && std::strcmp(failing, "1") == 0;
   gLog = ::fopen(argv[3], "w");
   if (gLog == nullptr) {
     perror(argv[3]);
