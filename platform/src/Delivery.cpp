@@ -50,6 +50,7 @@ struct ClosedBatch {
   std::vector<WaitingFile> files;
   std::chrono::steady_clock::time_point since;
   std::vector<FileDescriptor> folders;  // once named: each folder of its names, once
+  status_t collected = B_OK;            // why not all it holds could be flushed
 };
 
 struct Batch {
@@ -90,8 +91,8 @@ Batch& TheBatch() {
     if (status == B_FILE_EXISTS) continue;
     if (status != B_OK) return status;
     std::vector<int> flushes;
-    DeliveryBatch::CollectFlushes(*waiting.file, &flushes);
-    return CurrentFileSystem().SyncAll(flushes);
+    const status_t collected = DeliveryBatch::CollectFlushes(*waiting.file, &flushes);
+    return collected != B_OK ? collected : CurrentFileSystem().SyncAll(flushes);
   }
 }
 
@@ -174,9 +175,10 @@ void Tell(Batch& all, ClosedBatch& batch, NewFileStep step, status_t status) {
   if (!batch.flushing) return flushed;
   ClosedBatch closed = std::move(*batch.flushing);
   batch.flushing.reset();
-  if (flushed != B_OK) {
-    Tell(batch, closed, NewFileStep::kFlush, flushed);
-    return flushed;
+  const status_t files = flushed != B_OK ? flushed : closed.collected;
+  if (files != B_OK) {
+    Tell(batch, closed, NewFileStep::kFlush, files);
+    return files;
   }
   const status_t named = NameAll(closed);
   if (named != B_OK) {
@@ -197,8 +199,10 @@ void StartWave(Batch& batch) {
     batch.files.clear();
     closed.since = batch.since;
     batch.bytes = 0;
-    for (const WaitingFile& waiting : closed.files)
-      DeliveryBatch::CollectFlushes(*waiting.file, &flushes);
+    for (const WaitingFile& waiting : closed.files) {
+      const status_t status = DeliveryBatch::CollectFlushes(*waiting.file, &flushes);
+      if (closed.collected == B_OK) closed.collected = status;
+    }
     batch.flushing = std::move(closed);
   }
   if (batch.named)

@@ -28,8 +28,9 @@ class DeliveryBatch {
   // The steps of a commit on one file, which reach into the file.
 
   // Appends the descriptors to flush before the file gets its name: the
-  // file, and the sidecar folders of the attributes kept beside it.
-  static void CollectFlushes(BFile& file, std::vector<int>* fds);
+  // file, and the attributes kept beside it with their folders. B_OK, or
+  // why they cannot all be had.
+  [[nodiscard]] static status_t CollectFlushes(BFile& file, std::vector<int>* fds);
   // Puts the attributes kept beside the file in the place of `name`
   // (SidecarStore::Claim).
   [[nodiscard]] static status_t ClaimName(BFile& file, const std::string& name);

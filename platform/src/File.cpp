@@ -213,9 +213,9 @@ void BFile::TakeOver(BFile& other) {
   unnamed_ = std::move(other.unnamed_);
 }
 
-void DeliveryBatch::CollectFlushes(BFile& file, std::vector<int>* fds) {
+status_t DeliveryBatch::CollectFlushes(BFile& file, std::vector<int>* fds) {
   fds->push_back(StorageInternals::Fd(file));
-  file.Attributes().Sidecar().CollectFlushes(fds);
+  return file.Attributes().Sidecar().CollectFlushes(fds);
 }
 
 status_t DeliveryBatch::ClaimName(BFile& file, const std::string& name) {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/linux/Delivery.h"
 #include "platform/linux/SameNode.h"
 #include "platform/linux/SidecarLayout.h"
 #include "platform/src/FileSystem.h"
@@ -108,7 +107,9 @@ status_t SidecarStore::MakeHeldFolder() {
   // that has the name by now, or beyond removal) makes the name one this
   // file cannot take: Claim passes it over, as it would a taken name.
   (void)ClearStaleSidecar(place_.FolderFd(), root_.Get(), place_.leaf);
-  return MakePendingFolder(root_.Get(), Owner(), SyncDelivery() ? Flush::kYes : Flush::kNo, &held_,
+  // Under sync delivery its marks reach the device with the file's batch
+  // (CollectFlushes), before the file has a name.
+  return MakePendingFolder(root_.Get(), Owner(), Flush::kNo, &held_,
                            &heldName_);
 }
 
@@ -144,8 +145,9 @@ status_t SidecarStore::Write(const char* name, const char* stored, size_t size) 
   const status_t status = OpenFolderForWriting(&lock, &folder);
   if (status != B_OK) return status;
   mayHold_ = true;
-  const Flush flush = unnamed_ && SyncDelivery() ? Flush::kYes : Flush::kNo;
-  return ReplaceFileAt(folder, SidecarFileName(name), stored, size, flush);
+  // A value of a file without a name reaches the device, under sync
+  // delivery, with the file's batch (CollectFlushes).
+  return ReplaceFileAt(folder, SidecarFileName(name), stored, size);
 }
 
 status_t SidecarStore::Read(const char* name, std::string* stored) {
@@ -253,10 +255,23 @@ void SidecarStore::Named() {
   heldName_.clear();
 }
 
-void SidecarStore::CollectFlushes(std::vector<int>* fds) const {
-  if (!held_.IsOpen()) return;
+status_t SidecarStore::CollectFlushes(std::vector<int>* fds) {
+  if (!held_.IsOpen()) return B_OK;
+  FileSystem& fileSystem = CurrentFileSystem();
+  std::vector<std::string> files;
+  status_t status = fileSystem.ListFolder(held_.Get(), &files);
+  if (status != B_OK) return status;
+  flushed_.clear();
+  for (const std::string& file : files) {
+    FileDescriptor fd;
+    status = fileSystem.Open(held_.Get(), file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0, &fd);
+    if (status != B_OK) return status;
+    fds->push_back(fd.Get());
+    flushed_.push_back(std::move(fd));
+  }
   fds->push_back(held_.Get());
   fds->push_back(root_.Get());
+  return B_OK;
 }
 
 status_t SidecarStore::DropHeldFolder() {

@@ -69,10 +69,11 @@ class SidecarStore {
   // The file got the name last claimed: this is its sidecar now.
   void Named();
   // Appends the descriptors to flush before a file without a name gets
-  // the name it claimed: its own folder and the sidecar root that holds
-  // it (the values themselves are flushed as they are written under sync
-  // delivery). Nothing when it keeps no values.
-  void CollectFlushes(std::vector<int>* fds) const;
+  // the name it claimed: each file of its own folder (the values and the
+  // marks), opened here and kept open until the next call or the store
+  // goes, the folder itself and the sidecar root that holds it. Nothing
+  // when it keeps no values. B_OK, or why a file could not be opened.
+  [[nodiscard]] status_t CollectFlushes(std::vector<int>* fds);
 
  private:
   // The identity the folder is marked with; "" when it cannot be had.
@@ -97,6 +98,7 @@ class SidecarStore {
   FileDescriptor root_;
   FileDescriptor held_;
   std::string heldName_;
+  std::vector<FileDescriptor> flushed_;  // the files of CollectFlushes
 };
 
 // The attribute name of a file in a sidecar folder, or "" for a file that

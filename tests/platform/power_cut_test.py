@@ -312,11 +312,8 @@ def failing_disk(fs, host):
     problems = []
     if run.returncode != 3:
         problems.append("status %d, not 3" % run.returncode)
-    # The values kept beside a message are flushed as they are written, so
-    # their failure is a failed write.
     said = [line for line in run.stderr.splitlines()
-            if line.endswith(": could not be flushed to the disk: input/output error") or
-            line.endswith(": could not be written: input/output error")]
+            if line.endswith(": could not be flushed to the disk: input/output error")]
     if len(said) != len(paths):
         problems.append("not every message was said not flushed: " + run.stderr)
     if [name for name in left if not name.startswith(".")] or beside:

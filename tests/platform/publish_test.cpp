@@ -205,9 +205,12 @@ TEST_F(PublishTest, WithSyncFilesWaitWithTheirNamesSetAsideAndAreNamedTogetherOn
   ASSERT_EQ(watcher.named.size(), 2u);
   EXPECT_EQ(watcher.named[0].first, watcher.waiting[0]);
   EXPECT_EQ(watcher.named[1].second, Here("two"));
-  // Both files, the first's sidecar folder and its root, then the folder
-  // of the names once.
-  EXPECT_EQ(counted.CallsOf(Call::kSync) - before, 5);
+  // Nothing reached the device before the batch's flush: both files, the
+  // first's values and marks beside it (its value, the owner and pending
+  // marks), its sidecar folder and the root, then the folder of the names
+  // once.
+  EXPECT_EQ(before, 0);
+  EXPECT_EQ(counted.CallsOf(Call::kSync) - before, 8);
   EXPECT_EQ(FinishDeliveries(), B_OK) << "nothing waits";
 }
 
