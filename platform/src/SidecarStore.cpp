@@ -109,8 +109,7 @@ status_t SidecarStore::MakeHeldFolder() {
   (void)ClearStaleSidecar(place_.FolderFd(), root_.Get(), place_.leaf);
   // Under sync delivery its marks reach the device with the file's batch
   // (CollectFlushes), before the file has a name.
-  return MakePendingFolder(root_.Get(), Owner(), Flush::kNo, &held_,
-                           &heldName_);
+  return MakePendingFolder(root_.Get(), Owner(), &held_, &heldName_);
 }
 
 status_t SidecarStore::OpenFolderForWriting(FileDescriptor* lock, int* folder) {
