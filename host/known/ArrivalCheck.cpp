@@ -2,6 +2,7 @@
 #include "host/known/ArrivalCheck.h"
 
 #include <cstring>
+#include <utility>
 
 #include "host/known/MailFlags.h"
 #include "host/known/TextDigest.h"
@@ -38,6 +39,20 @@ void ArrivalCheck::Named() {
   digest_.reset();
 }
 
+void ArrivalCheck::Waiting(uint64 ticket) {
+  if (!digest_) return;
+  waitingTexts_.insert(digest_->sha256);
+  waiting_[ticket] = *std::exchange(digest_, std::nullopt);
+}
+
+void ArrivalCheck::WaitingSettled(uint64 ticket, bool named) {
+  const auto found = waiting_.find(ticket);
+  if (found == waiting_.end()) return;
+  waitingTexts_.erase(waitingTexts_.find(found->second.sha256));
+  if (named && known_ != nullptr) known_->Add(found->second);
+  waiting_.erase(found);
+}
+
 ArrivalCheck::Verdict ArrivalCheck::Decide(BNode& file, int fd) {
   Verdict verdict;
   if (known_ != nullptr) {
@@ -46,7 +61,7 @@ ArrivalCheck::Verdict ArrivalCheck::Decide(BNode& file, int fd) {
     Made<TextDigest> digest = DigestOfFile(fd);
     if (digest.Ok()) {
       digest_ = digest.Take();
-      if (known_->Has(*digest_)) {
+      if (waitingTexts_.count(digest_->sha256) != 0 || known_->Has(*digest_)) {
         verdict.file = WholeFile::kLeaveUnnamed;
         verdict.alreadyInInbox = true;
         return verdict;

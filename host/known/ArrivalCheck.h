@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "host/known/KnownTexts.h"
 #include "host/report/NewFileCheck.h"
@@ -31,6 +33,10 @@ class ArrivalCheck : public NewFileCheck {
   Verdict Check(BNode& file, int fd) override;
   // Its text is in the inbox now.
   void Named() override;
+  // While it waits its text counts as in the inbox already, so that an
+  // equal message after it in the same batch is left out too.
+  void Waiting(uint64 ticket) override;
+  void WaitingSettled(uint64 ticket, bool named) override;
 
  private:
   Verdict Decide(BNode& file, int fd);
@@ -43,6 +49,10 @@ class ArrivalCheck : public NewFileCheck {
   bool mboxMessage_ = false;
   std::optional<Verdict> verdict_;
   std::optional<TextDigest> digest_;
+  // The texts of the files that wait to be named, by their tickets, and
+  // their hashes counted.
+  std::unordered_map<uint64, TextDigest> waiting_;
+  std::unordered_multiset<std::string> waitingTexts_;
 };
 
 #endif  // HOST_KNOWN_ARRIVAL_CHECK_H

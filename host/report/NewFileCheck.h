@@ -24,6 +24,12 @@ class NewFileCheck {
   virtual Verdict Check(BNode& file, int fd) = 0;
   // That file was given its name.
   virtual void Named() = 0;
+  // That file waits, as `ticket`, to be flushed and named with others
+  // (Delivery.h); what becomes of it is told later.
+  virtual void Waiting(uint64 ticket) = 0;
+  // The file that waited as `ticket` was given its name (`named`), or given
+  // up.
+  virtual void WaitingSettled(uint64 ticket, bool named) = 0;
 };
 
 #endif  // HOST_REPORT_NEW_FILE_CHECK_H

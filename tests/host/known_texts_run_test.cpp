@@ -79,6 +79,17 @@ TEST_F(KnownTextsRunTest, TwoEqualMessagesOfOneMboxBecomeOneInboxMessage) {
   EXPECT_EQ(files.err, Head("0 of 2 converted, 2 already in the inbox", Boot()));
 }
 
+TEST_F(KnownTextsRunTest, MessagesNamedAtOnceAreKnownAsWellAsThoseFlushedInBatches) {
+  const std::string mbox = Source("box", "From a\n" + kBob + "\nFrom a\n" + kBob);
+  for (const char* delivery : {"--no-sync", "--sync"}) {
+    const std::string boot = PathOf(std::string("boot") + delivery);
+    const ProgramResult run = Host({delivery, "--mbox", "-q", "--skip-known", mbox}, boot);
+    EXPECT_EQ(run.status, 0) << delivery << ": " << run.err;
+    EXPECT_EQ(run.err, Head("1 of 2 messages converted, 1 already in the inbox", boot)) << delivery;
+    EXPECT_EQ(InboxFilesOf(boot).size(), 1u) << delivery;
+  }
+}
+
 TEST_F(KnownTextsRunTest, KeepFlagsGivesEachMaildirFileTheStatusOfItsFlags) {
   MakeFolders({"Maildir/cur", "Maildir/new"});
   const struct {

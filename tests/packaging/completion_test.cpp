@@ -88,11 +88,11 @@ printf '%s\n' "${COMPREPLY[@]}"
 };
 
 const std::set<std::string> kEveryOption = {
-    "--boot",       "--addon",     "--files-from",  "-0",     "--null",
-    "-r",           "--recursive", "--crlf",        "--mbox", "--skip-known",
-    "--keep-flags", "--sync",      "--desktop",     "-q",     "--quiet",
-    "--trace",      "--progress",  "--no-progress", "-h",     "--help",
-    "--version",    "--"};
+    "--boot",       "--addon",     "--files-from",  "-0",        "--null",
+    "-r",           "--recursive", "--crlf",        "--mbox",    "--skip-known",
+    "--keep-flags", "--sync",      "--no-sync",     "--desktop", "-q",
+    "--quiet",      "--trace",     "--progress",    "--no-progress", "-h",
+    "--help",       "--version",   "--"};
 
 TEST_F(CompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
   const std::set<std::string> everything = {"mail", "lunch.eml", "-x.eml"};
@@ -102,7 +102,7 @@ TEST_F(CompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
   } cases[] = {
       {"inbox-import -", kEveryOption},
       {"inbox-import --bo", {"--boot"}},
-      {"inbox-import --n", {"--no-progress", "--null"}},
+      {"inbox-import --n", {"--no-progress", "--no-sync", "--null"}},
       {"inbox-import --p", {"--progress"}},
       {"inbox-import --k", {"--keep-flags"}},
       {"inbox-import ", everything},

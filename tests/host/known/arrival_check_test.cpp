@@ -87,6 +87,27 @@ TEST_F(ArrivalCheckTest, ATextIsKnownOnceNamedAndEachItemHasOneVerdict) {
   EXPECT_EQ(Status(third.node), "(none)") << "nothing set on a file left out";
 }
 
+TEST_F(ArrivalCheckTest, AWaitingTextCountsAsKnownUntilItIsGivenUp) {
+  int questions = 0;
+  ArrivalCheck check(std::make_unique<CountingTexts>(&questions), false);
+  NewFile files[4];
+  for (int i = 0; i < 4; ++i) Make("f" + std::to_string(i), "From: A\r\n\r\nSame\r\n", &files[i]);
+  const auto verdictOf = [&check](NewFile& file) { return check.Check(file.node, file.fd); };
+
+  check.BeginItem(Item("a.eml"));
+  EXPECT_FALSE(verdictOf(files[0]).alreadyInInbox);
+  check.Waiting(7);
+  check.BeginItem(Item("b.eml"));
+  EXPECT_TRUE(verdictOf(files[1]).alreadyInInbox) << "its equal waits in the same batch";
+  check.WaitingSettled(7, false);
+  check.BeginItem(Item("c.eml"));
+  EXPECT_FALSE(verdictOf(files[2]).alreadyInInbox) << "the one that waited was given up";
+  check.Waiting(8);
+  check.WaitingSettled(8, true);
+  check.BeginItem(Item("d.eml"));
+  EXPECT_TRUE(verdictOf(files[3]).alreadyInInbox) << "named, and known for good";
+}
+
 TEST_F(ArrivalCheckTest, FlagsAreReadFromTheFileNameOrForAnMboxMessageItsHeaders) {
   ArrivalCheck check(nullptr, true);
   const struct {
