@@ -35,6 +35,11 @@ constexpr char kNoDate[] = "-";
 // The local date and time, "YYYY-MM-DD HH:MM".
 std::string LocalDateText(int64_t when);
 
+// The date column of a message: "" without MAIL:when, kNoDate for a time
+// of 0 or less, else LocalDateText. The file managers' When column shows
+// the same.
+std::string DateColumnText(bool hasWhen, int32_t when);
+
 // The columns of the sender in a line of `width` columns: kSenderColumns,
 // unless that leaves the subject fewer than kSubjectColumns; the sender
 // then gives up columns to the subject, down to half of what the two
