@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """End to end in GNOME Files (Nautilus 43) under Xvfb: the extension's
-"Import into inbox", chosen by its label from the context menu of a
+"Import into Inbox", chosen by its label from the context menu of a
 selection of LF and CR LF messages, an mbox and a file that is no mail;
 then the inbox in list view with the extension's From column, read through
 AT-SPI.
@@ -98,8 +98,8 @@ class NautilusTest(desktop_session.DesktopSessionCase):
         app = self.start_nautilus(folder)
         self.select_all_files(app, names)
         self.open_context_menu(app)
-        item = self.find(app, self.role_is("menu item", "Import into inbox"))
-        self.assertIsNotNone(item, "no Import into inbox in the context menu:\n" + self.log_text())
+        item = self.find(app, self.role_is("menu item", "Import into Inbox"))
+        self.assertIsNotNone(item, "no Import into Inbox in the context menu:\n" + self.log_text())
         self.click(item)
 
         self.check_imported_and_notified()
