@@ -9,34 +9,25 @@
 #include <memory>
 #include <string>
 
-#include "AddonImage.h"
-#include "BootFolder.h"
-#include "BootVolume.h"
-#include "Console.h"
-#include "Delivery.h"
-#include "DesktopNotifications.h"
-#include "DesktopReport.h"
-#include "DisplayText.h"
-#include "Done.h"
-#include "ExitStatus.h"
-#include "HostOptions.h"
-#include "HostRun.h"
-#include "MailSources.h"
-#include "PathSource.h"
-#include "ReadingContext.h"
-#include "Selection.h"
-#include "TraceOutput.h"
+#include "common/DisplayText.h"
+#include "common/Done.h"
+#include "host/AddonImage.h"
+#include "host/BootFolder.h"
+#include "host/ExitStatus.h"
+#include "host/HostOptions.h"
+#include "host/HostRun.h"
+#include "host/TraceOutput.h"
+#include "host/desktop/DesktopNotifications.h"
+#include "host/desktop/DesktopReport.h"
+#include "host/report/Console.h"
+#include "host/selection/MailSources.h"
+#include "host/selection/PathSource.h"
+#include "host/selection/ReadingContext.h"
+#include "host/selection/Selection.h"
+#include "platform/linux/BootVolume.h"
+#include "platform/linux/Delivery.h"
 
 namespace {
-
-// With TZ unset, the C library takes the local zone from /etc/localtime
-// and checks that file again at every local time conversion: one more
-// system call for each message converted. Naming the same file in TZ
-// gives the same zone, read once for the whole run. A TZ that is set,
-// empty included, is left as it is.
-void ReadLocalZoneOnce() {
-  if (std::getenv("TZ") == nullptr) setenv("TZ", ":/etc/localtime", 0);
-}
 
 // A reader of the trace that goes away (`| head`), or a file size limit
 // reached, must not end the run: the write fails and says why instead.
@@ -137,7 +128,6 @@ int main(int argc, char** argv) {
   if (!trace.Ok()) return Fail(kRunFailed, trace.Why());
   trace.Value()->NoteOwnFile(&context.traceFiles);
 
-  ReadLocalZoneOnce();
   SetSyncDelivery(options.sync);
   const std::string inbox = RealInboxFolder();
   std::unique_ptr<DesktopReport> desktop;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "MessageLine.h"
+#include "list/MessageLine.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 
-#include "DisplayText.h"
+#include "common/DisplayText.h"
 
 namespace {
 
@@ -73,9 +73,9 @@ std::string DateColumnText(bool hasWhen, int32_t when) {
   return when > 0 ? LocalDateText(when) : kNoDate;
 }
 
-size_t SenderColumns(size_t width) {
+size_t SenderColumns(size_t width, std::string_view sender) {
   constexpr size_t kBeforeSender = kStatusColumns + kGapColumns + kDateColumns + kGapColumns;
-  if (width == kNoColumnLimit) return kSenderColumns;
+  if (width == kNoColumnLimit) return std::max(kSenderColumns, ShownWidth(sender));
   // The columns the sender and the subject share, besides the gap.
   const size_t shared =
       width > kBeforeSender + kGapColumns ? width - kBeforeSender - kGapColumns : 0;
@@ -87,7 +87,7 @@ std::string FormatLine(const LineFields& fields, size_t width) {
   Line line(width);
   line.Column(fields.status, kStatusColumns);
   line.Column(DateColumnText(fields.hasWhen, fields.when), kDateColumns);
-  line.Column(fields.sender, SenderColumns(width));
+  line.Column(fields.sender, SenderColumns(width, fields.sender));
   line.Rest(fields.subject, fields.hasAttachment ? kMarkColumns : 0);
   if (fields.hasAttachment) {
     line.TrimTrailingSpaces();
@@ -96,9 +96,9 @@ std::string FormatLine(const LineFields& fields, size_t width) {
   return line.Take();
 }
 
-std::string FormatHeading(size_t width) {
+std::string FormatHeading(size_t width, const char* first) {
   Line line(width);
-  line.Column("STATUS", kStatusColumns);
+  line.Column(first, kStatusColumns);
   line.Column("DATE", kDateColumns);
   line.Column("FROM", SenderColumns(width));
   line.Rest("SUBJECT", 0);

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "DisplayText.h"
+#include "common/DisplayText.h"
 
 struct LineFields {
   std::string_view status;
@@ -28,8 +28,8 @@ constexpr size_t kSenderColumns = 22;
 // What the subject is given before the sender column is narrowed for it.
 constexpr size_t kSubjectColumns = 20;
 constexpr char kAttachmentMark[] = " @";
-// The date column of a message without a time of its own (0, or before
-// 1970, as a two-digit year gives).
+// The date column of a message without a time of its own (0: no Date, or
+// one that is no date), or with one before 1970.
 constexpr char kNoDate[] = "-";
 
 // The local date and time, "YYYY-MM-DD HH:MM".
@@ -40,11 +40,13 @@ std::string LocalDateText(int64_t when);
 // the same.
 std::string DateColumnText(bool hasWhen, int32_t when);
 
-// The columns of the sender in a line of `width` columns: kSenderColumns,
+// The columns of the sender in a line of `width` columns: without a limit
+// (kNoColumnLimit) kSenderColumns or as many as `sender` takes; otherwise
+// kSenderColumns,
 // unless that leaves the subject fewer than kSubjectColumns; the sender
 // then gives up columns to the subject, down to half of what the two
 // share, so that the subject keeps a column down to about 40 columns.
-size_t SenderColumns(size_t width);
+size_t SenderColumns(size_t width, std::string_view sender = {});
 
 // The line for the message, without its line feed or trailing spaces, its
 // texts shown as AppendShown shows them, the status and the sender cut to
@@ -54,7 +56,8 @@ size_t SenderColumns(size_t width);
 // columns before the subject is cut where the width ends.
 std::string FormatLine(const LineFields& fields, size_t width);
 
-// The heading above the lines, fitted to `width` the same way.
-std::string FormatHeading(size_t width);
+// The heading above the lines, fitted to `width` the same way; `first`
+// heads the first column (the status, or a thread's count).
+std::string FormatHeading(size_t width, const char* first = "STATUS");
 
 #endif  // LIST_MESSAGE_LINE_H

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "DesktopReport.h"
+#include "host/desktop/DesktopReport.h"
 
 #include <cmath>
 
-#include "NumberText.h"
+#include "host/report/NumberText.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "DesktopNotifications.h"
-#include "ProgressLine.h"
-#include "RunReport.h"
+#include "host/desktop/DesktopNotifications.h"
+#include "host/report/ProgressLine.h"
+#include "host/report/RunReport.h"
 
 // The text of the progress notification.
 NotificationText ProgressNotice(const ProgressState& state);

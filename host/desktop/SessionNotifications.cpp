@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "DesktopNotifications.h"
+#include "host/desktop/DesktopNotifications.h"
 
 namespace {
 

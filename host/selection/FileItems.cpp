@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "FileItems.h"
+#include "host/selection/FileItems.h"
 
-#include "MailFirstLine.h"
-#include "OutcomeRecorder.h"
+#include "host/report/OutcomeRecorder.h"
+#include "host/selection/MailFirstLine.h"
 
 const char kStandardInputLabel[] = "standard input";
 
@@ -16,14 +16,9 @@ enum class Source { kFile, kStandardInput };
 
 void CountHints(const HintScan& scan, const ReadingOptions& options, Source source,
                 HintCounts* hints) {
-  const bool standardInput = source == Source::kStandardInput;
-  if (!options.crlf && scan.LineFeedsOnly()) {
-    ++hints->lineFeedsOnly;
-    hints->lineFeedsOnlyOnStandardInput |= standardInput;
-  }
   if (!options.mbox && scan.BeginsWithEnvelopeLine()) {
     ++hints->mboxLooks;
-    hints->mboxLooksOnStandardInput |= standardInput;
+    hints->mboxLooksOnStandardInput |= source == Source::kStandardInput;
   }
 }
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "MailColumns.h"
-#include "inbox_columns.h"
+#include "integrations/columns/MailColumns.h"
+#include "integrations/columns/inbox_columns.h"
 
 namespace {
 

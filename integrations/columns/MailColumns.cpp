@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "MailColumns.h"
+#include "integrations/columns/MailColumns.h"
 
 #include <string_view>
 #include <vector>
 
-#include "Directory.h"
-#include "DisplayText.h"
-#include "MailText.h"
-#include "MessageFile.h"
-#include "MessageLine.h"
-#include "MessageSummary.h"
+#include "common/DisplayText.h"
+#include "index/MessageFile.h"
+#include "index/MessageSummary.h"
+#include "list/MailText.h"
+#include "list/MessageLine.h"
+#include "platform/Directory.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Header values: each header found by a search for its name anywhere in the
-// text, any letter case, its value running to the next carriage return.
+// Header values: each header the first line of the header block that begins
+// with its name and colon, any letter case, its continuation lines unfolded.
 #include <functional>
 #include <map>
 #include <string>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -53,49 +53,88 @@ const HeaderCase kHeaderCases[] = {
      "Found Mime-Version:  at 77\nValue is [1.0]\n"
      "Found Message-Id:  at 96\nValue is [<id@h>]\n"
      "Found Date:  at 116\nValue is [d]\n"},
-    {"To inside Reply-To when that comes first",
-     "Reply-To: r\r\nTo: t\r\n",
-     {{"to", "r"}, {"reply", "r"}},
-     "Found To:  at 6\nValue is [r]\nFound Reply-To:  at 0\nValue is [r]\n"},
-    {"In-Reply-To gives reply too",
+    {"longer names ending in To come first",
+     "Delivered-To: d\r\nX-Original-To: x\r\nEnvelope-to: e\r\nReply-To: r\r\nTo: t\r\n",
+     {{"to", "t"}, {"reply", "r"}},
+     "Found To:  at 64\nValue is [t]\nFound Reply-To:  at 51\nValue is [r]\n"},
+    {"In-Reply-To alone fills no reply",
      "From: f\r\nIn-Reply-To: <a.b>\r\n",
-     {{"to", "<a.b>"}, {"from", "f"}, {"reply", "<a.b>"}, {"inReplyTo", "<a.b>"}},
-     "Found To:  at 18\nValue is [<a.b>]\nFound From:  at 0\nValue is [f]\n"
-     "Found Reply-To:  at 12\nValue is [<a.b>]\nFound In-Reply-To:  at 9\nValue is [<a.b>]\n"},
-    {"Date inside Resent-Date, From inside Resent-From",
-     "Resent-From: x\r\nFrom: f\r\nResent-Date: Mon\r\nDate: Tue\r\n",
-     {{"from", "x"}, {"date", "Mon"}},
-     "Found From:  at 7\nValue is [x]\nFound Date:  at 32\nValue is [Mon]\n"},
-    {"a name in the body",
-     "From: f\r\n\r\n> cc: quoted\r\n",
-     {{"cc", "quoted"}, {"from", "f"}},
-     "Found Cc:  at 13\nValue is [quoted]\nFound From:  at 0\nValue is [f]\n"},
+     {{"from", "f"}, {"inReplyTo", "<a.b>"}},
+     "Found From:  at 0\nValue is [f]\nFound In-Reply-To:  at 9\nValue is [<a.b>]\n"},
+    {"Delivery-date, Resent-Date and Resent-From before Date and From",
+     "Delivery-date: x\r\nResent-From: y\r\nResent-Date: z\r\nFrom: f\r\nDate: d\r\n",
+     {{"from", "f"}, {"date", "d"}},
+     "Found From:  at 50\nValue is [f]\nFound Date:  at 59\nValue is [d]\n"},
+    {"names in the body and in an attached message",
+     "From: f\r\n\r\ncc: quoted\r\nTo: t\r\n\r\nSubject: inner\r\n",
+     {{"from", "f"}},
+     "Found From:  at 0\nValue is [f]\n"},
+    {"a header that comes after one in the body is not taken",
+     "Subject: s\n\nTo: body\n",
+     {{"subject", "s"}},
+     "Found Subject:  at 0\nValue is [s]\n"},
     {"letter case ignored",
      "SUBJECT: Hello\r\nMessage-ID: <X>\r\n",
      {{"subject", "Hello"}, {"messageId", "X"}},
      "Found Subject:  at 0\nValue is [Hello]\nFound Message-Id:  at 16\nValue is [<X>]\n"},
-    {"no space after the colon", "Subject:Hello\r\n", {}, ""},
-    {"folded header keeps its first line",
-     "Subject: one\r\n two\r\n",
+    {"no space after the colon",
+     "Subject:Hello\r\n",
+     {{"subject", "Hello"}},
+     "Found Subject:  at 0\nValue is [Hello]\n"},
+    {"the first of two headers of one name",
+     "Subject: one\r\nSubject: two\r\n",
      {{"subject", "one"}},
      "Found Subject:  at 0\nValue is [one]\n"},
-    {"line feeds and no carriage return",
-     "From: f\nSubject: s\n",
-     {},
-     "Found From:  at 0\nValue is []\nFound Subject:  at 8\nValue is []\n"},
-    {"line feeds glued up to a later carriage return",
-     "Subject: s\nX: y\n\r\n",
-     {{"subject", "sX: y"}},
-     "Found Subject:  at 0\nValue is [sX: y]\n"},
-    {"header at the very end",
+    {"folded with spaces and tabs",
+     "Cc: a,\r\n  b,\r\n\tc\r\nSubject: s\r\n",
+     {{"cc", "a,  b,\tc"}, {"subject", "s"}},
+     "Found Cc:  at 0\nValue is [a,  b,\tc]\nFound Subject:  at 18\nValue is [s]\n"},
+    {"folded right after the colon",
+     "Subject:\r\n  long\r\n",
+     {{"subject", "long"}},
+     "Found Subject:  at 0\nValue is [long]\n"},
+    {"the empty line ends the folding",
+     "Subject: a\r\n\r\n b\r\n",
+     {{"subject", "a"}},
+     "Found Subject:  at 0\nValue is [a]\n"},
+    {"line feeds only",
+     "From: f\nSubject: s\n two\n\nTo: body\n",
+     {{"from", "f"}, {"subject", "s two"}},
+     "Found From:  at 0\nValue is [f]\nFound Subject:  at 8\nValue is [s two]\n"},
+    {"mixed line ends",
+     "From: f\r\nSubject: s\n\tt\r\nTo: x\n\r\nCc: body\r\n",
+     {{"to", "x"}, {"from", "f"}, {"subject", "s\tt"}},
+     "Found To:  at 24\nValue is [x]\nFound From:  at 0\nValue is [f]\n"
+     "Found Subject:  at 9\nValue is [s\tt]\n"},
+    {"a carriage return inside a line",
+     "Subject: a\rb\r\r\n",
+     {{"subject", "ab"}},
+     "Found Subject:  at 0\nValue is [ab]\n"},
+    {"the last line without a line end",
      "From: f\r\nSubject: last",
+     {{"from", "f"}, {"subject", "last"}},
+     "Found From:  at 0\nValue is [f]\nFound Subject:  at 9\nValue is [last]\n"},
+    {"a last carriage return ends the line",
+     "Subject: last\r",
+     {{"subject", "last"}},
+     "Found Subject:  at 0\nValue is [last]\n"},
+    {"no empty line: every line is a header line",
+     "Subject: s\r\nTo: t",
+     {{"to", "t"}, {"subject", "s"}},
+     "Found To:  at 12\nValue is [t]\nFound Subject:  at 0\nValue is [s]\n"},
+    {"empty values are found",
+     "Subject: \r\nTo:\r\n",
+     {},
+     "Found To:  at 11\nValue is []\nFound Subject:  at 0\nValue is []\n"},
+    {"a header that is only a continuation",
+     "X-Long: a\r\n Subject: inside\r\n\tTo: inside\r\nFrom: f\r\n",
      {{"from", "f"}},
-     "Found From:  at 0\nValue is [f]\nFound Subject:  at 9\nValue is []\n"},
-    {"empty value", "Subject: \r\n", {}, "Found Subject:  at 0\nValue is []\n"},
-    {"value taken raw",
-     "Subject:  \"=?utf-8?Q?Hi?=\" (c)\r\n",
-     {{"subject", " \"=?utf-8?Q?Hi?=\" (c)"}},
-     "Found Subject:  at 0\nValue is [ \"=?utf-8?Q?Hi?=\" (c)]\n"},
+     "Found From:  at 42\nValue is [f]\n"},
+    {"a text that starts with its empty line has no headers", "\r\nSubject: s\r\n", {}, ""},
+    {"value taken raw, blanks at its start removed",
+     "Subject: \t \"=?utf-8?Q?Hi?=\" (c) \r\n",
+     {{"subject", "\"=?utf-8?Q?Hi?=\" (c) "}},
+     "Found Subject:  at 0\nValue is [\"=?utf-8?Q?Hi?=\" (c) ]\n"},
     {"Message-Id without brackets",
      "Message-Id: abc@host\r\n",
      {{"messageId", "abc@host"}},
@@ -107,7 +146,7 @@ const HeaderCase kHeaderCases[] = {
     {"no headers at all", "", {}, ""},
 };
 
-TEST(HeaderTest, TenHeadersFoundBySearch) {
+TEST(HeaderTest, TenHeadersFoundInTheHeaderBlock) {
   for (const HeaderCase& c : kHeaderCases) {
     MailFields fields;
     fields.body = c.body.c_str();
@@ -139,6 +178,7 @@ TEST(HeaderTest, ExtractAttributeEmptiesTheValueAndTellsWhetherFound) {
       {"Subject: ", "Subject: \r\n", MailConverter::HeaderSearch::kFound, "",
        "Found Subject:  at 0\nValue is []\n"},
       {"Subject: ", "To: x\r\n", MailConverter::HeaderSearch::kNotFound, "", ""},
+      {"To: ", "Reply-To: x\r\n", MailConverter::HeaderSearch::kNotFound, "", ""},
   };
   for (const auto& c : cases) {
     const BString text = c.text;

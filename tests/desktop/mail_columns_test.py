@@ -32,9 +32,9 @@ GOOD = {
     "bob.eml": "From: Bob Example <bob@example.org>\r\nSubject: Minutes\r\n\r\nNo date.\r\n",
 }
 # What the columns show of them and of the hostile ones, as inbox-list
-# shows it (a time read as the local one, TZ=UTC; "-" for none), and what
+# shows it (the Date's instant in the local zone, TZ=UTC; "-" for none), and what
 # they must never show.
-SHOWN = {"Ann Example <ann@example.org>", "Café at noon", "2000-01-10 12:34",
+SHOWN = {"Ann Example <ann@example.org>", "Café at noon", "2000-01-10 11:34",
          "Bob Example <bob@example.org>", "Minutes", "-", "New", "kept", "2000-01-11 09:05"}
 PLANTED = "Planted: your account is locked"
 NEVER_SHOWN = (PLANTED, "1970-01-01")

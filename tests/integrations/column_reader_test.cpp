@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "InboxListSupport.h"
-#include "Programs.h"
-#include "inbox_columns.h"
+#include "integrations/columns/inbox_columns.h"
+#include "tests/support/InboxListSupport.h"
+#include "tests/support/Programs.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "InboxListSupport.h"
-#include "MessageFile.h"
+#include "index/MessageFile.h"
+#include "tests/support/InboxListSupport.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // zone, the attachment mark kept when the subject is cut.
 #include <gtest/gtest.h>
 
-#include "InboxListSupport.h"
-#include "MessageLine.h"
+#include "list/MessageLine.h"
+#include "tests/support/InboxListSupport.h"
 
 namespace {
 
@@ -47,8 +47,12 @@ const LineCase kLineCases[] = {
      "                                                    Only a subject"},
     {{"Forwarded-on", true, 962402400, "A sender with a long display name", "S", false},
      kNoColumnLimit,
+     "Forwarde  2000-07-01 00:00  A sender with a long display name  S"},
+    // With a width the sender keeps to its column.
+    {{"Forwarded-on", true, 962402400, "A sender with a long display name", "S", false},
+     80,
      "Forwarde  2000-07-01 00:00  A sender with a long d  S"},
-    // No date: a time of 0, or before 1970 (a two-digit year).
+    // No date: a time of 0, or before 1970.
     {{"New", true, 0, "x", "y", false},
      kNoColumnLimit,
      "New       -                 x                       y"},
