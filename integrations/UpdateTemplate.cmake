@@ -37,3 +37,8 @@ endif()
 if(failed)
   message(FATAL_ERROR "xgettext could not make ${template}")
 endif()
+# The template's first line says what it is, under the project's licence.
+file(READ ${template} text)
+string(REPLACE "# SOME DESCRIPTIVE TITLE.\n# This file is put in the public domain.\n"
+       "# SPDX-License-Identifier: MIT\n# The texts of inbox-import that people read.\n" text "${text}")
+file(WRITE ${template} "${text}")
