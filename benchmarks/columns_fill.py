@@ -10,7 +10,10 @@ the rows on screen comes near the end of the folder).
     columns_fill.py BUILD_DIR [--messages N] [--extension FILE]
 
 --extension puts another copy of the extension in place of the one the
-build installs, to compare two versions. Prints the figures; asserts
+build installs, to compare two versions. The copy that runs gets a few
+lines appended that time, inside the file manager, the span from the first
+file it is asked about to the answer for the last message (the fill time
+proper, without the start of the window). Prints the figures; asserts
 nothing.
 """
 
@@ -29,6 +32,33 @@ import desktop_session  # noqa: E402
 
 warnings.simplefilter("ignore", DeprecationWarning)
 ARGUMENTS = None
+
+# Appended to the extension that runs: the time from its first question to
+# its N-th answer with values, written to the file INBOX_FILL_TIMES names.
+TIMING = """
+import time as fill_time
+fill_state = {"first": None, "answers": 0}
+fill_update = InboxColumns.update_file_info_full
+fill_complete = FileManager.info_provider_update_complete_invoke
+
+
+def fill_timed_update(self, provider, handle, closure, file_info):
+    if fill_state["first"] is None:
+        fill_state["first"] = fill_time.monotonic()
+    return fill_update(self, provider, handle, closure, file_info)
+
+
+def fill_timed_complete(closure, provider, handle, result):
+    fill_complete(closure, provider, handle, result)
+    fill_state["answers"] += 1
+    if fill_state["answers"] == int(os.environ["INBOX_FILL_COUNT"]):
+        with open(os.environ["INBOX_FILL_TIMES"], "w") as out:
+            out.write("%.3f" % (fill_time.monotonic() - fill_state["first"]))
+
+
+InboxColumns.update_file_info_full = fill_timed_update
+FileManager.info_provider_update_complete_invoke = fill_timed_complete
+"""
 
 
 def sender(i):
@@ -75,10 +105,15 @@ class ColumnsFill(desktop_session.DesktopSessionCase):
 
     def test_fill(self):
         count = ARGUMENTS.messages
-        if ARGUMENTS.extension:
-            for folder in ("nautilus-python", "nemo-python"):
-                shutil.copy(ARGUMENTS.extension,
-                            os.path.join(self.prefix, "share", folder, "extensions", "inbox-import.py"))
+        installed = os.path.join(self.prefix, "share", "nautilus-python", "extensions", "inbox-import.py")
+        with open(ARGUMENTS.extension or installed) as f:
+            extension = f.read()
+        os.unlink(installed)
+        with open(installed, "w") as f:
+            f.write(extension + TIMING)
+        times = self.path("fill-times")
+        self.env["INBOX_FILL_TIMES"] = times
+        self.env["INBOX_FILL_COUNT"] = str(count)
         inbox = self.make_inbox(count)
         print("%d messages made" % count, flush=True)
         for arguments in (["org.gnome.nautilus.preferences", "default-folder-viewer", "list-view"],
@@ -101,8 +136,13 @@ class ColumnsFill(desktop_session.DesktopSessionCase):
         every = desktop_session.wait_until(lambda: self.every_row_filled(table), 600, step=0.05)
         every_shown = time.monotonic() - started
         self.assertTrue(every, "rows without a sender: %r" % self.labels(table))
-        print("%d messages: the first row's From after %.2f s, every row's on screen (%d) after %.2f s (%s)"
-              % (count, first_shown, every, every_shown, ARGUMENTS.extension or "the build's extension"),
+        filled = desktop_session.wait_until(lambda: os.path.exists(times), 600, step=0.05)
+        self.assertTrue(filled, "the extension did not answer for every message:\n" + self.log_text())
+        with open(times) as f:
+            fill = float(f.read())
+        print("%d messages: the first row's From %.2f s after the start, every row's on screen (%d) after "
+              "%.2f s; every message answered %.2f s after the first question (%s)"
+              % (count, first_shown, every, every_shown, fill, ARGUMENTS.extension or "the build's extension"),
               flush=True)
         self.run_in_session(["nautilus", "-q"])
 
