@@ -74,12 +74,14 @@ bool TakeFlag(int option, HostOptions* options) {
 
 // What a file manager hands over is read in the form each file needs: a
 // folder for the files under it, a file with line feeds only given CR LF,
-// a file that begins with a "From " line as an mbox. Nobody reads a trace
+// a file that begins with a "From " line as an mbox, and only mail: a file
+// whose first line is no mail's is left out. Nobody reads a trace
 // or a terminal's progress line there.
 void TakeDesktopForms(HostOptions* options) {
   options->reading.recursive = true;
   options->reading.crlf = true;
   options->reading.mboxByFirstLine = true;
+  options->reading.onlyMail = true;
   options->trace = TraceTarget::kNowhere;
   options->progress = ProgressChoice::kNever;
 }
@@ -148,7 +150,8 @@ Options:
   --addon IMAGE      the add-on image to load. Default: the inbox-import.so
                      installed with this program.
   --files-from LIST  also convert the paths listed in the file LIST, one a
-                     line ("-" reads standard input, a pipe too); may be
+                     line ("-" reads standard input, a pipe too; a line
+                     "-" is the file named "-"); may be
                      given more than once. A list with no path converts
                      nothing, and that is no error.
   -0, --null         the lists of --files-from are NUL-separated.
@@ -167,7 +170,8 @@ Options:
                      "From " line (no mail: a README, an empty file).
   --desktop          run for a file manager's "Import into Inbox": folders as
                      with -r, files with line feeds only as with --crlf,
-                     files beginning with a "From " line as mboxes; no
+                     files beginning with a "From " line as mboxes, and
+                     only mail (other files are left out, as under -r); no
                      trace; the progress and the report in desktop
                      notifications (on standard error without a session
                      bus or a notification server).
@@ -192,7 +196,7 @@ Exit status:
   2  a wrong command line: an unknown option, a missing value, no FILE
      and no --files-from
   3  some FILEs were not converted, or some messages of an mbox, or files
-     under a folder were left out as no mail (the report on standard
-     error names them)
+     under a folder (with --desktop, any file) were left out as no mail
+     (the report on standard error names them)
 )";
 }
