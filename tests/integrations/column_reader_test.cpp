@@ -3,11 +3,10 @@
 // texts inbox-list shows, nothing of what a hostile sidecar holds, no
 // wait on a pipe, and the queue's answers on its descriptor.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
@@ -72,7 +71,8 @@ class ColumnReaderTest : public InboxListTest {
 
 std::map<std::string, Columns> ColumnReaderTest::MakeInbox() {
   std::map<std::string, Columns> want;
-  AddFile("plain", Message("Ann", "Ann <ann@example.org>", "=?UTF-8?Q?Caf=C3=A9?= at noon", 947504096));
+  AddFile("plain",
+          Message("Ann", "Ann <ann@example.org>", "=?UTF-8?Q?Caf=C3=A9?= at noon", 947504096));
   want["plain"] = {"Ann <ann@example.org>", "Café at noon", "2000-01-10 12:34", "New"};
   AddFile("no-time", Message("Bob", "bob@example.org", "zero", 0));
   want["no-time"] = {"bob@example.org", "zero", "-", "New"};
@@ -97,7 +97,8 @@ std::map<std::string, Columns> ColumnReaderTest::MakeInbox() {
   // A value planted where no sidecar folder of the file's own was.
   AddFile("planted", {MailType(), Text("MAIL:from", "Ann <ann@example.org>")});
   EXPECT_EQ(::mkdir((Inbox() + "/.attributes/planted").c_str(), 0700), 0);
-  WriteBytes(Inbox() + "/.attributes/planted/MAIL:subject", Stored("Planted: your account is locked"));
+  WriteBytes(Inbox() + "/.attributes/planted/MAIL:subject",
+             Stored("Planted: your account is locked"));
   want["planted"] = {"Ann <ann@example.org>", "", "", ""};
   // What is no message.
   AddFile("text", {{"BEOS:TYPE", B_MIME_STRING_TYPE, std::string("text/plain", 11)}});
