@@ -16,6 +16,7 @@ enum LongOnly {
   kCrLf,
   kMbox,
   kSync,
+  kNoSync,
   kDesktop,
 };
 
@@ -34,6 +35,7 @@ const struct option kLongOptions[] = {
     {"mbox", no_argument, nullptr, kMbox},
     {"recursive", no_argument, nullptr, 'r'},
     {"sync", no_argument, nullptr, kSync},
+    {"no-sync", no_argument, nullptr, kNoSync},
     {"desktop", no_argument, nullptr, kDesktop},
 };
 
@@ -63,6 +65,9 @@ bool TakeFlag(int option, HostOptions* options) {
       return true;
     case kSync:
       options->sync = true;
+      return true;
+    case kNoSync:
+      options->sync = false;
       return true;
     case kDesktop:
       options->desktop = true;
@@ -175,10 +180,15 @@ Options:
                      trace; the progress and the report in desktop
                      notifications (on standard error without a session
                      bus or a notification server).
-  --sync             flush each message, with its attributes, to the disk
-                     before it appears in the inbox, and the inbox before
-                     the run reports, so that a power cut loses no message
-                     the run converted. Slower.
+  --no-sync          do not flush the messages to the disk: each appears in
+                     the inbox as soon as it is whole, and the system writes
+                     it out in its own time, so a power cut or a crash soon
+                     after the run can leave messages with an empty text.
+                     For scratch inboxes and tmpfs.
+  --sync             the default: the messages are flushed to the disk in
+                     batches, each with its attributes, before they appear
+                     in the inbox, and the inbox after, before the run
+                     counts them converted; a power cut loses none of them.
   -q, --quiet        write no trace.
   --trace FILE       write the trace to FILE instead of standard output.
   --progress         draw the progress line on standard error even when it
@@ -192,11 +202,12 @@ Exit status:
   0  every FILE was converted (with --mbox, every message in each)
   1  the run could not be made: the add-on image not loadable, the inbox
      not creatable or writable, a list unreadable or not a list of paths,
-     the trace file not writable, with --sync the inbox not flushed
+     the trace file not writable
   2  a wrong command line: an unknown option, a missing value, no FILE
      and no --files-from
-  3  some FILEs were not converted, or some messages of an mbox, or files
-     under a folder (with --desktop, any file) were left out as no mail
-     (the report on standard error names them)
+  3  some FILEs were not converted (one that could not be flushed to the
+     disk included), or some messages of an mbox, or files under a folder
+     (with --desktop, any file) were left out as no mail (the report on
+     standard error names them)
 )";
 }
