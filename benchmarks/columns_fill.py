@@ -34,7 +34,7 @@ warnings.simplefilter("ignore", DeprecationWarning)
 ARGUMENTS = None
 
 # Appended to the extension that runs: the time from its first question to
-# its N-th answer with values, written to the file INBOX_FILL_TIMES names.
+# its N-th answer for a file, written to the file INBOX_FILL_TIMES names.
 TIMING = """
 import time as fill_time
 fill_state = {"first": None, "answers": 0}
@@ -42,18 +42,26 @@ fill_update = InboxColumns.update_file_info_full
 fill_complete = FileManager.info_provider_update_complete_invoke
 
 
-def fill_timed_update(self, provider, handle, closure, file_info):
-    if fill_state["first"] is None:
-        fill_state["first"] = fill_time.monotonic()
-    return fill_update(self, provider, handle, closure, file_info)
-
-
-def fill_timed_complete(closure, provider, handle, result):
-    fill_complete(closure, provider, handle, result)
+def fill_answered():
     fill_state["answers"] += 1
     if fill_state["answers"] == int(os.environ["INBOX_FILL_COUNT"]):
         with open(os.environ["INBOX_FILL_TIMES"], "w") as out:
             out.write("%.3f" % (fill_time.monotonic() - fill_state["first"]))
+
+
+def fill_timed_update(self, provider, handle, closure, file_info):
+    if fill_state["first"] is None:
+        fill_state["first"] = fill_time.monotonic()
+    result = fill_update(self, provider, handle, closure, file_info)
+    # An answer given at once, for a file.
+    if result == FileManager.OperationResult.COMPLETE and not file_info.is_directory():
+        fill_answered()
+    return result
+
+
+def fill_timed_complete(closure, provider, handle, result):
+    fill_complete(closure, provider, handle, result)
+    fill_answered()
 
 
 InboxColumns.update_file_info_full = fill_timed_update
