@@ -156,12 +156,22 @@ bool Apply(const IndexedFolder& folder, const Changes& changes, size_t kept,
   return !made || folder.index->Optimize();
 }
 
-bool QueryAndCommit(const IndexedFolder& folder) {
-  if (folder.prepare(*folder.index) && folder.index->Query(folder.listed, folder.take) &&
-      folder.index->Commit())
+// Answers the query for the rows numbered above `afterId` (all with 0).
+bool QueryAndCommit(const IndexedFolder& folder, int64_t afterId) {
+  if (folder.prepare(*folder.index) &&
+      folder.index->Query(folder.listed, folder.take, afterId) && folder.index->Commit())
     return true;
   folder.index->Rollback();
   return false;
+}
+
+// Forgets what was taken of the files that `changes` reads again or drops.
+void ForgetChanged(const IndexedFolder& folder, const Changes& changes) {
+  std::vector<std::string> names = changes.toRemove;
+  names.insert(names.end(), changes.readDirectly.begin(), changes.readDirectly.end());
+  for (const ScannedEntry* entry : changes.toRead) names.push_back(entry->name);
+  std::sort(names.begin(), names.end());
+  folder.forgetNamed(names);
 }
 
 }  // namespace
@@ -195,20 +205,29 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder,
   if (changes.None())
     return index.Commit() ? IndexedListing::kListed : IndexedListing::kIndexFailed;
   index.Rollback();
-  folder.forget();
   // Another run may have brought the index up to date meanwhile: compare
   // again under the write lock.
   if (!index.BeginWriting()) return IndexedListing::kIndexFailed;
   bool rebuild = false;
-  int64_t now = 0;
-  if (!index.TooStale(&rebuild) || (rebuild && !index.Clear()) || !index.DataVersion(&now))
+  int64_t now = 0, lastId = 0;
+  if (!index.TooStale(&rebuild) || (rebuild && !index.Clear()) || !index.DataVersion(&now) ||
+      !index.LastId(&lastId))
     return (index.Rollback(), IndexedListing::kIndexFailed);
   // What was read stands unless another process wrote since.
-  if (rebuild || now != version) {
+  const bool unchangedSince = !rebuild && now == version;
+  if (!unchangedSince) {
     if (!index.LoadStamps(&stored)) return (index.Rollback(), IndexedListing::kIndexFailed);
     changes = Compare(walked, stored);
   }
+  // The rows taken of the files left alone stand, and only those the update
+  // Puts are queried; else the query runs again over every row.
+  const bool keepTaken = unchangedSince && folder.filesDecideAlone;
+  if (keepTaken)
+    ForgetChanged(folder, changes);
+  else
+    folder.forget();
   if (!Apply(folder, changes, stored.size(), readDirectly))
     return (index.Rollback(), IndexedListing::kIndexFailed);
-  return QueryAndCommit(folder) ? IndexedListing::kListed : IndexedListing::kIndexFailed;
+  return QueryAndCommit(folder, keepTaken ? lastId : 0) ? IndexedListing::kListed
+                                                        : IndexedListing::kIndexFailed;
 }

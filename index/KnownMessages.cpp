@@ -75,7 +75,9 @@ bool KnownMessages::ReadThroughIndex(const std::string& inbox, const std::string
                               [](MessageIndex&) { return true; },
                               [](const MessageSummary&, int64_t) { return false; },
                               [](std::string_view, off_t, const MessageSummary&, int64_t) {},
-                              [] {}};
+                              [] {},
+                              [](const std::vector<std::string>&) {},
+                              true};
   if (ListThroughIndex(indexed, &readDirectly) != IndexedListing::kListed)
     return (*remark = index->Error(), false);
   // What the index could not keep is hashed here, as it is now.

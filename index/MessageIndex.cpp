@@ -466,13 +466,22 @@ bool MessageIndex::RegisterFilter(const Filter& listed) {
   return filterRegistered_ || Failed(registered);
 }
 
-bool MessageIndex::Query(const Filter& listed, const Taker& take) {
+bool MessageIndex::Query(const Filter& listed, const Taker& take, int64_t afterId) {
   if (!RegisterFilter(listed)) return false;
   Statement select(db_, "SELECT name, id, length, " + Summary() +
-                            " FROM messages WHERE listed(id, " + Summary() + ")");
+                            " FROM messages WHERE id > ?1 AND listed(id, " + Summary() + ")");
   if (select.Code() != SQLITE_OK) return Failed(select.Code());
+  select.Integer(1, afterId);
   while (select.Step() == SQLITE_ROW) Take(select, 1, take);
   return select.Code() == SQLITE_DONE || Failed(select.Code());
+}
+
+bool MessageIndex::LastId(int64_t* id) {
+  // AUTOINCREMENT: a new row's number is above every number ever given.
+  Statement select(db_, "SELECT coalesce(max(id), 0) FROM messages");
+  if (select.Code() != SQLITE_OK || select.Step() != SQLITE_ROW) return Failed(select.Code());
+  *id = select.ColumnInteger(0);
+  return true;
 }
 
 bool MessageIndex::TextMatches(const std::string& words, std::vector<int64_t>* ids) {

@@ -83,7 +83,11 @@ class MessageIndex {
   using Filter = std::function<bool(const MessageSummary&, int64_t id)>;
   using Taker =
       std::function<void(std::string_view name, off_t size, const MessageSummary&, int64_t id)>;
-  [[nodiscard]] bool Query(const Filter& listed, const Taker& take);
+  // Only the rows numbered above `afterId` are looked at: those Put since
+  // LastId gave it.
+  [[nodiscard]] bool Query(const Filter& listed, const Taker& take, int64_t afterId = 0);
+  // The highest row number kept; each row Put later gets a higher one.
+  [[nodiscard]] bool LastId(int64_t* id);
   // LoadStamps and Query in one reading of the index, for a listing that
   // most likely finds nothing changed.
   [[nodiscard]] bool LoadStampsAndQuery(std::vector<StoredStamp>* stamps, const Filter& listed,
