@@ -13,7 +13,7 @@ namespace {
 // "inbx": tells an index of inbox-list from any other SQLite file.
 constexpr int kApplicationId = 0x696E6278;
 // The layout of the tables; a file of another layout is made anew.
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 // The values kept are worked out by this program's own reading of a file,
 // which another version may do otherwise.
 constexpr char kFormat[] = "inbox-list " INBOX_IMPORT_VERSION;
@@ -100,7 +100,12 @@ std::string Schema() {
          "CREATE VIRTUAL TABLE texts USING fts5(body, content='', tokenize='" +
          std::string(kStemsTokenizer) +
          "');"
-         "INSERT INTO about(key, value) VALUES ('stale', 0);";
+         "INSERT INTO about(key, value) VALUES ('stale', 0);"
+         // The words of a transaction are kept in memory up to this many
+         // bytes before FTS5 writes them out as a segment: at its default
+         // of 1 MiB the 1,000 messages of an update made several segments,
+         // each merged in its turn.
+         "INSERT INTO texts(texts, rank) VALUES ('hashsize', 8388608);";
 }
 
 class Statement {
