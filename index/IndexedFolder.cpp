@@ -195,7 +195,8 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder,
   std::vector<StoredStamp> stored;
   int64_t version = 0;
   const bool read = index.BeginReading() && index.DataVersion(&version) && folder.prepare(index) &&
-                    index.LoadStampsAndQuery(&stored, folder.listed, folder.take);
+                    index.LoadStampsAndQuery(&stored, folder.listed, folder.take,
+                                             folder.candidates());
   if (walker.joinable()) walker.join();
   if (walkError != 0 || !read) {
     index.Rollback();

@@ -32,6 +32,9 @@ struct IndexedFolder {
   // copies). False when the index failed.
   std::function<bool(MessageIndex&)> prepare;
   MessageIndex::Filter listed;
+  // Once `prepare` ran: the numbers of the only rows for which `listed` can
+  // hold, sorted; null when it may hold for any.
+  std::function<const std::vector<int64_t>*()> candidates;
   MessageIndex::Taker take;
   // Forgets every file passed to `take` so far.
   std::function<void()> forget;

@@ -74,6 +74,10 @@ bool KnownMessages::ReadThroughIndex(const std::string& inbox, const std::string
                               KeepsFineChangeTimes(fd.Get()),
                               [](MessageIndex&) { return true; },
                               [](const MessageSummary&, int64_t) { return false; },
+                              [] {
+                                static const std::vector<int64_t> kNone;
+                                return &kNone;
+                              },
                               [](std::string_view, off_t, const MessageSummary&, int64_t) {},
                               [] {},
                               [](const std::vector<std::string>&) {},

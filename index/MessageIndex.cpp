@@ -369,8 +369,40 @@ bool MessageIndex::LoadStamps(std::vector<StoredStamp>* stamps) {
   return select.Code() == SQLITE_DONE || Failed(select.Code());
 }
 
+// Past this many rows to look at, one pass over all of them is quicker
+// than looking each up.
+constexpr size_t kMostRowsLookedUp = 4096;
+
+bool MessageIndex::QueryRows(const std::vector<int64_t>& ids, const Filter& listed,
+                             const Taker& take) {
+  int code = SQLITE_OK;
+  Statement select(
+      Prepared("SELECT name, id, length, " + Summary() + " FROM messages WHERE id = ?1", &code),
+      code);
+  if (select.Code() != SQLITE_OK) return Failed(select.Code());
+  for (const int64_t id : ids) {
+    select.Integer(1, id);
+    const int step = select.Step();
+    if (step == SQLITE_ROW) {
+      const MessageSummary summary =
+          SummaryOf([&](int at) { return select.ColumnInteger(3 + at); },
+                    [&](int at) { return select.ColumnBytes(3 + at); });
+      if (listed(summary, id))
+        take(select.ColumnBytes(0), static_cast<off_t>(select.ColumnInteger(2)), summary, id);
+    } else if (step != SQLITE_DONE) {
+      return Failed(step);
+    }
+    sqlite3_reset(select.Get());
+  }
+  return true;
+}
+
 bool MessageIndex::LoadStampsAndQuery(std::vector<StoredStamp>* stamps, const Filter& listed,
-                                      const Taker& take) {
+                                      const Taker& take, const std::vector<int64_t>* only) {
+  // The stamps alone are a fraction of the rows: a query whose rows are
+  // known reads the rest of those rows only.
+  if (only != nullptr && only->size() <= kMostRowsLookedUp)
+    return LoadStamps(stamps) && QueryRows(*only, listed, take);
   stamps->clear();
   if (!RegisterFilter(listed)) return false;
   Statement select(db_, "SELECT " STAMP_COLUMNS ", listed(id, " + Summary() + "), id, length, " +

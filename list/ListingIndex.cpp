@@ -67,6 +67,10 @@ bool Listing::ListThroughIndex(uint32_t folder) {
           bool matched = true;
           return Listed(summary, id, &matched);
         },
+        // A thread is listed whole when one of its messages matches.
+        [this] {
+          return options_.threads ? nullptr : RowsThatMayMatch(options_.query, textMatches_);
+        },
         [&](std::string_view name, off_t size, const MessageSummary& summary, int64_t id) {
           bool matched = true;
           if (options_.threads) Listed(summary, id, &matched);
