@@ -45,8 +45,7 @@ status_t OpenFolderAt(int parentFd, const char* name, Create create, FileDescrip
   return status;
 }
 
-status_t ReplaceFileAt(int folderFd, const std::string& name, const char* bytes, size_t size,
-                       Flush flush) {
+status_t ReplaceFileAt(int folderFd, const std::string& name, const char* bytes, size_t size) {
   FileSystem& fileSystem = CurrentFileSystem();
   const std::string temporary = TemporaryName();
   FileDescriptor file;
@@ -56,7 +55,6 @@ status_t ReplaceFileAt(int folderFd, const std::string& name, const char* bytes,
   if (status != B_OK) return status;
   size_t written = 0;
   status = fileSystem.Write(file.Get(), bytes, size, &written);
-  if (status == B_OK && flush == Flush::kYes) status = fileSystem.Sync(file.Get());
   if (status == B_OK) status = Close(&file);
   if (status == B_OK)
     status = fileSystem.Rename(folderFd, temporary.c_str(), folderFd, name.c_str(), 0);
@@ -76,12 +74,15 @@ status_t ReadFileAt(int folderFd, const std::string& name, std::string* bytes) {
   status = fileSystem.Stat(file.Get(), &st);
   if (status != B_OK) return status;
   if (!S_ISREG(st.st_mode)) return B_BAD_TYPE;
+  if (st.st_size > kLargestSidecarFile) return B_FILE_TOO_LARGE;
   bytes->clear();
   char buffer[16384];
   for (;;) {
     const ssize_t n = fileSystem.Read(file.Get(), buffer, sizeof(buffer));
     if (n < 0) return static_cast<status_t>(n);
     bytes->append(buffer, static_cast<size_t>(n));
+    // A file that grows while it is read is held to the same bound.
+    if (bytes->size() > static_cast<size_t>(kLargestSidecarFile)) return B_FILE_TOO_LARGE;
     if (static_cast<size_t>(n) < sizeof(buffer)) return B_OK;
   }
 }
