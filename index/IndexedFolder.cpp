@@ -158,8 +158,8 @@ bool Apply(const IndexedFolder& folder, const Changes& changes, size_t kept,
 
 // Answers the query for the rows numbered above `afterId` (all with 0).
 bool QueryAndCommit(const IndexedFolder& folder, int64_t afterId) {
-  if (folder.prepare(*folder.index) &&
-      folder.index->Query(folder.listed, folder.take, afterId) && folder.index->Commit())
+  if (folder.prepare(*folder.index) && folder.index->Query(folder.listed, folder.take, afterId) &&
+      folder.index->Commit())
     return true;
   folder.index->Rollback();
   return false;
@@ -194,9 +194,9 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder,
   }
   std::vector<StoredStamp> stored;
   int64_t version = 0;
-  const bool read = index.BeginReading() && index.DataVersion(&version) && folder.prepare(index) &&
-                    index.LoadStampsAndQuery(&stored, folder.listed, folder.take,
-                                             folder.candidates());
+  const bool read =
+      index.BeginReading() && index.DataVersion(&version) && folder.prepare(index) &&
+      index.LoadStampsAndQuery(&stored, folder.listed, folder.take, folder.candidates());
   if (walker.joinable()) walker.join();
   if (walkError != 0 || !read) {
     index.Rollback();

@@ -384,9 +384,8 @@ bool MessageIndex::QueryRows(const std::vector<int64_t>& ids, const Filter& list
     select.Integer(1, id);
     const int step = select.Step();
     if (step == SQLITE_ROW) {
-      const MessageSummary summary =
-          SummaryOf([&](int at) { return select.ColumnInteger(3 + at); },
-                    [&](int at) { return select.ColumnBytes(3 + at); });
+      const MessageSummary summary = SummaryOf([&](int at) { return select.ColumnInteger(3 + at); },
+                                               [&](int at) { return select.ColumnBytes(3 + at); });
       if (listed(summary, id))
         take(select.ColumnBytes(0), static_cast<off_t>(select.ColumnInteger(2)), summary, id);
     } else if (step != SQLITE_DONE) {

@@ -65,9 +65,9 @@ void MessageRecords::Forget(size_t first, uint32_t folder, const std::vector<std
     return record.folder == folder &&
            std::binary_search(names.begin(), names.end(), Text(record.name));
   };
-  records_.erase(std::remove_if(records_.begin() + static_cast<std::ptrdiff_t>(first),
-                                records_.end(), named),
-                 records_.end());
+  records_.erase(
+      std::remove_if(records_.begin() + static_cast<std::ptrdiff_t>(first), records_.end(), named),
+      records_.end());
 }
 
 bool MessageRecords::Before(const Record& a, const Record& b, SortKey key) const {
