@@ -233,17 +233,12 @@ int ListInto(int folderFd, Stamping* stamping) {
   }
 }
 
-// The entries of the blocks that stay, in byte order of their names.
-void SortedEntries(const std::vector<std::unique_ptr<Block>>& blocks,
-                   std::vector<ScannedEntry>* entries) {
-  std::vector<ScannedEntry*> order;
+// The entries of the blocks that stay, in the order listed.
+void KeptEntries(const std::vector<std::unique_ptr<Block>>& blocks,
+                 std::vector<ScannedEntry>* entries) {
   for (const auto& block : blocks)
     for (size_t i = 0; i < block->entries.size(); ++i)
-      if (block->kept[i]) order.push_back(&block->entries[i]);
-  std::sort(order.begin(), order.end(),
-            [](const ScannedEntry* a, const ScannedEntry* b) { return a->name < b->name; });
-  entries->reserve(order.size());
-  for (ScannedEntry* entry : order) entries->push_back(std::move(*entry));
+      if (block->kept[i]) entries->push_back(std::move(block->entries[i]));
 }
 
 }  // namespace
@@ -260,7 +255,7 @@ int ScanFolder(int folderFd, std::vector<ScannedEntry>* entries) {
   stamping.Finish();
   if (listed != 0) return listed;
   if (sidecarError != 0) return sidecarError;
-  SortedEntries(stamping.Blocks(), entries);
+  KeptEntries(stamping.Blocks(), entries);
   for (ScannedEntry& entry : *entries) {
     if (std::binary_search(sidecars.begin(), sidecars.end(), entry.name))
       StampSidecar(root.Get(), entry.name, &entry.stamp.sidecar, &entry.newestChange);

@@ -363,7 +363,9 @@ std::string Placeholders(int first, size_t count) {
 
 bool MessageIndex::LoadStamps(std::vector<StoredStamp>* stamps) {
   stamps->clear();
-  Statement select(db_, "SELECT " STAMP_COLUMNS " FROM messages ORDER BY name");
+  // In the rows' own order: through the index of the names each row would
+  // be looked up apart.
+  Statement select(db_, "SELECT " STAMP_COLUMNS " FROM messages");
   if (select.Code() != SQLITE_OK) return Failed(select.Code());
   while (select.Step() == SQLITE_ROW) stamps->push_back(StampOf(select));
   return select.Code() == SQLITE_DONE || Failed(select.Code());
@@ -405,7 +407,7 @@ bool MessageIndex::LoadStampsAndQuery(std::vector<StoredStamp>* stamps, const Fi
   stamps->clear();
   if (!RegisterFilter(listed)) return false;
   Statement select(db_, "SELECT " STAMP_COLUMNS ", listed(id, " + Summary() + "), id, length, " +
-                            Summary() + " FROM messages ORDER BY name");
+                            Summary() + " FROM messages");
   if (select.Code() != SQLITE_OK) return Failed(select.Code());
   while (select.Step() == SQLITE_ROW) {
     stamps->push_back(StampOf(select));

@@ -57,7 +57,7 @@ class MessageIndex {
   [[nodiscard]] bool Commit();
   void Rollback();
 
-  // Every file the index holds, in byte order of the names.
+  // Every file the index holds, in the order the rows are kept.
   [[nodiscard]] bool LoadStamps(std::vector<StoredStamp>* stamps);
   // Keeps `summary`, the size read and the words of `text` for the file
   // `name`, in place of what was kept before.
