@@ -74,9 +74,8 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
   else if (!selection.Reading().Ok())
     runError =
         ShownText(selection.Reading().Why()) + "; the rest of the selection was not converted";
-  if (desktop != nullptr) {
-    desktop->Finish(report, runError);
-  } else {
+  // Where no notification server takes the report, standard error does.
+  if (desktop == nullptr || !desktop->Finish(report, runError)) {
     report.Print(console);
     if (const std::string kept = trace.TakeKeptNotice(); !kept.empty())
       console.Say(ShownText(kept));

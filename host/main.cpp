@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
   const auto Fail = [&console, &notifications](int status, const std::string& message) {
     console.Say(ShownText(message));
     if (notifications != nullptr)
-      notifications->ShowLast({"Nothing imported into the inbox", ShownText(message)}, "",
-                              std::chrono::milliseconds(0));
+      (void)notifications->ShowLast(NothingImportedNotice(ShownText(message)), "",
+                                    std::chrono::milliseconds(0));
     return status;
   };
   HostOptions options;
@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
     return parsed.ExitStatus();
   if (options.desktop) {
     std::string why;  // without a server the report goes to standard error
-    notifications = ConnectDesktopNotifications(&why);
+    notifications =
+        ConnectDesktopNotifications(&why, [&console](const std::string& text) { console.Say(text); });
   }
   ReadingContext context;
   context.options = options.reading;
