@@ -187,7 +187,7 @@ bool SessionNotifications::Notify(const NotificationText& text, bool withActions
   // and the last one is taken away when the process ends.
   constexpr gint32 kServerDefaultExpiry = -1;
   VariantPtr reply = Call("Notify",
-                          g_variant_new("(susssasa{sv}i)", kAppName, id_.load(), kIcon,
+                          g_variant_new("(susssas@a{sv}i)", kAppName, id_.load(), kIcon,
                                         text.summary.c_str(), body.c_str(), &actions,
                                         HintsOf(text), kServerDefaultExpiry),
                           G_VARIANT_TYPE("(u)"));

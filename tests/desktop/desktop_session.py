@@ -283,7 +283,7 @@ class DesktopSessionCase(TempFolderCase):
     def last_notification(self, timeout=30):
         def final():
             calls = self.notifications.notifications()
-            return calls[-1] if calls and " imported into " in calls[-1]["summary"] else None
+            return calls[-1] if calls and calls[-1]["summary"].endswith(" imported") else None
         return wait_until(final, timeout)
 
     def check_imported_and_notified(self):
@@ -292,7 +292,8 @@ class DesktopSessionCase(TempFolderCase):
         last = self.last_notification()
         self.assertIsNotNone(last, "no notification:\n" + self.log_text())
         rows = self.check_inbox()
-        self.assertEqual(last["summary"], "%d of %d messages imported into %s" % (len(rows), len(rows), self.inbox))
+        self.assertEqual(last["summary"], "%d of %d messages imported" % (len(rows), len(rows)))
+        self.assertEqual(last["body"].split("\n")[0], "Inbox: " + self.inbox)
         return last
 
     def inbox_texts(self):
