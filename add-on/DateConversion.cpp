@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "MailConverter.h"
+#include "add-on/MailConverter.h"
 
 namespace {
 

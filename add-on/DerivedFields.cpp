@@ -2,7 +2,7 @@
 // The values computed from the headers, the time and the text.
 #include <cstdio>
 
-#include "MailConverter.h"
+#include "add-on/MailConverter.h"
 
 namespace {
 

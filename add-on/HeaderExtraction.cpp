@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "MailConverter.h"
-#include "MailFieldTable.h"
+#include "add-on/MailConverter.h"
+#include "add-on/MailFieldTable.h"
 
 MailConverter::HeaderSearch MailConverter::ExtractAttribute(const char* name, const BString& text,
                                                             BString& value) {

@@ -3,15 +3,15 @@
 // name, at the end its type and text, and last its name.
 #include <cstdio>
 
-#include "Directory.h"
-#include "Entry.h"
-#include "File.h"
-#include "InboxFileName.h"
-#include "MailConverter.h"
-#include "MailFieldTable.h"
-#include "NodeInfo.h"
-#include "TakenNames.h"
-#include "TypeConstants.h"
+#include "add-on/InboxFileName.h"
+#include "add-on/MailConverter.h"
+#include "add-on/MailFieldTable.h"
+#include "add-on/TakenNames.h"
+#include "platform/Directory.h"
+#include "platform/Entry.h"
+#include "platform/File.h"
+#include "platform/NodeInfo.h"
+#include "platform/TypeConstants.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "InboxFileName.h"
+#include "add-on/InboxFileName.h"
 
 #include <string>
 
-#include "Utf8Sequence.h"
+#include "common/Utf8Sequence.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #ifndef ADDON_INBOX_FILE_NAME_H
 #define ADDON_INBOX_FILE_NAME_H
 
-#include "String.h"
-#include "SupportDefs.h"
+#include "platform/String.h"
+#include "platform/SupportDefs.h"
 
 // The longest entry name the file systems take, in bytes.
 constexpr int32 kLongestFileName = 255;

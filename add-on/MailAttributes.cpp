@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "MailConverter.h"
-#include "MailFieldTable.h"
-#include "Node.h"
-#include "TypeConstants.h"
+#include "add-on/MailConverter.h"
+#include "add-on/MailFieldTable.h"
+#include "platform/Node.h"
+#include "platform/TypeConstants.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The converter's life, the walk over the selection and the outline of one
 // conversion.
-#include "MailConverter.h"
+#include "add-on/MailConverter.h"
 
 #include <cstdio>
 #include <exception>
 
-#include "Directory.h"
-#include "Entry.h"
-#include "File.h"
-#include "Message.h"
-#include "Node.h"
-#include "TakenNames.h"
+#include "add-on/TakenNames.h"
+#include "platform/Directory.h"
+#include "platform/Entry.h"
+#include "platform/File.h"
+#include "platform/Message.h"
+#include "platform/Node.h"
 
 MailConverter::MailConverter() { printf("Started\n"); }
 

@@ -6,9 +6,9 @@
 #ifndef ADDON_MAIL_CONVERTER_H
 #define ADDON_MAIL_CONVERTER_H
 
-#include "MailFields.h"
-#include "String.h"
-#include "SupportDefs.h"
+#include "add-on/MailFields.h"
+#include "platform/String.h"
+#include "platform/SupportDefs.h"
 
 class BDirectory;
 class BEntry;

@@ -15,9 +15,9 @@
 #include <array>
 #include <cstddef>
 
-#include "MailFields.h"
-#include "SupportDefs.h"
-#include "TypeConstants.h"
+#include "add-on/MailFields.h"
+#include "platform/SupportDefs.h"
+#include "platform/TypeConstants.h"
 
 // One field of the record, text or a number.
 struct MailField {

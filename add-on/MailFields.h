@@ -5,8 +5,8 @@
 #ifndef ADDON_MAIL_FIELDS_H
 #define ADDON_MAIL_FIELDS_H
 
-#include "String.h"
-#include "SupportDefs.h"
+#include "platform/String.h"
+#include "platform/SupportDefs.h"
 
 struct MailFields {
   BString body;       // the message text, as the inbox file holds it

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <new>
 
-#include "Entry.h"
-#include "File.h"
-#include "MailConverter.h"
-#include "RunWatcher.h"
+#include "add-on/MailConverter.h"
+#include "platform/Entry.h"
+#include "platform/File.h"
+#include "platform/RunWatcher.h"
 
 namespace {
 

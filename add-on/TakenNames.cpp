@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "TakenNames.h"
+#include "add-on/TakenNames.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "String.h"
-#include "SupportDefs.h"
+#include "platform/String.h"
+#include "platform/SupportDefs.h"
 
 class TakenNames {
  public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Corpus.h"
+#include "benchmarks/Corpus.h"
 
 #include <fcntl.h>
 #include <unistd.h>

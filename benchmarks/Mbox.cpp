@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "Mbox.h"
+#include "benchmarks/Mbox.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "Corpus.h"
+#include "benchmarks/Corpus.h"
 
 namespace corpus {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Corpus.h"
-#include "Mbox.h"
+#include "benchmarks/Corpus.h"
+#include "benchmarks/Mbox.h"
 
 namespace {
 

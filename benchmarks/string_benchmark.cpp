@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "Corpus.h"
-#include "String.h"
+#include "benchmarks/Corpus.h"
+#include "platform/String.h"
 
 namespace {
 

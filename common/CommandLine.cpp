@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "CommandLine.h"
+#include "common/CommandLine.h"
 
 #include <cstdio>
 
-#include "DisplayText.h"
+#include "common/DisplayText.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Done.h"
+#include "common/Done.h"
 
 // The exit status of a wrong command line, in every program.
 constexpr int kUsageError = 2;

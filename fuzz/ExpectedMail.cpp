@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ExpectedMail.h"
+#include "fuzz/ExpectedMail.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "InboxCheck.h"
+#include "fuzz/InboxCheck.h"
 
 #include <dirent.h>
 #include <ftw.h>
@@ -17,11 +17,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Directory.h"
-#include "Entry.h"
-#include "Node.h"
-#include "SidecarLayout.h"
-#include "TypeConstants.h"
+#include "platform/Directory.h"
+#include "platform/Entry.h"
+#include "platform/Node.h"
+#include "platform/TypeConstants.h"
+#include "platform/linux/SidecarLayout.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "ExpectedMail.h"
+#include "fuzz/ExpectedMail.h"
 
 // Checks that the inbox folder (a Linux path) holds exactly `copies`
 // complete inbox messages of `mail`, made by converting the same source

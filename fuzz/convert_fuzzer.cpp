@@ -25,12 +25,12 @@
 #include <ctime>
 #include <string>
 
-#include "BootVolume.h"
-#include "Entry.h"
-#include "ExpectedMail.h"
-#include "InboxCheck.h"
-#include "MailConverter.h"
-#include "Message.h"
+#include "add-on/MailConverter.h"
+#include "fuzz/ExpectedMail.h"
+#include "fuzz/InboxCheck.h"
+#include "platform/Entry.h"
+#include "platform/Message.h"
+#include "platform/linux/BootVolume.h"
 
 namespace {
 

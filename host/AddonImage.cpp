@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "AddonImage.h"
+#include "host/AddonImage.h"
 
 #include <dlfcn.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ElfImageCheck.h"
+#include "host/ElfImageCheck.h"
 
 Made<std::unique_ptr<AddonImage>> AddonImage::Load(const std::string& path) {
   if (Done image = CheckAddonImageFile(path); !image.Ok()) return image;

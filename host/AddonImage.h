@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "Done.h"
-#include "Entry.h"
-#include "Message.h"
+#include "common/Done.h"
+#include "platform/Entry.h"
+#include "platform/Message.h"
 
 typedef void (*ProcessRefsFunction)(entry_ref, BMessage*, void*);
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "BootFolder.h"
+#include "host/BootFolder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "DisplayText.h"
+#include "common/DisplayText.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "Console.h"
-#include "DefaultBootFolder.h"
-#include "Done.h"
+#include "common/Done.h"
+#include "host/report/Console.h"
+#include "platform/linux/DefaultBootFolder.h"
 
 // Makes sure BOOT/home/mail/in exists (creating the missing folders,
 // readable by the user alone, and saying so on `console`) and can be

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ElfImageCheck.h"
+#include "host/ElfImageCheck.h"
 
 #include <elf.h>
 #include <fcntl.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "FileDescriptor.h"
-#include "NumberText.h"
+#include "host/report/NumberText.h"
+#include "platform/FileDescriptor.h"
 
 namespace {
 

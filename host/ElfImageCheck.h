@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "Done.h"
+#include "common/Done.h"
 
 // Done when the file at `path` is a regular file holding an ELF shared
 // object of this machine's class, byte order and architecture, whose

@@ -3,7 +3,7 @@
 #ifndef HOST_EXIT_STATUS_H
 #define HOST_EXIT_STATUS_H
 
-#include "CommandLine.h"
+#include "common/CommandLine.h"
 
 constexpr int kAllConverted = 0;
 constexpr int kRunFailed = 1;

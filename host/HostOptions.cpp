@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "HostOptions.h"
+#include "host/HostOptions.h"
 
 #include <iterator>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "ReadingContext.h"
+#include "common/CommandLine.h"
+#include "host/selection/ReadingContext.h"
 
 // Where the add-on's trace goes.
 enum class TraceTarget {

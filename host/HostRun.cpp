@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "HostRun.h"
+#include "host/HostRun.h"
 
 #include <unistd.h>
 
-#include "Delivery.h"
-#include "DisplayText.h"
-#include "ExitStatus.h"
-#include "Message.h"
-#include "OutcomeRecorder.h"
-#include "RunReport.h"
-#include "RunWatcher.h"
-#include "SelectionWalk.h"
+#include "common/DisplayText.h"
+#include "host/ExitStatus.h"
+#include "host/SelectionWalk.h"
+#include "host/report/OutcomeRecorder.h"
+#include "host/report/RunReport.h"
+#include "platform/Message.h"
+#include "platform/RunWatcher.h"
+#include "platform/linux/Delivery.h"
 
 namespace {
 

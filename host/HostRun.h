@@ -6,14 +6,14 @@
 
 #include <string>
 
-#include "AddonImage.h"
-#include "Console.h"
-#include "DesktopReport.h"
-#include "Hints.h"
-#include "HostOptions.h"
-#include "ReadingContext.h"
-#include "Selection.h"
-#include "TraceOutput.h"
+#include "host/AddonImage.h"
+#include "host/HostOptions.h"
+#include "host/TraceOutput.h"
+#include "host/desktop/DesktopReport.h"
+#include "host/report/Console.h"
+#include "host/report/Hints.h"
+#include "host/selection/ReadingContext.h"
+#include "host/selection/Selection.h"
 
 // Lets the add-on convert the selection into `inboxFolder` (its Linux
 // path, for the report) and says the report on `console`, then the hints

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "SelectionWalk.h"
+#include "host/SelectionWalk.h"
 
-#include "DisplayText.h"
+#include "common/DisplayText.h"
 
 SelectionWalk::SelectionWalk(Selection& selection, OutcomeRecorder& recorder, RunReport& report,
                              Console& console, TraceOutput& trace)

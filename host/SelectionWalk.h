@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <string>
 
-#include "Console.h"
-#include "Entry.h"
-#include "OutcomeRecorder.h"
-#include "RunReport.h"
-#include "Selection.h"
-#include "SupportDefs.h"
-#include "TraceOutput.h"
+#include "host/TraceOutput.h"
+#include "host/report/Console.h"
+#include "host/report/OutcomeRecorder.h"
+#include "host/report/RunReport.h"
+#include "host/selection/Selection.h"
+#include "platform/Entry.h"
+#include "platform/SupportDefs.h"
 
 class SelectionWalk {
  public:

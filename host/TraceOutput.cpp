@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "TraceOutput.h"
+#include "host/TraceOutput.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "FullTransfer.h"
+#include "platform/linux/FullTransfer.h"
 
 namespace {
 

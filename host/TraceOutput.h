@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "Done.h"
-#include "FileDescriptor.h"
-#include "HostOptions.h"
-#include "ReadingContext.h"
+#include "common/Done.h"
+#include "host/HostOptions.h"
+#include "host/selection/ReadingContext.h"
+#include "platform/FileDescriptor.h"
 
 class TraceOutput {
  public:

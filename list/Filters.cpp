@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Filters.h"
+#include "list/Filters.h"
 
 #include <fnmatch.h>
 #include <strings.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "MailText.h"
+#include "list/MailText.h"
 
 namespace {
 

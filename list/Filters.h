@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "MessageSummary.h"
+#include "list/MessageSummary.h"
 
 struct Filters {
   // Shell globs matched against the whole value, letter case ignored; a

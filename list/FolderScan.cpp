@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FolderScan.h"
+#include "list/FolderScan.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,8 +14,8 @@
 #include <system_error>
 #include <thread>
 
-#include "FileDescriptor.h"
-#include "SidecarLayout.h"
+#include "platform/FileDescriptor.h"
+#include "platform/linux/SidecarLayout.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "IndexLocation.h"
+#include "list/IndexLocation.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

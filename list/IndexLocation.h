@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Done.h"
+#include "common/Done.h"
 
 // ${XDG_CACHE_HOME:-$HOME/.cache}/inbox-import; "" when neither variable
 // gives an absolute folder.

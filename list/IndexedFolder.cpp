@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "IndexedFolder.h"
+#include "list/IndexedFolder.h"
 
 #include <system_error>
 #include <thread>
 
-#include "FolderScan.h"
-#include "MessageSummary.h"
+#include "list/FolderScan.h"
+#include "list/MessageSummary.h"
 
 namespace {
 

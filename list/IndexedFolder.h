@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Directory.h"
-#include "MessageFile.h"
-#include "MessageIndex.h"
+#include "list/MessageFile.h"
+#include "list/MessageIndex.h"
+#include "platform/Directory.h"
 
 enum class IndexedListing {
   kListed,       // every file passed to `take`, or named in `readDirectly`

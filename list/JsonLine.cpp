@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "JsonLine.h"
+#include "list/JsonLine.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "MailText.h"
-#include "TypeCodeText.h"
+#include "list/MailText.h"
+#include "platform/linux/TypeCodeText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "MessageFile.h"
+#include "list/MessageFile.h"
 
 // One JSON object, without a line feed: "file" with `path`, and every
 // attribute under its own name with its typed value (the members in byte

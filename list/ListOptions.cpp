@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "ListOptions.h"
+#include "list/ListOptions.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 
-#include "DisplayText.h"
+#include "common/DisplayText.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "Filters.h"
+#include "common/CommandLine.h"
+#include "list/Filters.h"
 
 enum class SortKey { kWhen, kFrom, kSubject, kSize, kName };
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Listing.h"
+#include "list/Listing.h"
 
 #include <dirent.h>
 
@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "DisplayText.h"
-#include "JsonLine.h"
-#include "MailText.h"
-#include "MessageSummary.h"
-#include "SidecarLayout.h"
+#include "common/DisplayText.h"
+#include "list/JsonLine.h"
+#include "list/MailText.h"
+#include "list/MessageSummary.h"
+#include "platform/linux/SidecarLayout.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "Directory.h"
-#include "ListOptions.h"
-#include "MessageFile.h"
-#include "MessageIndex.h"
-#include "MessageRecords.h"
+#include "list/ListOptions.h"
+#include "list/MessageFile.h"
+#include "list/MessageIndex.h"
+#include "list/MessageRecords.h"
+#include "platform/Directory.h"
 
 class Listing {
  public:

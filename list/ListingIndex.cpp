@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "DisplayText.h"
-#include "FileDescriptor.h"
-#include "FolderScan.h"
-#include "IndexLocation.h"
-#include "IndexedFolder.h"
-#include "Listing.h"
+#include "common/DisplayText.h"
+#include "list/FolderScan.h"
+#include "list/IndexLocation.h"
+#include "list/IndexedFolder.h"
+#include "list/Listing.h"
+#include "platform/FileDescriptor.h"
 
 namespace {
 

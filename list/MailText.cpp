@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MailText.h"
+#include "list/MailText.h"
 
 #include <fnmatch.h>
 #include <gmime/gmime.h>

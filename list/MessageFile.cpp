@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "MessageFile.h"
+#include "list/MessageFile.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "Entry.h"
-#include "Node.h"
+#include "platform/Entry.h"
+#include "platform/Node.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Directory.h"
-#include "TypeConstants.h"
+#include "platform/Directory.h"
+#include "platform/TypeConstants.h"
 
 struct Attribute {
   std::string name;

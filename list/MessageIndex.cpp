@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "MessageIndex.h"
+#include "list/MessageIndex.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "IndexLocation.h"
+#include "list/IndexLocation.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "FolderScan.h"
-#include "MessageSummary.h"
+#include "list/FolderScan.h"
+#include "list/MessageSummary.h"
 
 struct sqlite3;
 

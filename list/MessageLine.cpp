@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "MessageLine.h"
+#include "list/MessageLine.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 
-#include "DisplayText.h"
+#include "common/DisplayText.h"
 
 namespace {
 

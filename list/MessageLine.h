@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "DisplayText.h"
+#include "common/DisplayText.h"
 
 struct LineFields {
   std::string_view status;

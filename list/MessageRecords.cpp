@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MessageRecords.h"
+#include "list/MessageRecords.h"
 
 #include <algorithm>
 #include <cctype>

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ListOptions.h"
-#include "MessageLine.h"
-#include "MessageSummary.h"
+#include "list/ListOptions.h"
+#include "list/MessageLine.h"
+#include "list/MessageSummary.h"
 
 // Which texts the records keep: the name and the time always.
 enum class KeptTexts { kSortKeyOnly, kLine };

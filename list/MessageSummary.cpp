@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MessageSummary.h"
+#include "list/MessageSummary.h"
 
 namespace {
 

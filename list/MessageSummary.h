@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "MessageFile.h"
+#include "list/MessageFile.h"
 
 struct MessageSummary {
   // The file type is text/x-email, or it could not be read and the file

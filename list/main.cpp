@@ -10,11 +10,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "DefaultBootFolder.h"
-#include "DisplayText.h"
-#include "IndexLocation.h"
-#include "ListOptions.h"
-#include "Listing.h"
+#include "common/DisplayText.h"
+#include "list/IndexLocation.h"
+#include "list/ListOptions.h"
+#include "list/Listing.h"
+#include "platform/linux/DefaultBootFolder.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "AttributeText.h"
+#include "tools/AttributeText.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
-#include "TypeCodeText.h"
-#include "TypeNames.h"
+#include "platform/linux/TypeCodeText.h"
+#include "tools/TypeNames.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "TypeConstants.h"
+#include "platform/TypeConstants.h"
 
 // "Text", "MIME String", "Int-32", "Time", the four characters of another
 // printable code in quotes, or the code in hexadecimal.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ToolCommandLine.h"
+#include "tools/ToolCommandLine.h"
 
 int ForEachFile(const std::vector<std::string>& operands, size_t first,
                 const std::function<bool(const char* path)>& handle) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
+#include "common/CommandLine.h"
 
 // The exit statuses the tools document, with kUsageError (2) for a wrong
 // command line.

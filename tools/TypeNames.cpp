@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "TypeNames.h"
+#include "tools/TypeNames.h"
 
 #include <iterator>
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "TypeConstants.h"
+#include "platform/TypeConstants.h"
 
 // How the bytes of a value of the type are read and written.
 enum class ValueLayout {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Entry.h"
-#include "Node.h"
-#include "ToolCommandLine.h"
-#include "TypeNames.h"
+#include "platform/Entry.h"
+#include "platform/Node.h"
+#include "tools/ToolCommandLine.h"
+#include "tools/TypeNames.h"
 
 namespace {
 

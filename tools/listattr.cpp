@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "AttributeText.h"
-#include "DisplayText.h"
-#include "Entry.h"
-#include "Node.h"
-#include "ToolCommandLine.h"
+#include "common/DisplayText.h"
+#include "platform/Entry.h"
+#include "platform/Node.h"
+#include "tools/AttributeText.h"
+#include "tools/ToolCommandLine.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "DesktopReport.h"
+#include "host/desktop/DesktopReport.h"
 
 #include <cmath>
 
-#include "NumberText.h"
-#include "Translation.h"
+#include "host/desktop/Translation.h"
+#include "host/report/NumberText.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "DesktopNotifications.h"
-#include "ProgressLine.h"
-#include "RunReport.h"
+#include "host/desktop/DesktopNotifications.h"
+#include "host/report/ProgressLine.h"
+#include "host/report/RunReport.h"
 
 // The text of the progress notification, with how far the run is when
 // the total or the share of the mbox read is known.

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "FirstLine.h"
+#include "host/desktop/FirstLine.h"
 
 #include <memory>
 
-#include "InputFile.h"
-#include "MailFirstLine.h"
+#include "host/selection/InputFile.h"
+#include "host/selection/MailFirstLine.h"
 
 bool BeginsWithFromLine(const std::string& path) {
   // InputFile looks at the node's kind before it opens it, so a named pipe

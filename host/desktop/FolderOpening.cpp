@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FolderOpening.h"
+#include "host/desktop/FolderOpening.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <vector>
 
-#include "DesktopNotifications.h"
-#include "FolderOpening.h"
-#include "SignalWatch.h"
-#include "Translation.h"
+#include "host/desktop/DesktopNotifications.h"
+#include "host/desktop/FolderOpening.h"
+#include "host/desktop/SignalWatch.h"
+#include "host/desktop/Translation.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "SignalWatch.h"
+#include "host/desktop/SignalWatch.h"
 
 #include <poll.h>
 #include <pthread.h>

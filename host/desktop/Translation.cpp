@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Translation.h"
+#include "host/desktop/Translation.h"
 
 #include <libintl.h>
 #include <unistd.h>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "Console.h"
+#include "host/report/Console.h"
 
 #include <unistd.h>
 
-#include "DisplayText.h"
-#include "TraceOutput.h"
+#include "common/DisplayText.h"
+#include "host/TraceOutput.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "ProgressLine.h"
+#include "host/report/ProgressLine.h"
 
 class TraceOutput;
 

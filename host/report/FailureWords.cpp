@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <string>
 
-#include "OutcomeRecorder.h"
+#include "host/report/OutcomeRecorder.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Hints.h"
+#include "host/report/Hints.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Console.h"
+#include "host/report/Console.h"
 
 struct HintCounts {
   // Handed as they are with line feeds but no carriage return, which the

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "NumberText.h"
+#include "host/report/NumberText.h"
 
 std::string GroupedNumber(int64_t value) {
   // Built from the lowest digit up, through the unsigned value, so that

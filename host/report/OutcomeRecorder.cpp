@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "OutcomeRecorder.h"
+#include "host/report/OutcomeRecorder.h"
 
 #include <sys/statvfs.h>
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "RunWatcher.h"
-#include "SupportDefs.h"
+#include "platform/RunWatcher.h"
+#include "platform/SupportDefs.h"
 
 // The step at which an item failed.
 enum class FailedStep {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "ProgressLine.h"
+#include "host/report/ProgressLine.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cmath>
 
-#include "NumberText.h"
+#include "host/report/NumberText.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "RunReport.h"
+#include "host/report/RunReport.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <utility>
 
-#include "NumberText.h"
+#include "host/report/NumberText.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Console.h"
+#include "host/report/Console.h"
 
 class RunReport {
  public:

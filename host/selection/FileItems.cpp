@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "FileItems.h"
+#include "host/selection/FileItems.h"
 
-#include "MailFirstLine.h"
-#include "OutcomeRecorder.h"
+#include "host/report/OutcomeRecorder.h"
+#include "host/selection/MailFirstLine.h"
 
 const char kStandardInputLabel[] = "standard input";
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "HintScan.h"
-#include "InputFile.h"
-#include "MessageCopy.h"
-#include "ReadingContext.h"
-#include "Selection.h"
+#include "host/selection/HintScan.h"
+#include "host/selection/InputFile.h"
+#include "host/selection/MessageCopy.h"
+#include "host/selection/ReadingContext.h"
+#include "host/selection/Selection.h"
 
 // The file at the path, handed by its path: one item.
 class AsItIs : public ItemSource {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FileList.h"
+#include "host/selection/FileList.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <climits>
 #include <cstring>
 
-#include "FullTransfer.h"
-#include "NumberText.h"
+#include "host/report/NumberText.h"
+#include "platform/linux/FullTransfer.h"
 
 namespace {
 

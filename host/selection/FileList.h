@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Done.h"
-#include "FileDescriptor.h"
+#include "common/Done.h"
+#include "platform/FileDescriptor.h"
 
 class FileList {
  public:

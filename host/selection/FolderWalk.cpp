@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FolderWalk.h"
+#include "host/selection/FolderWalk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "SupportDefs.h"
+#include "platform/SupportDefs.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "HintScan.h"
+#include "host/selection/HintScan.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "MailFirstLine.h"
+#include "host/selection/MailFirstLine.h"
 
 void HintScan::Feed(const char* bytes, size_t size) {
   if (!sawCarriageReturn_ && std::memchr(bytes, '\r', size) != nullptr) sawCarriageReturn_ = true;

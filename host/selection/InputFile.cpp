@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "InputFile.h"
+#include "host/selection/InputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
-#include "FullTransfer.h"
-#include "NodeOpen.h"
+#include "platform/linux/FullTransfer.h"
+#include "platform/linux/NodeOpen.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "FileDescriptor.h"
-#include "SupportDefs.h"
+#include "platform/FileDescriptor.h"
+#include "platform/SupportDefs.h"
 
 class InputFile {
  public:

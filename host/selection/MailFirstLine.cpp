@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MailFirstLine.h"
+#include "host/selection/MailFirstLine.h"
 
 bool IsFromEnvelopeLine(std::string_view start) {
   return start.substr(0, kEnvelopeLineStart.size()) == kEnvelopeLineStart;

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "MailSources.h"
+#include "host/selection/MailSources.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "FileItems.h"
-#include "FirstLine.h"
-#include "MboxItems.h"
+#include "host/desktop/FirstLine.h"
+#include "host/selection/FileItems.h"
+#include "host/selection/MboxItems.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "FileItems.h"
-#include "FolderWalk.h"
-#include "PathSource.h"
-#include "ReadingContext.h"
-#include "Selection.h"
+#include "host/selection/FileItems.h"
+#include "host/selection/FolderWalk.h"
+#include "host/selection/PathSource.h"
+#include "host/selection/ReadingContext.h"
+#include "host/selection/Selection.h"
 
 class MailSources : public ItemSource {
  public:

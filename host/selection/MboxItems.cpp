@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "MboxItems.h"
+#include "host/selection/MboxItems.h"
 
-#include "FileItems.h"
-#include "OutcomeRecorder.h"
+#include "host/report/OutcomeRecorder.h"
+#include "host/selection/FileItems.h"
 
 MboxItems::MboxItems(std::unique_ptr<InputFile> reader, std::string label, ReadingContext* context)
     : reader_(std::move(reader)),

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "InputFile.h"
-#include "MboxSplitter.h"
-#include "MessageCopy.h"
-#include "ReadingContext.h"
-#include "Selection.h"
+#include "host/selection/InputFile.h"
+#include "host/selection/MboxSplitter.h"
+#include "host/selection/MessageCopy.h"
+#include "host/selection/ReadingContext.h"
+#include "host/selection/Selection.h"
 
 // Each message becomes a copy with CR LF line ends by the rule of --crlf,
 // made when its item is asked for and let go when the next one is: only

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "MboxSplitter.h"
+#include "host/selection/MboxSplitter.h"
 
 #include <cstring>
 
-#include "MailFirstLine.h"
+#include "host/selection/MailFirstLine.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MessageCopy.h"
+#include "host/selection/MessageCopy.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "SameNode.h"
+#include "platform/linux/SameNode.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "FileDescriptor.h"
-#include "MboxSplitter.h"
-#include "SupportDefs.h"
+#include "host/selection/MboxSplitter.h"
+#include "platform/FileDescriptor.h"
+#include "platform/SupportDefs.h"
 
 // How the line ends of the text are handed on.
 enum class LineEnds {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "PathSource.h"
+#include "host/selection/PathSource.h"
 
 #include <utility>
 
-#include "FileList.h"
+#include "host/selection/FileList.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Done.h"
+#include "common/Done.h"
 
 class PathSource {
  public:

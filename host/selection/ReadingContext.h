@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "Console.h"
-#include "Hints.h"
+#include "host/report/Console.h"
+#include "host/report/Hints.h"
 
 // How the host reads the sources of a selection.
 struct ReadingOptions {

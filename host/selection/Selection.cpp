@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Selection.h"
+#include "host/selection/Selection.h"
 
 #include <utility>
 

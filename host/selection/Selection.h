@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Done.h"
-#include "Entry.h"
+#include "common/Done.h"
+#include "platform/Entry.h"
 
 // One entry of the selection.
 struct SelectionItem {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "SupportDefs.h"
+#include "platform/SupportDefs.h"
 
 // Sets the folder that stands for the boot volume (made absolute against
 // the current folder). B_BAD_VALUE for an empty path.

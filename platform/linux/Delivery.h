@@ -5,7 +5,7 @@
 #ifndef PLATFORM_DELIVERY_H
 #define PLATFORM_DELIVERY_H
 
-#include "SupportDefs.h"
+#include "platform/SupportDefs.h"
 
 // With `sync`, each file and the attributes kept beside it are flushed to
 // the device before the file gets its name, so that after a power cut it

@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-#include "SupportDefs.h"
+#include "platform/SupportDefs.h"
 
 // Reads once, up to `size` bytes: how many were read, 0 at the end, or a
 // negative status.

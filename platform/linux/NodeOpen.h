@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "FileDescriptor.h"
-#include "SupportDefs.h"
+#include "platform/FileDescriptor.h"
+#include "platform/SupportDefs.h"
 
 enum class NodeKinds { kRegularOnly, kRegularOrFolder };
 enum class Links { kFollow, kRefuse };

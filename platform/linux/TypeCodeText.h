@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "SupportDefs.h"
+#include "platform/SupportDefs.h"
 
 // The four bytes of the code, most significant first, whatever they are.
 inline std::string TypeCodeChars(type_code code) {

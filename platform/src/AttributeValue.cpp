@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "AttributeValue.h"
+#include "platform/src/AttributeValue.h"
 
 #include <cstring>
 

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <string>
 
-#include "SupportDefs.h"
-#include "TypeConstants.h"
+#include "platform/SupportDefs.h"
+#include "platform/TypeConstants.h"
 
 constexpr size_t kTypeCodeSize = 4;
 

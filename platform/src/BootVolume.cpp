@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "BootVolume.h"
+#include "platform/linux/BootVolume.h"
 
 #include <unistd.h>
 
 #include <cstring>
 
-#include "PathUtils.h"
+#include "platform/src/PathUtils.h"
 
 namespace {
 

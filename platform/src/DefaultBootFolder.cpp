@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "DefaultBootFolder.h"
+#include "platform/linux/DefaultBootFolder.h"
 
 #include <cstdlib>
 

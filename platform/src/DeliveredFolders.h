@@ -4,7 +4,7 @@
 #ifndef PLATFORM_DELIVERED_FOLDERS_H
 #define PLATFORM_DELIVERED_FOLDERS_H
 
-#include "SupportDefs.h"
+#include "platform/SupportDefs.h"
 
 // Notes the folder (a descriptor of it, of any kind) for the next
 // SyncDeliveredFolders. B_OK, or why it cannot be kept for flushing.

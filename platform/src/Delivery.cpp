@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "Delivery.h"
+#include "platform/linux/Delivery.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <vector>
 
-#include "DeliveredFolders.h"
-#include "FileSystem.h"
+#include "platform/src/DeliveredFolders.h"
+#include "platform/src/FileSystem.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "Directory.h"
+#include "platform/Directory.h"
 
-#include "BootVolume.h"
-#include "NodePlace.h"
-#include "PathUtils.h"
+#include "platform/linux/BootVolume.h"
+#include "platform/src/NodePlace.h"
+#include "platform/src/PathUtils.h"
 
 BDirectory::BDirectory(const char* path) { SetTo(path); }
 

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
-#include "Entry.h"
+#include "platform/Entry.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstring>
 
-#include "BootVolume.h"
-#include "Directory.h"
-#include "FileSystem.h"
-#include "NodePlace.h"
-#include "PathUtils.h"
-#include "SidecarStore.h"
-#include "StorageInternals.h"
+#include "platform/Directory.h"
+#include "platform/linux/BootVolume.h"
+#include "platform/src/FileSystem.h"
+#include "platform/src/NodePlace.h"
+#include "platform/src/PathUtils.h"
+#include "platform/src/SidecarStore.h"
+#include "platform/src/StorageInternals.h"
 
 entry_ref::entry_ref(const char* path) : path(MakeAbsolute(path).c_str()) {}
 

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
-#include "File.h"
+#include "platform/File.h"
 
 #include <fcntl.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "DeliveredFolders.h"
-#include "Delivery.h"
-#include "Entry.h"
-#include "FileSystem.h"
-#include "NodeAttributeStore.h"
-#include "NodeOpen.h"
-#include "RunWatcher.h"
-#include "StorageInternals.h"
-#include "UnnamedFile.h"
+#include "platform/Entry.h"
+#include "platform/RunWatcher.h"
+#include "platform/linux/Delivery.h"
+#include "platform/linux/NodeOpen.h"
+#include "platform/src/DeliveredFolders.h"
+#include "platform/src/FileSystem.h"
+#include "platform/src/NodeAttributeStore.h"
+#include "platform/src/StorageInternals.h"
+#include "platform/src/UnnamedFile.h"
 
 namespace {
 

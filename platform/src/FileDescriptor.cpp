@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
 #include <unistd.h>
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "FileDescriptor.h"
-#include "SupportDefs.h"
+#include "platform/FileDescriptor.h"
+#include "platform/SupportDefs.h"
 
 class FileSystem {
  public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FullTransfer.h"
+#include "platform/linux/FullTransfer.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LeftoverSweep.h"
+#include "platform/src/LeftoverSweep.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,10 +8,10 @@
 #include <set>
 #include <vector>
 
-#include "FileSystem.h"
-#include "SameNode.h"
-#include "SidecarClaims.h"
-#include "SidecarLayout.h"
+#include "platform/linux/SameNode.h"
+#include "platform/linux/SidecarLayout.h"
+#include "platform/src/FileSystem.h"
+#include "platform/src/SidecarClaims.h"
 
 namespace {
 

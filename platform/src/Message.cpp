@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Message.h"
+#include "platform/Message.h"
 
 status_t BMessage::AddRef(const char* name, const entry_ref* ref) {
   if (name == nullptr || ref == nullptr) return B_BAD_VALUE;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Node.h"
+#include "platform/Node.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "AttributeValue.h"
-#include "Entry.h"
-#include "FileSystem.h"
-#include "NodeAttributeStore.h"
-#include "NodeOpen.h"
-#include "RunWatcher.h"
-#include "StorageInternals.h"
+#include "platform/Entry.h"
+#include "platform/RunWatcher.h"
+#include "platform/linux/NodeOpen.h"
+#include "platform/src/AttributeValue.h"
+#include "platform/src/FileSystem.h"
+#include "platform/src/NodeAttributeStore.h"
+#include "platform/src/StorageInternals.h"
 
 BNode::BNode(const BEntry* entry) { SetTo(entry); }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "NodeAttributeStore.h"
+#include "platform/src/NodeAttributeStore.h"
 
 #include <algorithm>
 #include <cerrno>

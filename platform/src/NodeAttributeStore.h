@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "NodePlace.h"
-#include "SidecarStore.h"
-#include "XattrStore.h"
+#include "platform/src/NodePlace.h"
+#include "platform/src/SidecarStore.h"
+#include "platform/src/XattrStore.h"
 
 class NodeAttributeStore {
  public:

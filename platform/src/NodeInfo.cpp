@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "NodeInfo.h"
+#include "platform/NodeInfo.h"
 
 #include <cstring>
 #include <string>
 
-#include "Node.h"
-#include "TypeConstants.h"
+#include "platform/Node.h"
+#include "platform/TypeConstants.h"
 
 namespace {
 const char kTypeAttribute[] = "BEOS:TYPE";

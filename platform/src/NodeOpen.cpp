@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "NodeOpen.h"
+#include "platform/linux/NodeOpen.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <utility>
 
-#include "FileSystem.h"
-#include "SameNode.h"
+#include "platform/linux/SameNode.h"
+#include "platform/src/FileSystem.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "NodePlace.h"
+#include "platform/src/NodePlace.h"
 
 #include <fcntl.h>
 
-#include "FileSystem.h"
+#include "platform/src/FileSystem.h"
 
 status_t OpenFolderPath(const std::string& path, SharedDescriptor* folder) {
   // Only a place to name entries in: a path descriptor is all it takes.

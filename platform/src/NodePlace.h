@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "FileDescriptor.h"
-#include "SupportDefs.h"
+#include "platform/FileDescriptor.h"
+#include "platform/SupportDefs.h"
 
 struct NodePlace {
   SharedDescriptor folder;  // null while not opened

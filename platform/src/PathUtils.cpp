@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PathUtils.h"
+#include "platform/src/PathUtils.h"
 
 #include <unistd.h>
 

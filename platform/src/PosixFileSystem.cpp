@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "FileSystem.h"
-#include "FullTransfer.h"
+#include "platform/linux/FullTransfer.h"
+#include "platform/src/FileSystem.h"
 
 namespace {
 

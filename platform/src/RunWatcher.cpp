@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "RunWatcher.h"
+#include "platform/RunWatcher.h"
 
 namespace {
 

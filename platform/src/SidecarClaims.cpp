@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "SidecarClaims.h"
+#include "platform/src/SidecarClaims.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <random>
 #include <thread>
 
-#include "SameNode.h"
-#include "SidecarLayout.h"
+#include "platform/linux/SameNode.h"
+#include "platform/linux/SidecarLayout.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 
 #include <string>
 
-#include "FileDescriptor.h"
-#include "FileSystem.h"
-#include "SidecarFolder.h"
-#include "SupportDefs.h"
+#include "platform/FileDescriptor.h"
+#include "platform/SupportDefs.h"
+#include "platform/src/FileSystem.h"
+#include "platform/src/SidecarFolder.h"
 
 // Opens the folder's sidecar root (".attributes"), making it with kYes.
 [[nodiscard]] status_t OpenSidecarRoot(int folderFd, Create create, FileDescriptor* root);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "SidecarFolder.h"
+#include "platform/src/SidecarFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <atomic>
 #include <vector>
 
-#include "FileSystem.h"
+#include "platform/src/FileSystem.h"
 
 namespace {
 

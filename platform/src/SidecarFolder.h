@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "FileDescriptor.h"
-#include "SupportDefs.h"
+#include "platform/FileDescriptor.h"
+#include "platform/SupportDefs.h"
 
 enum class Create { kNo, kYes };
 // Whether a file written is flushed to the device before it takes its name.

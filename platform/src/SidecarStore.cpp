@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "SidecarStore.h"
+#include "platform/src/SidecarStore.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "DeliveredFolders.h"
-#include "Delivery.h"
-#include "FileSystem.h"
-#include "SameNode.h"
-#include "SidecarClaims.h"
-#include "SidecarFolder.h"
-#include "SidecarLayout.h"
+#include "platform/linux/Delivery.h"
+#include "platform/linux/SameNode.h"
+#include "platform/linux/SidecarLayout.h"
+#include "platform/src/DeliveredFolders.h"
+#include "platform/src/FileSystem.h"
+#include "platform/src/SidecarClaims.h"
+#include "platform/src/SidecarFolder.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "FileDescriptor.h"
-#include "NodePlace.h"
-#include "SupportDefs.h"
+#include "platform/FileDescriptor.h"
+#include "platform/SupportDefs.h"
+#include "platform/src/NodePlace.h"
 
 class SidecarStore {
  public:

@@ -2,7 +2,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "SupportDefs.h"
+#include "platform/SupportDefs.h"
 
 status_t StatusFromErrno(int errnoValue) {
   if (errnoValue == 0) return B_OK;

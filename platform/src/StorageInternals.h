@@ -10,10 +10,10 @@
 
 #include <string>
 
-#include "Directory.h"
-#include "Entry.h"
-#include "Node.h"
-#include "NodePlace.h"
+#include "platform/Directory.h"
+#include "platform/Entry.h"
+#include "platform/Node.h"
+#include "platform/src/NodePlace.h"
 
 class StorageInternals {
  public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "String.h"
+#include "platform/String.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "UnnamedFile.h"
+#include "platform/src/UnnamedFile.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <set>
 
-#include "FileSystem.h"
-#include "LeftoverSweep.h"
-#include "SameNode.h"
-#include "SidecarClaims.h"
+#include "platform/linux/SameNode.h"
+#include "platform/src/FileSystem.h"
+#include "platform/src/LeftoverSweep.h"
+#include "platform/src/SidecarClaims.h"
 
 namespace {
 

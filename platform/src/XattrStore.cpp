@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "XattrStore.h"
+#include "platform/src/XattrStore.h"
 
 #include <cstring>
 
-#include "FileSystem.h"
+#include "platform/src/FileSystem.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "SupportDefs.h"
+#include "platform/SupportDefs.h"
 
 class XattrStore {
  public:

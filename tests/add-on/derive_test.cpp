@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include <memory>
 #include <vector>
 
-#include "AttributeReading.h"
-#include "FaultyFileSystem.h"
-#include "Folders.h"
-#include "MessageText.h"
-#include "SidecarLayout.h"
-#include "TestSupport.h"
+#include "platform/linux/SidecarLayout.h"
+#include "tests/support/AttributeReading.h"
+#include "tests/support/FaultyFileSystem.h"
+#include "tests/support/Folders.h"
+#include "tests/support/MessageText.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ExpectedMail.h"
-#include "Folders.h"
-#include "InboxCheck.h"
-#include "TestSupport.h"
+#include "fuzz/ExpectedMail.h"
+#include "fuzz/InboxCheck.h"
+#include "tests/support/Folders.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "Directory.h"
-#include "Entry.h"
-#include "FaultyFileSystem.h"
-#include "File.h"
-#include "Folders.h"
-#include "Message.h"
-#include "MessageText.h"
-#include "Node.h"
-#include "SidecarLayout.h"
-#include "TestSupport.h"
+#include "platform/Directory.h"
+#include "platform/Entry.h"
+#include "platform/File.h"
+#include "platform/Message.h"
+#include "platform/Node.h"
+#include "platform/linux/SidecarLayout.h"
+#include "tests/support/FaultyFileSystem.h"
+#include "tests/support/Folders.h"
+#include "tests/support/MessageText.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

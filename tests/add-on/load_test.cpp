@@ -12,10 +12,10 @@
 #include <functional>
 #include <string>
 
-#include "Entry.h"
-#include "FaultyFileSystem.h"
-#include "File.h"
-#include "TestSupport.h"
+#include "platform/Entry.h"
+#include "platform/File.h"
+#include "tests/support/FaultyFileSystem.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

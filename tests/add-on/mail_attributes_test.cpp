@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "AttributeReading.h"
-#include "Entry.h"
-#include "FaultyFileSystem.h"
-#include "Message.h"
-#include "Node.h"
-#include "SidecarLayout.h"
-#include "TestSupport.h"
+#include "platform/Entry.h"
+#include "platform/Message.h"
+#include "platform/Node.h"
+#include "platform/linux/SidecarLayout.h"
+#include "tests/support/AttributeReading.h"
+#include "tests/support/FaultyFileSystem.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

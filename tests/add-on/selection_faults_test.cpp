@@ -14,8 +14,8 @@
 #include <map>
 #include <sstream>
 
-#include "MessageText.h"
-#include "TestSupport.h"
+#include "tests/support/MessageText.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

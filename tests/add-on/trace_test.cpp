@@ -4,10 +4,10 @@
 // values they leave in the record.
 #include <string>
 
-#include "Entry.h"
-#include "File.h"
-#include "LunchNote.h"
-#include "TestSupport.h"
+#include "platform/Entry.h"
+#include "platform/File.h"
+#include "tests/support/LunchNote.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

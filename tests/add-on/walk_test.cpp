@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The converter's life and its walk over the selection. Entries of the
 // selection that are no readable file are in selection_faults_test.cpp.
-#include "Message.h"
-#include "TestSupport.h"
+#include "platform/Message.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "ElfImageCheck.h"
-#include "TestSupport.h"
+#include "host/ElfImageCheck.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

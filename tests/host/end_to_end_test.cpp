@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "ExpectedMail.h"
-#include "Folders.h"
-#include "InboxCheck.h"
-#include "InboxListing.h"
-#include "LunchNote.h"
-#include "SidecarLayout.h"
-#include "TestSupport.h"
+#include "fuzz/ExpectedMail.h"
+#include "fuzz/InboxCheck.h"
+#include "platform/linux/SidecarLayout.h"
+#include "tests/support/Folders.h"
+#include "tests/support/InboxListing.h"
+#include "tests/support/LunchNote.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "Installation.h"
-#include "TestSupport.h"
+#include "tests/support/Installation.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

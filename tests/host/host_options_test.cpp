@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "HostOptions.h"
+#include "host/HostOptions.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "BootVolume.h"
-#include "Entry.h"
-#include "Folders.h"
-#include "Message.h"
-#include "MessageText.h"
-#include "Node.h"
-#include "NodeInfo.h"
-#include "TestSupport.h"
+#include "platform/Entry.h"
+#include "platform/Message.h"
+#include "platform/Node.h"
+#include "platform/NodeInfo.h"
+#include "platform/linux/BootVolume.h"
+#include "tests/support/Folders.h"
+#include "tests/support/MessageText.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "MailRuns.h"
+#include "tests/support/MailRuns.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "MailRuns.h"
+#include "tests/support/MailRuns.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "DisplayText.h"
-#include "InboxListSupport.h"
+#include "common/DisplayText.h"
+#include "tests/support/InboxListSupport.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "InboxListSupport.h"
+#include "tests/support/InboxListSupport.h"
 
 namespace {
 

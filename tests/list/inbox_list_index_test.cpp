@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "InboxListSupport.h"
-#include "MessageIndex.h"
-#include "SidecarLayout.h"
+#include "list/MessageIndex.h"
+#include "platform/linux/SidecarLayout.h"
+#include "tests/support/InboxListSupport.h"
 
 namespace {
 

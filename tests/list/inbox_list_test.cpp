@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "InboxListSupport.h"
+#include "tests/support/InboxListSupport.h"
 
 namespace {
 

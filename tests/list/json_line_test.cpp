@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
-#include "DisplayText.h"
-#include "JsonLine.h"
-#include "TestSupport.h"
+#include "common/DisplayText.h"
+#include "list/JsonLine.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // The filters of inbox-list on one message each, and the days they read.
 #include <gtest/gtest.h>
 
-#include "Filters.h"
-#include "InboxListSupport.h"
+#include "list/Filters.h"
+#include "tests/support/InboxListSupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ListOptions.h"
+#include "list/ListOptions.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "InboxListSupport.h"
-#include "MailText.h"
+#include "list/MailText.h"
+#include "tests/support/InboxListSupport.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "InboxListSupport.h"
-#include "MessageFile.h"
+#include "list/MessageFile.h"
+#include "tests/support/InboxListSupport.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // zone, the attachment mark kept when the subject is cut.
 #include <gtest/gtest.h>
 
-#include "InboxListSupport.h"
-#include "MessageLine.h"
+#include "list/MessageLine.h"
+#include "tests/support/InboxListSupport.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MessageRecords.h"
+#include "list/MessageRecords.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Installation.h"
-#include "TestSupport.h"
+#include "tests/support/Installation.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
-#include "FileChecks.h"
-#include "Installation.h"
-#include "Programs.h"
-#include "TestSupport.h"
+#include "tests/support/FileChecks.h"
+#include "tests/support/Installation.h"
+#include "tests/support/Programs.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

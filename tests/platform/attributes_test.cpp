@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "AttributeReading.h"
-#include "Entry.h"
-#include "FaultyFileSystem.h"
-#include "File.h"
-#include "Node.h"
-#include "NodeInfo.h"
-#include "SidecarLayout.h"
-#include "TestSupport.h"
+#include "platform/Entry.h"
+#include "platform/File.h"
+#include "platform/Node.h"
+#include "platform/NodeInfo.h"
+#include "platform/linux/SidecarLayout.h"
+#include "tests/support/AttributeReading.h"
+#include "tests/support/FaultyFileSystem.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

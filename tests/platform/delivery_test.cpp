@@ -21,11 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "AttributeReading.h"
-#include "FaultyFileSystem.h"
-#include "Folders.h"
-#include "SidecarLayout.h"
-#include "TestSupport.h"
+#include "platform/linux/SidecarLayout.h"
+#include "tests/support/AttributeReading.h"
+#include "tests/support/FaultyFileSystem.h"
+#include "tests/support/Folders.h"
+#include "tests/support/TestSupport.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // BFile, BEntry and BMessage: what may be opened and how, names in a
 // folder, the boot volume, and the selection message.
-#include "File.h"
+#include "platform/File.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "BootVolume.h"
-#include "Directory.h"
-#include "Entry.h"
-#include "FaultyFileSystem.h"
-#include "Folders.h"
-#include "Message.h"
-#include "TestSupport.h"
+#include "platform/Directory.h"
+#include "platform/Entry.h"
+#include "platform/Message.h"
+#include "platform/linux/BootVolume.h"
+#include "tests/support/FaultyFileSystem.h"
+#include "tests/support/Folders.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Message.h"
+#include "platform/Message.h"
 
 #include <gtest/gtest.h>
 

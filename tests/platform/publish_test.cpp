@@ -21,15 +21,15 @@
 #include <string>
 #include <vector>
 
-#include "Delivery.h"
-#include "Directory.h"
-#include "Entry.h"
-#include "FaultyFileSystem.h"
-#include "File.h"
-#include "Node.h"
-#include "RunWatcher.h"
-#include "SidecarLayout.h"
-#include "UnnamedFileTest.h"
+#include "platform/Directory.h"
+#include "platform/Entry.h"
+#include "platform/File.h"
+#include "platform/Node.h"
+#include "platform/RunWatcher.h"
+#include "platform/linux/Delivery.h"
+#include "platform/linux/SidecarLayout.h"
+#include "tests/support/FaultyFileSystem.h"
+#include "tests/support/UnnamedFileTest.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // BString: searching, comparing, editing and appending, with the exact
 // results the mail parsing relies on (-1 for text not found, byte offsets,
 // UTF-8 characters counted as one).
-#include "String.h"
+#include "platform/String.h"
 
 #include <gtest/gtest.h>
 

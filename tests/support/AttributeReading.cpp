@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "AttributeReading.h"
+#include "tests/support/AttributeReading.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "Entry.h"
-#include "Node.h"
-#include "TypeCodeText.h"
+#include "platform/Entry.h"
+#include "platform/Node.h"
+#include "platform/linux/TypeCodeText.h"
 
 std::string TypeCodeBytes(type_code type) { return TypeCodeChars(type); }
 

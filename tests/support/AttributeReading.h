@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TypeConstants.h"
+#include "platform/TypeConstants.h"
 
 // The four characters of a type code ("CSTR" for B_STRING_TYPE).
 std::string TypeCodeBytes(type_code type);

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "Converting.h"
+#include "tests/support/Converting.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "FileChecks.h"
-#include "Message.h"
-#include "TempFolderTest.h"
+#include "platform/Message.h"
+#include "tests/support/FileChecks.h"
+#include "tests/support/TempFolderTest.h"
 
 StdoutCapture::StdoutCapture() {
   std::string pattern = TempTemplate();

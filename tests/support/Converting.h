@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "MailConverter.h"
+#include "add-on/MailConverter.h"
 
 // Everything written to standard output (through stdio or straight to
 // descriptor 1) while it lives goes to a file; Finish() returns it.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FaultyFileSystem.h"
+#include "tests/support/FaultyFileSystem.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "SidecarLayout.h"
+#include "platform/linux/SidecarLayout.h"
 
 namespace {
 

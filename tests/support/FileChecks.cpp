@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FileChecks.h"
+#include "tests/support/FileChecks.h"
 
 #include <sys/stat.h>
 #include <sys/xattr.h>

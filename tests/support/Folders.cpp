@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Folders.h"
+#include "tests/support/Folders.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "BootVolume.h"
+#include "platform/linux/BootVolume.h"
 
 std::string InboxOf(const std::string& boot) { return boot + "/home/mail/in"; }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "InboxListSupport.h"
+#include "tests/support/InboxListSupport.h"
 
 #include <sys/xattr.h>
 
@@ -7,9 +7,9 @@
 #include <clocale>
 #include <cstdio>
 
-#include "DisplayText.h"
-#include "Entry.h"
-#include "Node.h"
+#include "common/DisplayText.h"
+#include "platform/Entry.h"
+#include "platform/Node.h"
 
 const char kListZone[] = "TZ=CET-1CEST,M3.5.0,M10.5.0/3";
 

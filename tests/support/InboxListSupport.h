@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
-#include "TypeConstants.h"
+#include "platform/TypeConstants.h"
+#include "tests/support/TestSupport.h"
 
 // The local zone of every run: an hour east of UTC, with summer time.
 extern const char kListZone[];

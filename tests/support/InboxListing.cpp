@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "InboxListing.h"
+#include "tests/support/InboxListing.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "AttributeReading.h"
-#include "Folders.h"
-#include "TestSupport.h"
+#include "tests/support/AttributeReading.h"
+#include "tests/support/Folders.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

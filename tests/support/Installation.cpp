@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Installation.h"
+#include "tests/support/Installation.h"
 
 #include <dirent.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "LunchNote.h"
+#include "tests/support/LunchNote.h"
 
 #include <ctime>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 int32 LunchTime() {
   struct tm broken = {};

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "SupportDefs.h"
+#include "platform/SupportDefs.h"
 
 constexpr char kLunchPath[] = SAMPLES_DIR "/lunch.eml";
 

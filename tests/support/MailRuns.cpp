@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "MailRuns.h"
+#include "tests/support/MailRuns.h"
 
 #include <dirent.h>
 
 #include <cstdlib>
 
-#include "NumberText.h"
+#include "host/report/NumberText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 // Every line feed made CR LF.
 std::string CrLf(const std::string& text);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MessageText.h"
+#include "tests/support/MessageText.h"
 
 std::string MessageText(const std::vector<HeaderLine>& headers, const std::string& text) {
   std::string message;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Mounts.h"
+#include "tests/support/Mounts.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Programs.h"
+#include "tests/support/Programs.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "FileChecks.h"
-#include "TempFolderTest.h"
+#include "tests/support/FileChecks.h"
+#include "tests/support/TempFolderTest.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "TempFolderTest.h"
+#include "tests/support/TempFolderTest.h"
 
 #include <ftw.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "BootVolume.h"
+#include "platform/linux/BootVolume.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Folders.h"
+#include "tests/support/Folders.h"
 
 // The pattern for mkdtemp and mkstemp of a test's own folder or file:
 // under $TMPDIR, or /tmp.

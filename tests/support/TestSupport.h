@@ -7,10 +7,10 @@
 #ifndef TESTS_TEST_SUPPORT_H
 #define TESTS_TEST_SUPPORT_H
 
-#include "Converting.h"
-#include "FileChecks.h"
-#include "Mounts.h"
-#include "Programs.h"
-#include "TempFolderTest.h"
+#include "tests/support/Converting.h"
+#include "tests/support/FileChecks.h"
+#include "tests/support/Mounts.h"
+#include "tests/support/Programs.h"
+#include "tests/support/TempFolderTest.h"
 
 #endif  // TESTS_TEST_SUPPORT_H

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "UnnamedFileTest.h"
+#include "tests/support/UnnamedFileTest.h"
 
-#include "Directory.h"
-#include "Entry.h"
-#include "Node.h"
-#include "SidecarLayout.h"
+#include "platform/Directory.h"
+#include "platform/Entry.h"
+#include "platform/Node.h"
+#include "platform/linux/SidecarLayout.h"
 
 std::string Big(char c) { return std::string(100000, c); }
 

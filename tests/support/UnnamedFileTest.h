@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "File.h"
-#include "Folders.h"
-#include "StorageDefs.h"
-#include "TestSupport.h"
+#include "platform/File.h"
+#include "platform/StorageDefs.h"
+#include "tests/support/Folders.h"
+#include "tests/support/TestSupport.h"
 
 // The mode a file without a name is made with.
 constexpr uint32 kUnnamed = B_READ_WRITE | B_CREATE_FILE | B_CREATE_UNNAMED;

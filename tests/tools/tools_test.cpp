@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Entry.h"
-#include "Node.h"
-#include "TestSupport.h"
+#include "platform/Entry.h"
+#include "platform/Node.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "DesktopReport.h"
-#include "FirstLine.h"
-#include "TestSupport.h"
+#include "host/desktop/DesktopReport.h"
+#include "host/desktop/FirstLine.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "Console.h"
-#include "MailSources.h"
-#include "Message.h"
-#include "MessageText.h"
-#include "OutcomeRecorder.h"
-#include "RunReport.h"
-#include "RunWatcher.h"
-#include "Selection.h"
-#include "SelectionWalk.h"
-#include "TestSupport.h"
-#include "TraceOutput.h"
+#include "host/SelectionWalk.h"
+#include "host/TraceOutput.h"
+#include "host/report/Console.h"
+#include "host/report/OutcomeRecorder.h"
+#include "host/report/RunReport.h"
+#include "host/selection/MailSources.h"
+#include "host/selection/Selection.h"
+#include "platform/Message.h"
+#include "platform/RunWatcher.h"
+#include "tests/support/MessageText.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

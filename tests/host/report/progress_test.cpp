@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "MessageText.h"
-#include "NumberText.h"
-#include "ProgressLine.h"
-#include "TestSupport.h"
+#include "host/report/NumberText.h"
+#include "host/report/ProgressLine.h"
+#include "tests/support/MessageText.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

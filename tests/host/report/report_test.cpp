@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "MessageText.h"
-#include "RunReport.h"
-#include "TestSupport.h"
+#include "host/report/RunReport.h"
+#include "tests/support/MessageText.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

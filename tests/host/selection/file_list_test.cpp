@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "FileList.h"
-#include "TestSupport.h"
+#include "host/selection/FileList.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

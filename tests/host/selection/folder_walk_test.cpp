@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "FolderWalk.h"
-#include "TestSupport.h"
+#include "host/selection/FolderWalk.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

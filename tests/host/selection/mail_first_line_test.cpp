@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "MailFirstLine.h"
+#include "host/selection/MailFirstLine.h"
 
 namespace {
 

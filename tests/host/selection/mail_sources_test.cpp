@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "MailSources.h"
-#include "TestSupport.h"
+#include "host/selection/MailSources.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MboxSplitter.h"
+#include "host/selection/MboxSplitter.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Entry.h"
-#include "File.h"
-#include "MessageCopy.h"
-#include "TestSupport.h"
+#include "host/selection/MessageCopy.h"
+#include "platform/Entry.h"
+#include "platform/File.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

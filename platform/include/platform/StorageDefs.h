@@ -3,7 +3,7 @@
 #ifndef PLATFORM_STORAGE_DEFS_H
 #define PLATFORM_STORAGE_DEFS_H
 
-#include "SupportDefs.h"
+#include "platform/SupportDefs.h"
 
 // Open modes of BFile. The access part (the low two bits) combines with
 // any of the flags.

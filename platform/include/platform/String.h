@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "SupportDefs.h"
+#include "platform/SupportDefs.h"
 
 class BString {
  public:

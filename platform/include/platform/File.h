@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "Node.h"
-#include "StorageDefs.h"
+#include "platform/Node.h"
+#include "platform/StorageDefs.h"
 
 class BEntry;
 class UnnamedFile;

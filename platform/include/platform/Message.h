@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Entry.h"
-#include "SupportDefs.h"
+#include "platform/Entry.h"
+#include "platform/SupportDefs.h"
 
 // The message a file manager sends with the entries the user selected.
 constexpr uint32 B_REFS_RECEIVED = 0x52524356;  // 'RRCV'

@@ -6,7 +6,7 @@
 #ifndef PLATFORM_RUN_WATCHER_H
 #define PLATFORM_RUN_WATCHER_H
 
-#include "SupportDefs.h"
+#include "platform/SupportDefs.h"
 
 // The step of making a new file that failed.
 enum class NewFileStep {

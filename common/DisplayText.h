@@ -2,8 +2,8 @@
 // Attribute text as a terminal shows it: bytes read as UTF-8, characters
 // that would act on the terminal written as escapes, and the room each
 // character takes counted in columns.
-#ifndef LIST_DISPLAY_TEXT_H
-#define LIST_DISPLAY_TEXT_H
+#ifndef COMMON_DISPLAY_TEXT_H
+#define COMMON_DISPLAY_TEXT_H
 
 #include <cstddef>
 #include <string>
@@ -49,4 +49,4 @@ size_t ShownWidth(std::string_view text);
 // acts on the terminal and each stays on its line.
 std::string ShownText(std::string_view text);
 
-#endif  // LIST_DISPLAY_TEXT_H
+#endif  // COMMON_DISPLAY_TEXT_H

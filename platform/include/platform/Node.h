@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "FileDescriptor.h"
-#include "String.h"
-#include "SupportDefs.h"
-#include "TypeConstants.h"
+#include "platform/FileDescriptor.h"
+#include "platform/String.h"
+#include "platform/SupportDefs.h"
+#include "platform/TypeConstants.h"
 
 class BEntry;
 class NodeAttributeStore;

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "FileDescriptor.h"
-#include "String.h"
-#include "SupportDefs.h"
+#include "platform/FileDescriptor.h"
+#include "platform/String.h"
+#include "platform/SupportDefs.h"
 
 class BDirectory;
 

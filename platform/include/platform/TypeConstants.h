@@ -4,7 +4,7 @@
 #ifndef PLATFORM_TYPE_CONSTANTS_H
 #define PLATFORM_TYPE_CONSTANTS_H
 
-#include "SupportDefs.h"
+#include "platform/SupportDefs.h"
 
 typedef uint32 type_code;
 

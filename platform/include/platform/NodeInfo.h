@@ -3,7 +3,7 @@
 #ifndef PLATFORM_NODE_INFO_H
 #define PLATFORM_NODE_INFO_H
 
-#include "SupportDefs.h"
+#include "platform/SupportDefs.h"
 
 class BNode;
 

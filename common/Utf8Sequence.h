@@ -4,8 +4,8 @@
 // that is not UTF-8 is taken a byte or a cut-short sequence at a time.
 // The add-on cuts inbox names at character boundaries with it, inbox-list
 // shows attribute text with it.
-#ifndef PLATFORM_UTF8_SEQUENCE_H
-#define PLATFORM_UTF8_SEQUENCE_H
+#ifndef COMMON_UTF8_SEQUENCE_H
+#define COMMON_UTF8_SEQUENCE_H
 
 #include <cstddef>
 
@@ -54,4 +54,4 @@ inline Utf8Sequence ReadUtf8Sequence(const unsigned char* text, size_t available
   return {codePoint, length, true};
 }
 
-#endif  // PLATFORM_UTF8_SEQUENCE_H
+#endif  // COMMON_UTF8_SEQUENCE_H

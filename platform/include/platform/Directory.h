@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "FileDescriptor.h"
-#include "SupportDefs.h"
+#include "platform/FileDescriptor.h"
+#include "platform/SupportDefs.h"
 
 class BDirectory {
  public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "DisplayText.h"
+#include "common/DisplayText.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "Utf8Sequence.h"
+#include "common/Utf8Sequence.h"
 
 namespace {
 
