@@ -35,7 +35,7 @@ class PcmanfmTest(desktop_session.DesktopSessionCase):
         self.click(item)
 
         last = self.check_imported_and_notified()
-        self.assertEqual(last["body"], "")
+        self.assertEqual(last["body"], "Inbox: " + self.inbox)
 
 
 if __name__ == "__main__":

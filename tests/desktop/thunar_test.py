@@ -40,7 +40,7 @@ class ThunarTest(desktop_session.DesktopSessionCase):
         self.click(item)
 
         last = self.check_imported_and_notified()
-        self.assertEqual(last["body"], "")
+        self.assertEqual(last["body"], "Inbox: " + self.inbox)
 
 
 if __name__ == "__main__":
