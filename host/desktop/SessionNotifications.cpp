@@ -177,6 +177,7 @@ bool SessionNotifications::Notify(const NotificationText& text, bool withActions
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
   if (withActions) {
+    // TRANSLATORS: the button of the last notification; it shows the inbox folder.
     const char* label = Translated("Open inbox");
     g_variant_builder_add(&actions, "s", kDefaultAction);
     g_variant_builder_add(&actions, "s", label);
