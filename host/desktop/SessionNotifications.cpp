@@ -20,9 +20,10 @@ constexpr char kIcon[] = "mail-message-new";
 constexpr char kOpenInbox[] = "open-inbox";
 // What clicking the notification itself does.
 constexpr char kDefaultAction[] = "default";
-// A server that is running answers within this; one that does not is
-// taken as gone, so that it never slows the run down.
-constexpr int kCallTimeoutMs = 1000;
+// A server that is running answers within this, busy as the desktop may
+// be; one that does not is taken as gone, so that it slows the run down
+// once at most.
+constexpr int kCallTimeoutMs = 2000;
 // The bus may have to start a server first.
 constexpr int kStartTimeoutMs = 10000;
 // The urgencies of the notification specification.
@@ -165,8 +166,8 @@ VariantPtr SessionNotifications::Call(const char* method, GVariant* parameters,
   ErrorPtr owned(error);
   if (reply == nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) &&
       answering_.exchange(false))
-    say_("the notification server did not answer within " + std::to_string(kCallTimeoutMs) +
-         " ms; the rest of the run is reported here");
+    say_("the notification server did not answer within " +
+         std::to_string(kCallTimeoutMs / 1000) + " s; the rest of the run is reported here");
   return reply;
 }
 
