@@ -153,8 +153,9 @@ Options:
                      nothing, and that is no error.
   -0, --null         the lists of --files-from are NUL-separated.
   --crlf             hand a file with line feeds but no carriage return over
-                     with CR LF line ends (the add-on reads a header value up
-                     to a carriage return); other files go as they are.
+                     with CR LF line ends, so that its inbox file holds them;
+                     other files go as they are. The values read are the
+                     same either way.
   --mbox             every FILE is an mbox: its messages are converted one by
                      one, each given CR LF line ends as with --crlf. A
                      message begins after every line that begins with
