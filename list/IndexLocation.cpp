@@ -75,11 +75,10 @@ Done PrepareIndexFolder(const std::string& folder) {
 
 Done PrepareIndexFile(const std::string& file) {
   // O_NONBLOCK: a named pipe put there is not waited on.
-  const int fd =
-      ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) return Done::Not(errno == ELOOP ? "a symbolic link" : std::strerror(errno));
   struct stat st;
-  Done checked = ::fstat(fd, &st) != 0 ? Done::Not(std::strerror(errno))
+  Done checked = ::fstat(fd, &st) != 0  ? Done::Not(std::strerror(errno))
                  : !S_ISREG(st.st_mode) ? Done::Not("not a regular file")
                                         : OwnAndPrivate(st);
   // An index made before files were kept for the user alone.

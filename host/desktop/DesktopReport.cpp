@@ -16,8 +16,8 @@ int Percent(double share) {
 
 NotificationText ProgressNotice(const ProgressState& state) {
   // TRANSLATORS: the heading of the notification while messages are imported.
-  NotificationText text{Translated("Importing into inbox"), "",
-                        NotificationText::Kind::kProgress, std::nullopt};
+  NotificationText text{Translated("Importing into inbox"), "", NotificationText::Kind::kProgress,
+                        std::nullopt};
   const std::string done = GroupedNumber(state.done);
   if (state.total) {
     // TRANSLATORS: the messages done so far, of all; the numbers come grouped ("1,234").
@@ -27,12 +27,13 @@ NotificationText ProgressNotice(const ProgressState& state) {
       text.percent = Percent(static_cast<double>(state.done) / static_cast<double>(*state.total));
   } else {
     // TRANSLATORS: the messages done so far, when it is not known of how many.
-    text.body = Filled(TranslatedPlural("%s message done", "%s messages done", state.done),
-                       done.c_str());
+    text.body =
+        Filled(TranslatedPlural("%s message done", "%s messages done", state.done), done.c_str());
   }
   if (state.share) {
     // TRANSLATORS: the count above, then the share of the mbox file read.
-    text.body = Filled(Translated("%s, %d%% of the mbox"), text.body.c_str(), Percent(*state.share));
+    text.body =
+        Filled(Translated("%s, %d%% of the mbox"), text.body.c_str(), Percent(*state.share));
     if (!text.percent) text.percent = Percent(*state.share);
   }
   return text;

@@ -166,8 +166,8 @@ VariantPtr SessionNotifications::Call(const char* method, GVariant* parameters,
   ErrorPtr owned(error);
   if (reply == nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) &&
       answering_.exchange(false))
-    say_("the notification server did not answer within " +
-         std::to_string(kCallTimeoutMs / 1000) + " s; the rest of the run is reported here");
+    say_("the notification server did not answer within " + std::to_string(kCallTimeoutMs / 1000) +
+         " s; the rest of the run is reported here");
   return reply;
 }
 
@@ -188,11 +188,11 @@ bool SessionNotifications::Notify(const NotificationText& text, bool withActions
   // The server's own time for every text: a progress is replaced soon,
   // and the last one is taken away when the process ends.
   constexpr gint32 kServerDefaultExpiry = -1;
-  VariantPtr reply = Call("Notify",
-                          g_variant_new("(susssas@a{sv}i)", kAppName, id_.load(), kIcon,
-                                        text.summary.c_str(), body.c_str(), &actions,
-                                        HintsOf(text), kServerDefaultExpiry),
-                          G_VARIANT_TYPE("(u)"));
+  VariantPtr reply =
+      Call("Notify",
+           g_variant_new("(susssas@a{sv}i)", kAppName, id_.load(), kIcon, text.summary.c_str(),
+                         body.c_str(), &actions, HintsOf(text), kServerDefaultExpiry),
+           G_VARIANT_TYPE("(u)"));
   if (reply == nullptr) return false;
   guint32 id = 0;
   g_variant_get(reply.get(), "(u)", &id);
@@ -261,9 +261,9 @@ std::vector<std::string> Capabilities(GVariant* reply) {
 // on the first call, which may take a while.
 bool ServerRunning(GDBusConnection* bus) {
   VariantPtr reply(g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "NameHasOwner", g_variant_new("(s)", kServer), G_VARIANT_TYPE("(b)"),
-      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr));
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", kServer), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
+      nullptr, nullptr));
   gboolean owned = FALSE;
   if (reply != nullptr) g_variant_get(reply.get(), "(b)", &owned);
   return owned;

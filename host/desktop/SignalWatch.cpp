@@ -45,7 +45,8 @@ std::unique_ptr<SignalWatch> SignalWatch::Start(const sigset_t& signals,
     Unblock(signals);
     return nullptr;
   }
-  std::unique_ptr<SignalWatch> watch(new SignalWatch(signals, heard, stop, std::move(beforeEnding)));
+  std::unique_ptr<SignalWatch> watch(
+      new SignalWatch(signals, heard, stop, std::move(beforeEnding)));
   try {
     watch->thread_ = std::thread([raw = watch.get()] { raw->Hear(); });
   } catch (const std::system_error&) {

@@ -4,10 +4,10 @@
 #include <libintl.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <clocale>
 #include <vector>
 
 namespace {
