@@ -27,13 +27,13 @@ NotificationText ProgressNotice(const ProgressState& state) {
       text.percent = Percent(static_cast<double>(state.done) / static_cast<double>(*state.total));
   } else {
     // TRANSLATORS: the messages done so far, when it is not known of how many.
-    text.body =
-        Filled(TranslatedPlural("%s message done", "%s messages done", state.done), done.c_str());
+    const char* format = TranslatedPlural("%s message done", "%s messages done", state.done);
+    text.body = Filled(format, done.c_str());
   }
   if (state.share) {
     // TRANSLATORS: the count above, then the share of the mbox file read.
-    text.body =
-        Filled(Translated("%s, %d%% of the mbox"), text.body.c_str(), Percent(*state.share));
+    const char* format = Translated("%s, %d%% of the mbox");
+    text.body = Filled(format, text.body.c_str(), Percent(*state.share));
     if (!text.percent) text.percent = Percent(*state.share);
   }
   return text;
