@@ -32,9 +32,10 @@ ROOMS = {
     "add-on": ["platform/include", "common"],
     "fuzz": ["add-on", "platform/include", "platform/linux", "common"],
     "tools": ["platform/include", "platform/linux", "common"],
-    "list": ["platform/include", "platform/linux", "common"],
-    "host": ["list", "platform/include", "platform/linux", "common"],
-    "integrations": ["list", "platform/include", "platform/linux", "common"],
+    "index": ["platform/include", "platform/linux", "common"],
+    "list": ["index", "platform/include", "platform/linux", "common"],
+    "host": ["list", "index", "platform/include", "platform/linux", "common"],
+    "integrations": ["list", "index", "platform/include", "platform/linux", "common"],
     "benchmarks": ["platform/include", "platform/linux", "common"],
     "tests": None,  # the tests may reach every room, the platform's seam too
 }

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "list/MessageIndex.h"
+#include "index/MessageIndex.h"
 #include "platform/linux/SidecarLayout.h"
 #include "tests/support/InboxListSupport.h"
 
@@ -234,7 +234,7 @@ TEST_F(InboxListIndexTest, ADamagedOrForeignIndexIsMadeAnewWithOneLine) {
   const std::string other = Folder() + "/other";
   ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
   AddFile("o", Message("", "o@x", "Other", 1), other);
-  ASSERT_EQ(List({other}).status, 0);
+  ASSERT_EQ(List({"--folder", other}).status, 0);
   ASSERT_EQ(IndexFiles().size(), 1u);
   const std::string otherIndex = ReadFile(IndexFiles()[0]);
   for (int i = 0; i < 40; ++i)

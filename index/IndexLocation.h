@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Where inbox-list keeps the index of each folder it lists: a cache, which
 // may be deleted at any time and is made again on the next listing.
-#ifndef LIST_INDEX_LOCATION_H
-#define LIST_INDEX_LOCATION_H
+#ifndef INDEX_INDEX_LOCATION_H
+#define INDEX_INDEX_LOCATION_H
 
 #include <string>
 
@@ -32,4 +32,4 @@ Done PrepareIndexFolder(const std::string& folder);
 // symbolic link; it is made the user's alone. Done, or why not.
 Done PrepareIndexFile(const std::string& file);
 
-#endif  // LIST_INDEX_LOCATION_H
+#endif  // INDEX_INDEX_LOCATION_H
