@@ -226,7 +226,12 @@ bool SessionNotifications::ShowLast(const NotificationText& text, const std::str
   g_dbus_connection_signal_unsubscribe(bus_.get(), subscription);
   g_main_context_pop_thread_default(context);
   g_main_context_unref(context);
-  if (answer.openInbox) OpenFolder(bus_.get(), folder, answer.activationToken);
+  if (answer.openInbox) {
+    OpenFolder(bus_.get(), folder, answer.activationToken);
+    // A file manager started through the bus (D-Bus activatable) is asked
+    // on this same connection, whose queue the process may not outlive.
+    g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);
+  }
   return shown;
 }
 

@@ -291,8 +291,8 @@ class DesktopModeTest(TempFolderCase):
         self.write("config/mimeapps.list", "[Default Applications]\ninode/directory=chosen.desktop\n")
         for action in ("open-inbox", "default"):
             with self.subTest(action=action):
-                os.unlink(self.path("chosen-file-manager.called")) if os.path.exists(
-                    self.path("chosen-file-manager.called")) else None
+                if os.path.exists(self.path("chosen-file-manager.called")):
+                    os.unlink(self.path("chosen-file-manager.called"))
                 server = NotificationServer(self.new_bus(), answer_last=action)
                 status, _, err = self.run_host(self.write("a.eml", LF_MESSAGE))
                 self.assertEqual(status, 0, err)
