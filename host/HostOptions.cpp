@@ -16,6 +16,7 @@ enum LongOnly {
   kCrLf,
   kMbox,
   kSync,
+  kNoSync,
   kDesktop,
 };
 
@@ -34,6 +35,7 @@ const struct option kLongOptions[] = {
     {"mbox", no_argument, nullptr, kMbox},
     {"recursive", no_argument, nullptr, 'r'},
     {"sync", no_argument, nullptr, kSync},
+    {"no-sync", no_argument, nullptr, kNoSync},
     {"desktop", no_argument, nullptr, kDesktop},
 };
 
@@ -64,6 +66,9 @@ bool TakeFlag(int option, HostOptions* options) {
     case kSync:
       options->sync = true;
       return true;
+    case kNoSync:
+      options->sync = false;
+      return true;
     case kDesktop:
       options->desktop = true;
       return true;
@@ -74,12 +79,14 @@ bool TakeFlag(int option, HostOptions* options) {
 
 // What a file manager hands over is read in the form each file needs: a
 // folder for the files under it, a file with line feeds only given CR LF,
-// a file that begins with a "From " line as an mbox. Nobody reads a trace
+// a file that begins with a "From " line as an mbox, and only mail: a file
+// whose first line is no mail's is left out. Nobody reads a trace
 // or a terminal's progress line there.
 void TakeDesktopForms(HostOptions* options) {
   options->reading.recursive = true;
   options->reading.crlf = true;
   options->reading.mboxByFirstLine = true;
+  options->reading.onlyMail = true;
   options->trace = TraceTarget::kNowhere;
   options->progress = ProgressChoice::kNever;
 }
@@ -148,7 +155,8 @@ Options:
   --addon IMAGE      the add-on image to load. Default: the inbox-import.so
                      installed with this program.
   --files-from LIST  also convert the paths listed in the file LIST, one a
-                     line ("-" reads standard input, a pipe too); may be
+                     line ("-" reads standard input, a pipe too; a line
+                     "-" is the file named "-"); may be
                      given more than once. A list with no path converts
                      nothing, and that is no error.
   -0, --null         the lists of --files-from are NUL-separated.
@@ -167,14 +175,20 @@ Options:
                      "From " line (no mail: a README, an empty file).
   --desktop          run for a file manager's "Import into inbox": folders as
                      with -r, files with line feeds only as with --crlf,
-                     files beginning with a "From " line as mboxes; no
+                     files beginning with a "From " line as mboxes, and
+                     only mail (other files are left out, as under -r); no
                      trace; the progress and the report in desktop
                      notifications (on standard error without a session
                      bus or a notification server).
-  --sync             flush each message, with its attributes, to the disk
-                     before it appears in the inbox, and the inbox before
-                     the run reports, so that a power cut loses no message
-                     the run converted. Slower.
+  --no-sync          do not flush the messages to the disk: each appears in
+                     the inbox as soon as it is whole, and the system writes
+                     it out in its own time, so a power cut or a crash soon
+                     after the run can leave messages with an empty text.
+                     For scratch inboxes and tmpfs.
+  --sync             the default: the messages are flushed to the disk in
+                     batches, each with its attributes, before they appear
+                     in the inbox, and the inbox after, before the run
+                     counts them converted; a power cut loses none of them.
   -q, --quiet        write no trace.
   --trace FILE       write the trace to FILE instead of standard output.
   --progress         draw the progress line on standard error even when it
@@ -188,11 +202,12 @@ Exit status:
   0  every FILE was converted (with --mbox, every message in each)
   1  the run could not be made: the add-on image not loadable, the inbox
      not creatable or writable, a list unreadable or not a list of paths,
-     the trace file not writable, with --sync the inbox not flushed
+     the trace file not writable
   2  a wrong command line: an unknown option, a missing value, no FILE
      and no --files-from
-  3  some FILEs were not converted, or some messages of an mbox, or files
-     under a folder were left out as no mail (the report on standard
-     error names them)
+  3  some FILEs were not converted (one that could not be flushed to the
+     disk included), or some messages of an mbox, or files under a folder
+     (with --desktop, any file) were left out as no mail (the report on
+     standard error names them)
 )";
 }

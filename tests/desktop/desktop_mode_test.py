@@ -154,6 +154,19 @@ class DesktopModeTest(TempFolderCase):
         # No actions offered: none asked for, and no wait for an answer.
         self.assertEqual(last["actions"], [])
 
+    def test_only_mail_is_imported_and_the_rest_named(self):
+        server = NotificationServer(self.bus)
+        mails = [self.write("m%d.eml" % i, LF_MESSAGE) for i in range(3)]
+        notes = self.write("notes.txt", "Things to do:\nbuy milk\n")
+        picture = self.write("picture.png", "\x89PNG\r\n\x1a\n")
+        status, _, err = self.run_host(*(mails + [notes, picture]))
+        self.assertEqual(status, 3, err)
+        last = server.notifications()[-1]
+        self.assertEqual(last["summary"], "3 of 5 messages imported")
+        self.assertIn(notes + ": not a mail message", last["body"])
+        self.assertIn(picture + ": not a mail message", last["body"])
+        self.assertEqual(len(os.listdir(self.inbox)), 3)
+
     def test_progress_is_one_transient_notification_replaced_in_place(self):
         # The message on standard input comes after a while, so the run
         # lasts past the first second; the server's slow replies spread the
@@ -191,7 +204,7 @@ class DesktopModeTest(TempFolderCase):
         server = NotificationServer(self.bus)
         # Enough messages for a run past the first second.
         message = "From a@example.org Mon Jan 10 12:00:00 2000\nFrom: A <a@example.org>\nSubject: s\n\nx\n\n"
-        box = self.write("big.mbox", message * 60000)
+        box = self.write("big.mbox", message * 20000)
         status, _, err = self.run_host(box)
         self.assertEqual(status, 0, err)
         calls = server.notifications()
@@ -203,7 +216,7 @@ class DesktopModeTest(TempFolderCase):
         self.assertTrue(all(0 <= value <= 100 for value in values), values)
         self.assertTrue(all(call["body"].endswith("%d%% of the mbox" % call["hints"]["value"])
                             for call in progress), progress)
-        self.assertEqual(calls[-1]["summary"], "60,000 of 60,000 messages imported")
+        self.assertEqual(calls[-1]["summary"], "20,000 of 20,000 messages imported")
 
     def test_a_signal_withdraws_the_notification_shown(self):
         """SIGTERM or SIGINT during the progress, or while the last

@@ -113,7 +113,8 @@ TEST(HostOptionsTest, WrongUseIsSaidNamingTheProgram) {
       {{"--files-from=", "f"}, "inbox-import: option '--files-from' needs a list"},
       {{"--quiet=yes", "f"}, "inbox-import: option '--quiet' doesn't allow an argument"},
       {{"--n", "f"},
-       "inbox-import: option '--n' is ambiguous; possibilities: '--null' '--no-progress'"},
+       "inbox-import: option '--n' is ambiguous; possibilities: '--null' '--no-progress' "
+       "'--no-sync'"},
   };
   for (const auto& c : cases) {
     const std::string shown = ::testing::PrintToString(c.arguments);

@@ -88,9 +88,9 @@ printf '%s\n' "${COMPREPLY[@]}"
 };
 
 const std::set<std::string> kEveryOption = {
-    "--boot",        "--addon", "--files-from", "-0",        "--null",  "-r",      "--recursive",
-    "--crlf",        "--mbox",  "--sync",       "--desktop", "-q",        "--quiet", "--trace", "--progress",
-    "--no-progress", "-h",      "--help",       "--version", "--"};
+    "--boot",  "--addon",    "--files-from",  "-0",        "--null",    "-r",        "--recursive",
+    "--crlf",  "--mbox",     "--sync",        "--no-sync", "--desktop", "-q",        "--quiet",
+    "--trace", "--progress", "--no-progress", "-h",        "--help",    "--version", "--"};
 
 TEST_F(CompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
   const std::set<std::string> everything = {"mail", "lunch.eml", "-x.eml"};
@@ -100,7 +100,7 @@ TEST_F(CompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
   } cases[] = {
       {"inbox-import -", kEveryOption},
       {"inbox-import --bo", {"--boot"}},
-      {"inbox-import --n", {"--no-progress", "--null"}},
+      {"inbox-import --n", {"--no-progress", "--no-sync", "--null"}},
       {"inbox-import --p", {"--progress"}},
       {"inbox-import ", everything},
       {"inbox-import l", {"lunch.eml"}},
