@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The words of the desktop notifications in the user's language, through
-// gettext (text domain "inbox-import"; the template is po/inbox-import.pot).
+// gettext (text domain "inbox-import"; the template is po/inbox-import.pot,
+// made by the build's target update-pot).
 // Until StartTranslation is called they stay as written, which the tests
 // of the texts rely on.
 #ifndef HOST_DESKTOP_TRANSLATION_H
