@@ -229,8 +229,9 @@ class DesktopModeTest(TempFolderCase):
     def test_progress_through_an_mbox_gives_its_value(self):
         server = NotificationServer(self.bus)
         # Enough messages for a run past the first second.
-        message = "From a@example.org Mon Jan 10 12:00:00 2000\nFrom: A <a@example.org>\nSubject: s\n\nx\n\n"
-        box = self.write("big.mbox", message * 20000)
+        # Each a text of its own: the desktop mode leaves out a text it has.
+        message = "From a@example.org Mon Jan 10 12:00:00 2000\nFrom: A <a@example.org>\nSubject: s%d\n\nx\n\n"
+        box = self.write("big.mbox", "".join(message % i for i in range(20000)))
         status, _, err = self.run_host(box)
         self.assertEqual(status, 0, err)
         calls = server.notifications()
