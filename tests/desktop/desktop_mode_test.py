@@ -8,6 +8,7 @@ show.
 """
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -252,6 +253,8 @@ class DesktopModeTest(TempFolderCase):
         for number, stage in ((signal.SIGTERM, "progress"), (signal.SIGINT, "progress"),
                               (signal.SIGTERM, "last")):
             with self.subTest(signal=number, stage=stage):
+                # A fresh inbox: the messages of the subtest before are known there.
+                shutil.rmtree(self.path("boot"), ignore_errors=True)
                 server = NotificationServer(self.new_bus(), answer_last=None)
                 files = [self.write("m%02d.eml" % i, own_text(i)) for i in range(3)]
 
@@ -285,6 +288,8 @@ class DesktopModeTest(TempFolderCase):
         rest of the run and its report go to standard error."""
         for silent in (("Notify",), ("GetCapabilities", "Notify")):
             with self.subTest(silent=silent):
+                # A fresh inbox: the messages of the subtest before are known there.
+                shutil.rmtree(self.path("boot"), ignore_errors=True)
                 server = NotificationServer(self.new_bus(), silent=silent)
                 files = [self.write("m%02d.eml" % i, own_text(i)) for i in range(40)]
 
