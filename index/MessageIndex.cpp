@@ -231,7 +231,7 @@ std::unique_ptr<MessageIndex> MessageIndex::Open(const std::string& path,
       return nullptr;
     }
     std::string why;
-    if (index->Fits(folderKey, &why) && index->UseLog()) return index;
+    if (index->FitsAsRead(folderKey, &why) && index->UseLog()) return index;
     if (why.empty() && !index->damaged_ && index->error_.empty()) {
       if (index->Create(folderKey) && index->UseLog()) return index;
     }
@@ -288,6 +288,17 @@ bool MessageIndex::UseLog() {
     if ((code & 0xFF) != SQLITE_BUSY || waited >= kWaitForLockMs) return Failed(code);
     waited += sqlite3_sleep(pause);
   }
+}
+
+bool MessageIndex::FitsAsRead(const std::string& folderKey, std::string* why) {
+  why->clear();
+  // One transaction for all the values: read one by one, they could fall
+  // on both sides of another connection making the file, and a file half
+  // seen as made would count as no index, to be made anew under the other.
+  if (!BeginReading()) return false;
+  const bool fits = Fits(folderKey, why);
+  Rollback();  // nothing was written
+  return fits;
 }
 
 bool MessageIndex::Fits(const std::string& folderKey, std::string* why) {
