@@ -173,7 +173,7 @@ Options:
                      a maildir's tmp folder are left out, and so are files
                      whose first line is neither a header line nor an mbox
                      "From " line (no mail: a README, an empty file).
-  --desktop          run for a file manager's "Import into inbox": folders as
+  --desktop          run for a file manager's "Import into Inbox": folders as
                      with -r, files with line feeds only as with --crlf,
                      files beginning with a "From " line as mboxes, and
                      only mail (other files are left out, as under -r); no
