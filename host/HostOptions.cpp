@@ -1,132 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "host/HostOptions.h"
 
-#include <iterator>
+#include <string>
 
 namespace {
 
-// Values of the options that have no one-letter form.
-enum LongOnly {
-  kBoot = 0x100,
-  kAddon,
-  kFilesFrom,
-  kTrace,
-  kProgress,
-  kNoProgress,
-  kCrLf,
-  kMbox,
-  kSync,
-  kDesktop,
-};
-
-const char kShortOptions[] = "0qr";
-
-const struct option kLongOptions[] = {
-    {"boot", required_argument, nullptr, kBoot},
-    {"addon", required_argument, nullptr, kAddon},
-    {"files-from", required_argument, nullptr, kFilesFrom},
-    {"null", no_argument, nullptr, '0'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"trace", required_argument, nullptr, kTrace},
-    {"progress", no_argument, nullptr, kProgress},
-    {"no-progress", no_argument, nullptr, kNoProgress},
-    {"crlf", no_argument, nullptr, kCrLf},
-    {"mbox", no_argument, nullptr, kMbox},
-    {"recursive", no_argument, nullptr, 'r'},
-    {"sync", no_argument, nullptr, kSync},
-    {"desktop", no_argument, nullptr, kDesktop},
-};
-
-// Sets what an option without a value asks for; false for other options.
-bool TakeFlag(int option, HostOptions* options) {
-  switch (option) {
-    case '0':
-      options->nulSeparated = true;
-      return true;
-    case 'q':
-      options->trace = TraceTarget::kNowhere;
-      return true;
-    case kProgress:
-      options->progress = ProgressChoice::kAlways;
-      return true;
-    case kNoProgress:
-      options->progress = ProgressChoice::kNever;
-      return true;
-    case kCrLf:
-      options->reading.crlf = true;
-      return true;
-    case kMbox:
-      options->reading.mbox = true;
-      return true;
-    case 'r':
-      options->reading.recursive = true;
-      return true;
-    case kSync:
-      options->sync = true;
-      return true;
-    case kDesktop:
-      options->desktop = true;
-      return true;
-    default:
-      return false;
-  }
-}
-
-// What a file manager hands over is read in the form each file needs: a
-// folder for the files under it, a file with line feeds only given CR LF,
-// a file that begins with a "From " line as an mbox. Nobody reads a trace
-// or a terminal's progress line there.
-void TakeDesktopForms(HostOptions* options) {
-  options->reading.recursive = true;
-  options->reading.crlf = true;
-  options->reading.mboxByFirstLine = true;
-  options->trace = TraceTarget::kNowhere;
-  options->progress = ProgressChoice::kNever;
-}
-
-// Takes an option with a value: not done when the value is empty.
-Done TakeValue(int option, const char* value, HostOptions* options) {
-  switch (option) {
-    case kBoot:
-      if (*value == '\0') return Done::Not("option '--boot' needs a folder");
-      options->bootFolder = value;
-      return Done();
-    case kAddon:
-      if (*value == '\0') return Done::Not("option '--addon' needs an image");
-      options->addonImage = value;
-      return Done();
-    case kFilesFrom:
-      if (*value == '\0') return Done::Not("option '--files-from' needs a list");
-      options->listFiles.push_back(value);
-      return Done();
-    case kTrace:
-      if (*value == '\0') return Done::Not("option '--trace' needs a file");
-      options->trace = TraceTarget::kFile;
-      options->traceFile = value;
-      return Done();
-    default:
-      return Done::Not("unexpected option");
-  }
-}
-
-}  // namespace
-
-Parsed ParseHostOptions(int argc, char** argv, HostOptions* options) {
-  const ProgramCommandLine commandLine = {
-      "inbox-import", HostUsage(), "inbox-import " INBOX_IMPORT_VERSION "\n", kShortOptions,
-      std::vector<option>(std::begin(kLongOptions), std::end(kLongOptions))};
-  const Parsed parsed = ReadCommandLine(
-      argc, argv, commandLine,
-      [options](int option, const char* value) {
-        return TakeFlag(option, options) ? Done() : TakeValue(option, value, options);
-      },
-      &options->files);
-  if (!parsed.ExitNow() && options->desktop) TakeDesktopForms(options);
-  return parsed;
-}
-
-const char* HostUsage() {
-  return R"(Usage: inbox-import [OPTION]... [--] FILE...
+// What --help says before the options and after them.
+constexpr char kUsage[] = R"(Usage: inbox-import [OPTION]... [--] FILE...
 Turns each FILE, a mail message kept as plain text, into a new message in
 the inbox folder BOOT/home/mail/in: the text, with the sender, recipients,
 subject, date and other header values stored as MAIL: attributes and the
@@ -141,48 +21,8 @@ each one that was not, why; then a hint for each option that would have
 served the files it met better.
 
 Options:
-  --boot DIR         the folder that stands for the boot volume; the add-on's
-                     paths under /boot are resolved in it. Default:
-                     ${XDG_DATA_HOME:-$HOME/.local/share}/inbox-import/boot.
-                     DIR/home/mail/in is created when missing.
-  --addon IMAGE      the add-on image to load. Default: the inbox-import.so
-                     installed with this program.
-  --files-from LIST  also convert the paths listed in the file LIST, one a
-                     line ("-" reads standard input, a pipe too); may be
-                     given more than once. A list with no path converts
-                     nothing, and that is no error.
-  -0, --null         the lists of --files-from are NUL-separated.
-  --crlf             hand a file with line feeds but no carriage return over
-                     with CR LF line ends (the add-on reads a header value up
-                     to a carriage return); other files go as they are.
-  --mbox             every FILE is an mbox: its messages are converted one by
-                     one, each given CR LF line ends as with --crlf. A
-                     message begins after every line that begins with
-                     "From ", as in every mail reader.
-  -r, --recursive    a folder stands for the regular files under it, in the
-                     byte order of their paths; names beginning with '.' and
-                     a maildir's tmp folder are left out, and so are files
-                     whose first line is neither a header line nor an mbox
-                     "From " line (no mail: a README, an empty file).
-  --desktop          run for a file manager's "Import into inbox": folders as
-                     with -r, files with line feeds only as with --crlf,
-                     files beginning with a "From " line as mboxes; no
-                     trace; the progress and the report in desktop
-                     notifications (on standard error without a session
-                     bus or a notification server).
-  --sync             flush each message, with its attributes, to the disk
-                     before it appears in the inbox, and the inbox before
-                     the run reports, so that a power cut loses no message
-                     the run converted. Slower.
-  -q, --quiet        write no trace.
-  --trace FILE       write the trace to FILE instead of standard output.
-  --progress         draw the progress line on standard error even when it
-                     is not a terminal.
-  --no-progress      draw no progress line. Without either, it is drawn
-                     when standard error is a terminal.
-  -h, --help         show this text and exit.
-  --version          show the version and exit.
-
+)";
+constexpr char kUsageEnd[] = R"(
 Exit status:
   0  every FILE was converted (with --mbox, every message in each)
   1  the run could not be made: the add-on image not loadable, the inbox
@@ -194,4 +34,120 @@ Exit status:
      under a folder were left out as no mail (the report on standard
      error names them)
 )";
+
+// Takes a value that names a file or a folder: not done when it is empty.
+Done TakePath(const char* value, const char* option, const char* what, std::string* path) {
+  if (*value == '\0') return Done::Not(std::string("option '--") + option + "' needs " + what);
+  *path = value;
+  return Done();
+}
+
+// Every option, in the order --help shows them.
+const OptionEntry<HostOptions> kOptions[] = {
+    {{0, "boot", "DIR",
+      "the folder that stands for the boot volume; the add-on's\n"
+      "paths under /boot are resolved in it. Default:\n"
+      "${XDG_DATA_HOME:-$HOME/.local/share}/inbox-import/boot.\n"
+      "DIR/home/mail/in is created when missing."},
+     [](HostOptions* o, const char* v) { return TakePath(v, "boot", "a folder", &o->bootFolder); }},
+    {{0, "addon", "IMAGE",
+      "the add-on image to load. Default: the inbox-import.so\n"
+      "installed with this program."},
+     [](HostOptions* o, const char* v) { return TakePath(v, "addon", "an image", &o->addonImage); }},
+    {{0, "files-from", "LIST",
+      "also convert the paths listed in the file LIST, one a\n"
+      "line (\"-\" reads standard input, a pipe too); may be\n"
+      "given more than once. A list with no path converts\n"
+      "nothing, and that is no error."},
+     [](HostOptions* o, const char* v) {
+       std::string list;
+       const Done taken = TakePath(v, "files-from", "a list", &list);
+       if (taken.Ok()) o->listFiles.push_back(list);
+       return taken;
+     }},
+    {{'0', "null", nullptr, "the lists of --files-from are NUL-separated."},
+     [](HostOptions* o, const char*) { return o->nulSeparated = true, Done(); }},
+    {{0, "crlf", nullptr,
+      "hand a file with line feeds but no carriage return over\n"
+      "with CR LF line ends (the add-on reads a header value up\n"
+      "to a carriage return); other files go as they are."},
+     [](HostOptions* o, const char*) { return o->reading.crlf = true, Done(); }},
+    {{0, "mbox", nullptr,
+      "every FILE is an mbox: its messages are converted one by\n"
+      "one, each given CR LF line ends as with --crlf. A\n"
+      "message begins after every line that begins with\n"
+      "\"From \", as in every mail reader."},
+     [](HostOptions* o, const char*) { return o->reading.mbox = true, Done(); }},
+    {{'r', "recursive", nullptr,
+      "a folder stands for the regular files under it, in the\n"
+      "byte order of their paths; names beginning with '.' and\n"
+      "a maildir's tmp folder are left out, and so are files\n"
+      "whose first line is neither a header line nor an mbox\n"
+      "\"From \" line (no mail: a README, an empty file)."},
+     [](HostOptions* o, const char*) { return o->reading.recursive = true, Done(); }},
+    {{0, "desktop", nullptr,
+      "run for a file manager's \"Import into inbox\": folders as\n"
+      "with -r, files with line feeds only as with --crlf,\n"
+      "files beginning with a \"From \" line as mboxes; no\n"
+      "trace; the progress and the report in desktop\n"
+      "notifications (on standard error without a session\n"
+      "bus or a notification server)."},
+     [](HostOptions* o, const char*) { return o->desktop = true, Done(); }},
+    {{0, "sync", nullptr,
+      "flush each message, with its attributes, to the disk\n"
+      "before it appears in the inbox, and the inbox before\n"
+      "the run reports, so that a power cut loses no message\n"
+      "the run converted. Slower."},
+     [](HostOptions* o, const char*) { return o->sync = true, Done(); }},
+    {{'q', "quiet", nullptr, "write no trace."},
+     [](HostOptions* o, const char*) { return o->trace = TraceTarget::kNowhere, Done(); }},
+    {{0, "trace", "FILE", "write the trace to FILE instead of standard output."},
+     [](HostOptions* o, const char* v) {
+       const Done taken = TakePath(v, "trace", "a file", &o->traceFile);
+       if (taken.Ok()) o->trace = TraceTarget::kFile;
+       return taken;
+     }},
+    {{0, "progress", nullptr,
+      "draw the progress line on standard error even when it\n"
+      "is not a terminal."},
+     [](HostOptions* o, const char*) { return o->progress = ProgressChoice::kAlways, Done(); }},
+    {{0, "no-progress", nullptr,
+      "draw no progress line. Without either, it is drawn\n"
+      "when standard error is a terminal."},
+     [](HostOptions* o, const char*) { return o->progress = ProgressChoice::kNever, Done(); }},
+    {{'h', kHelpName, nullptr, "show this text and exit."}, nullptr},
+    {{0, kVersionName, nullptr, "show the version and exit."}, nullptr},
+};
+
+// What a file manager hands over is read in the form each file needs: a
+// folder for the files under it, a file with line feeds only given CR LF,
+// a file that begins with a "From " line as an mbox. Nobody reads a trace
+// or a terminal's progress line there.
+void TakeDesktopForms(HostOptions* options) {
+  options->reading.recursive = true;
+  options->reading.crlf = true;
+  options->reading.mboxByFirstLine = true;
+  options->trace = TraceTarget::kNowhere;
+  options->progress = ProgressChoice::kNever;
+}
+
+}  // namespace
+
+const ProgramCommandLine& HostCommandLine() {
+  static const ProgramCommandLine commandLine = {
+      "inbox-import", "inbox-import " INBOX_IMPORT_VERSION "\n", kUsage, RowsOf(kOptions),
+      kUsageEnd, {false, ' '}};
+  return commandLine;
+}
+
+Parsed ParseHostOptions(int argc, char** argv, HostOptions* options) {
+  const Parsed parsed =
+      ReadCommandLine(argc, argv, HostCommandLine(), TakerOf(kOptions, options), &options->files);
+  if (!parsed.ExitNow() && options->desktop) TakeDesktopForms(options);
+  return parsed;
+}
+
+const char* HostUsage() {
+  static const std::string usage = UsageText(HostCommandLine());
+  return usage.c_str();
 }

@@ -18,18 +18,18 @@ struct UsageCase {
 };
 
 const UsageCase kUsageCases[] = {
-    {{"--bogus"}, "inbox-list: unknown option --bogus"},
-    {{"-x"}, "inbox-list: unknown option -x"},
-    {{"--sort"}, "inbox-list: option --sort needs a value"},
-    {{"-w"}, "inbox-list: option -w needs a value"},
+    {{"--bogus"}, "inbox-list: unrecognized option '--bogus'"},
+    {{"-x"}, "inbox-list: invalid option -- 'x'"},
+    {{"--sort"}, "inbox-list: option '--sort' requires an argument"},
+    {{"-w"}, "inbox-list: option requires an argument -- 'w'"},
     {{"--sort", "date"}, "inbox-list: unknown sort key 'date' (when, from, subject, size or name)"},
     {{"--width", "-3"}, "inbox-list: not a width: '-3'"},
     {{"--width", "8x"}, "inbox-list: not a width: '8x'"},
     {{"--since", "2000-02-30"}, "inbox-list: not a day (YYYY-MM-DD): '2000-02-30'"},
     {{"--until", "2000-1-1"}, "inbox-list: not a day (YYYY-MM-DD): '2000-1-1'"},
     {{"--until", "2000-01-011"}, "inbox-list: not a day (YYYY-MM-DD): '2000-01-011'"},
-    {{"--boot", ""}, "inbox-list: option --boot needs a folder"},
-    {{"--json=yes"}, "inbox-list: unknown option --json=yes"},
+    {{"--boot", ""}, "inbox-list: option '--boot' needs a folder"},
+    {{"--json=yes"}, "inbox-list: option '--json' doesn't allow an argument"},
 };
 
 TEST_F(InboxListTest, AWrongCommandLineIsStatusTwoWithAHint) {
@@ -37,7 +37,7 @@ TEST_F(InboxListTest, AWrongCommandLineIsStatusTwoWithAHint) {
     const ProgramResult result = List(c.arguments);
     EXPECT_EQ(result.status, 2) << c.arguments[0];
     EXPECT_EQ(result.out, "") << c.arguments[0];
-    EXPECT_EQ(result.err, c.err + "\nTry 'inbox-list --help'.\n") << c.arguments[0];
+    EXPECT_EQ(result.err, c.err + "\nTry 'inbox-list --help' for more information.\n") << c.arguments[0];
   }
 }
 

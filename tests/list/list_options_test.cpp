@@ -61,7 +61,7 @@ TEST(ListOptions, DefaultsAndRepeatedParses) {
     EXPECT_EQ(Parse({"--sort", "x"}, &wrong), kUsageError);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "inbox-list: unknown sort key 'x' (when, from, subject, size or name)\n"
-              "Try 'inbox-list --help'.\n");
+              "Try 'inbox-list --help' for more information.\n");
   }
 }
 
@@ -78,7 +78,7 @@ TEST(ListOptions, ValuesQuotedInAMessageAreShownAsATerminalShowsThem) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(Parse({"--since=\x1B[2J"}, &options), kUsageError);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "inbox-list: not a day (YYYY-MM-DD): '\\x1B[2J'\nTry 'inbox-list --help'.\n");
+            "inbox-list: not a day (YYYY-MM-DD): '\\x1B[2J'\nTry 'inbox-list --help' for more information.\n");
 }
 
 }  // namespace
