@@ -67,6 +67,8 @@ class CompletionTest : public TempFolderTest {
     const std::string completion = std::string(SOURCE_DIR) + "/packaging/completions/" + program;
     std::string script = std::string("source ") + kBashCompletion + "\n";
     script += "source " + Quoted(completion) + "\n";
+    // The completions ask the program for its options, as a shell finds it.
+    script += "PATH=" + Quoted(PROGRAMS_DIR) + ":$PATH\n";
     script += "cd " + Quoted(PathOf("work")) + "\n";
     script += "COMP_LINE=" + Quoted(line) + " COMP_POINT=" + std::to_string(line.size()) + "\n";
     script += "COMP_WORDS=(" + array + ") COMP_CWORD=" + std::to_string(words.size() - 1) + "\n";
