@@ -11,6 +11,7 @@
 
 #include "common/DisplayText.h"
 #include "common/Done.h"
+#include "common/RealPath.h"
 #include "host/AddonImage.h"
 #include "host/BootFolder.h"
 #include "host/ExitStatus.h"
@@ -25,6 +26,7 @@
 #include "host/selection/ReadingContext.h"
 #include "host/selection/Selection.h"
 #include "platform/linux/BootVolume.h"
+#include "platform/linux/DefaultBootFolder.h"
 #include "platform/linux/Delivery.h"
 
 namespace {
@@ -63,12 +65,8 @@ Made<std::unique_ptr<Selection>> OpenSelection(const HostOptions& options,
 // The inbox folder as the report names it: the folder the messages land
 // in, should a part of its path be a symbolic link.
 std::string RealInboxFolder() {
-  const std::string inbox = BootVolume() + "/home/mail/in";
-  char* real = ::realpath(inbox.c_str(), nullptr);
-  if (real == nullptr) return inbox;
-  const std::string resolved = real;
-  std::free(real);
-  return resolved;
+  const std::string inbox = InboxFolderIn(BootVolume());
+  return RealPath(inbox).value_or(inbox);
 }
 
 // A list read from standard input takes it: a FILE "-" then finds it read.

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <cstring>
 
 #include "common/DisplayText.h"
+#include "common/RealPath.h"
 #include "list/FolderScan.h"
 #include "list/IndexLocation.h"
 #include "list/IndexedFolder.h"
@@ -19,11 +21,9 @@ namespace {
 
 // The folder's path with every link resolved, by which its index is known.
 bool ResolvedPath(const std::string& path, std::string* resolved) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) return false;
-  *resolved = real;
-  std::free(real);
-  return true;
+  const std::optional<std::string> real = RealPath(path);
+  if (real) *resolved = *real;
+  return real.has_value();
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // catattr: prints one attribute of files, decoded.
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -11,6 +10,7 @@
 #include "platform/Node.h"
 #include "tools/AttributeText.h"
 #include "tools/ToolCommandLine.h"
+#include "tools/ToolOutput.h"
 
 namespace {
 
@@ -35,13 +35,6 @@ const OptionEntry<bool> kOptions[] = {
     {{'h', kHelpName, nullptr, "show this text and exit"}, nullptr},
     {{0, kVersionName, nullptr, "show the version and exit"}, nullptr},
 };
-
-// Names and values as standard output shows them: escaped for a terminal;
-// a pipe gets the bytes as they are, as from cat.
-std::string OnOutput(const std::string& text) {
-  static const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-  return terminal ? ShownText(text) : text;
-}
 
 bool PrintAttribute(const char* name, const char* path, bool raw) {
   const entry_ref ref(path);

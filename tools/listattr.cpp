@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // listattr: lists the attributes of files, with -l their values too.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "platform/Node.h"
 #include "tools/AttributeText.h"
 #include "tools/ToolCommandLine.h"
+#include "tools/ToolOutput.h"
 
 namespace {
 
@@ -34,13 +34,6 @@ const OptionEntry<bool> kOptions[] = {
     {{'h', kHelpName, nullptr, "show this text and exit"}, nullptr},
     {{0, kVersionName, nullptr, "show the version and exit"}, nullptr},
 };
-
-// Names and values as standard output shows them: escaped for a terminal,
-// as they are for a pipe.
-std::string OnOutput(const std::string& text) {
-  static const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-  return terminal ? ShownText(text) : text;
-}
 
 bool ListFile(const char* path, bool withValues) {
   const entry_ref ref(path);

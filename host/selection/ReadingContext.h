@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/TextLimits.h"
 #include "host/report/Console.h"
 #include "host/report/Hints.h"
 
@@ -20,9 +21,6 @@ struct ReadingOptions {
   // --desktop: a file whose first line is an mbox "From " line is an mbox.
   bool mboxByFirstLine = false;
 };
-
-// The add-on keeps a text's length and offsets in 32 bits.
-constexpr int64_t kLargestText = INT32_MAX;
 
 // The files a --trace FILE is written to: FILE, and the new file beside it
 // that takes its place at the end. Sources are only read: one of these is
