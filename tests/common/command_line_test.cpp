@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/CommandLine.h"
+#include "tests/support/CommandLineReading.h"
 
 namespace {
 
@@ -42,12 +43,6 @@ struct Reading {
 };
 
 Reading Read(const ProgramCommandLine& program, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "/some/where/probe");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(&argument[0]);
-  const std::vector<char*> given = argv;
-  argv.push_back(nullptr);
-
   Reading reading;
   const auto Take = [&reading](size_t row, const char* value) {
     if (row == 0) {
@@ -58,15 +53,13 @@ Reading Read(const ProgramCommandLine& program, std::vector<std::string> argumen
     reading.taken.push_back((row == 1 ? "v=" : "level=") + std::string(value));
     return Done();
   };
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const Parsed parsed = ReadCommandLine(static_cast<int>(given.size()), argv.data(), program, Take,
-                                        &reading.operands);
-  reading.out = ::testing::internal::GetCapturedStdout();
-  reading.err = ::testing::internal::GetCapturedStderr();
-  if (parsed.ExitNow()) reading.exitStatus = parsed.ExitStatus();
-  EXPECT_EQ(std::vector<char*>(argv.begin(), argv.end() - 1), given)
-      << "the arguments are left in their order, the program's path first";
+  const CommandLineReading read =
+      ReadArguments("/some/where/probe", std::move(arguments), [&](int argc, char** argv) {
+        return ReadCommandLine(argc, argv, program, Take, &reading.operands);
+      });
+  reading.exitStatus = read.exitStatus;
+  reading.out = read.out;
+  reading.err = read.err;
   return reading;
 }
 

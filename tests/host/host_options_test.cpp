@@ -7,30 +7,16 @@
 #include <vector>
 
 #include "host/HostOptions.h"
+#include "tests/support/CommandLineReading.h"
 
 namespace {
 
-// What reading the arguments came to, and what it wrote.
-struct Reading {
-  std::optional<int> exitStatus;  // empty: the run goes on
-  std::string out;
-  std::string err;
-};
+using Reading = CommandLineReading;
 
 // Parses the arguments (the program's name is put first).
 Reading Parse(std::vector<std::string> arguments, HostOptions* options) {
-  arguments.insert(arguments.begin(), "/some/where/inbox-import");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(&argument[0]);
-  argv.push_back(nullptr);
-  Reading reading;
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const Parsed parsed = ParseHostOptions(static_cast<int>(arguments.size()), argv.data(), options);
-  reading.out = ::testing::internal::GetCapturedStdout();
-  reading.err = ::testing::internal::GetCapturedStderr();
-  if (parsed.ExitNow()) reading.exitStatus = parsed.ExitStatus();
-  return reading;
+  return ReadArguments("/some/where/inbox-import", std::move(arguments),
+                       [options](int argc, char** argv) { return ParseHostOptions(argc, argv, options); });
 }
 
 TEST(HostOptionsTest, OptionsAndFilesInAnyOrder) {
