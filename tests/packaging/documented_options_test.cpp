@@ -62,6 +62,17 @@ TEST(DocumentedOptionsTest, TheManPageDescribesExactlyTheOptionsOfTheTable) {
   }
 }
 
+// inbox-list's page as well as the host's: what --help names, no more and
+// no fewer.
+TEST(DocumentedOptionsTest, TheManPageDescribesTheOptionsOfHelp) {
+  for (const std::string& name : InstalledProgramNames()) {
+    const ProgramResult help = RunProgram({ProgramPath(name), "--help"});
+    ASSERT_EQ(help.status, 0) << name << ": " << help.err;
+    const std::string page = ReadFile(std::string(SOURCE_DIR) + "/man/" + name + ".1.scd");
+    EXPECT_EQ(OptionsOfManPage(page), OptionsInHelp(help.out)) << name;
+  }
+}
+
 // The README names each option once in one of its spellings, --help and
 // --version, which every program takes, aside; and names no other.
 TEST(DocumentedOptionsTest, TheReadmeNamesExactlyTheOptionsOfTheTable) {
