@@ -48,7 +48,8 @@ using OptionTaker = std::function<Done(size_t row, const char* value)>;
 // The taker of a program's table: each row's own `take`.
 template <class Options, size_t N>
 OptionTaker TakerOf(const OptionEntry<Options> (&table)[N], Options* options) {
-  return [&table, options](size_t row, const char* value) { return table[row].take(options, value); };
+  return
+      [&table, options](size_t row, const char* value) { return table[row].take(options, value); };
 }
 
 // What reading a command line came to: the program goes on with the

@@ -53,7 +53,9 @@ const OptionEntry<HostOptions> kOptions[] = {
     {{0, "addon", "IMAGE",
       "the add-on image to load. Default: the inbox-import.so\n"
       "installed with this program."},
-     [](HostOptions* o, const char* v) { return TakePath(v, "addon", "an image", &o->addonImage); }},
+     [](HostOptions* o, const char* v) {
+       return TakePath(v, "addon", "an image", &o->addonImage);
+     }},
     {{0, "files-from", "LIST",
       "also convert the paths listed in the file LIST, one a\n"
       "line (\"-\" reads standard input, a pipe too); may be\n"
@@ -135,8 +137,9 @@ void TakeDesktopForms(HostOptions* options) {
 
 const ProgramCommandLine& HostCommandLine() {
   static const ProgramCommandLine commandLine = {
-      "inbox-import", "inbox-import " INBOX_IMPORT_VERSION "\n", kUsage, RowsOf(kOptions),
-      kUsageEnd, {false, ' '}};
+      "inbox-import", "inbox-import " INBOX_IMPORT_VERSION "\n",
+      kUsage,         RowsOf(kOptions),
+      kUsageEnd,      {false, ' '}};
   return commandLine;
 }
 

@@ -51,7 +51,8 @@ Done TakeDay(bool since, const char* value, Filters* filters) {
 
 Done TakeSort(ListOptions* options, const char* value) {
   if (ParseSortKey(value, &options->sort)) return Done();
-  return Done::Not("unknown sort key '" + ShownText(value) + "' (when, from, subject, size or name)");
+  return Done::Not("unknown sort key '" + ShownText(value) +
+                   "' (when, from, subject, size or name)");
 }
 
 Done TakeWidth(ListOptions* options, const char* value) {
@@ -134,12 +135,9 @@ const OptionEntry<ListOptions> kOptions[] = {
 };
 
 const ProgramCommandLine& ListCommandLine() {
-  static const ProgramCommandLine commandLine = {"inbox-list",
-                                                 "inbox-list " INBOX_IMPORT_VERSION "\n",
-                                                 kUsage,
-                                                 RowsOf(kOptions),
-                                                 kUsageEnd,
-                                                 {true, ' '}};
+  static const ProgramCommandLine commandLine = {
+      "inbox-list", "inbox-list " INBOX_IMPORT_VERSION "\n", kUsage, RowsOf(kOptions), kUsageEnd,
+      {true, ' '}};
   return commandLine;
 }
 

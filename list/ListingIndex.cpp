@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <optional>
 #include <cstring>
+#include <optional>
 
 #include "common/DisplayText.h"
 #include "common/RealPath.h"

@@ -78,8 +78,8 @@ bool StoreAttribute(const char* path, const char* name, type_code code, const st
 
 int main(int argc, char** argv) {
   // "+": the options end at NAME, so that a negative VALUE is not one.
-  const ProgramCommandLine commandLine = {
-      kProgram, kVersion, kUsage, RowsOf(kOptions), kUsageEnd, {true, '='}, true};
+  const ProgramCommandLine commandLine = {kProgram,  kVersion,    kUsage, RowsOf(kOptions),
+                                          kUsageEnd, {true, '='}, true};
   const AttributeType* type = TypeByKeyword("string");
   std::vector<std::string> operands;
   if (const Parsed parsed =

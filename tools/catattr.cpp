@@ -70,7 +70,7 @@ bool PrintAttribute(const char* name, const char* path, bool raw) {
 
 int main(int argc, char** argv) {
   const ProgramCommandLine commandLine = {kProgram,         kVersion,  kUsage,
-                                           RowsOf(kOptions), kUsageEnd, {true, '='}};
+                                          RowsOf(kOptions), kUsageEnd, {true, '='}};
   bool raw = false;
   std::vector<std::string> operands;
   if (const Parsed parsed =

@@ -73,7 +73,7 @@ bool ListFile(const char* path, bool withValues) {
 
 int main(int argc, char** argv) {
   const ProgramCommandLine commandLine = {kProgram,         kVersion,  kUsage,
-                                           RowsOf(kOptions), kUsageEnd, {true, '='}};
+                                          RowsOf(kOptions), kUsageEnd, {true, '='}};
   bool withValues = false;
   std::vector<std::string> operands;
   if (const Parsed parsed =

@@ -65,8 +65,8 @@ Reading Read(const ProgramCommandLine& program, std::vector<std::string> argumen
 
 TEST(CommandLineTest, OptionsAndOperandsInAnyOrderEachTakenInTurn) {
   for (int round = 0; round < 2; ++round) {  // a second reading starts afresh
-    const Reading reading = Read(Program(), {"a", "-fv", "one", "b", "--lev=3", "--value", "two",
-                                             "--", "-f", "--help"});
+    const Reading reading = Read(
+        Program(), {"a", "-fv", "one", "b", "--lev=3", "--value", "two", "--", "-f", "--help"});
     EXPECT_FALSE(reading.exitStatus.has_value()) << reading.err;
     EXPECT_EQ(reading.taken, (std::vector<std::string>{"f", "v=one", "level=3", "v=two"}));
     EXPECT_EQ(reading.operands, (std::vector<std::string>{"a", "b", "-f", "--help"}));

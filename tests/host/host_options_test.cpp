@@ -15,8 +15,9 @@ using Reading = CommandLineReading;
 
 // Parses the arguments (the program's name is put first).
 Reading Parse(std::vector<std::string> arguments, HostOptions* options) {
-  return ReadArguments("/some/where/inbox-import", std::move(arguments),
-                       [options](int argc, char** argv) { return ParseHostOptions(argc, argv, options); });
+  return ReadArguments(
+      "/some/where/inbox-import", std::move(arguments),
+      [options](int argc, char** argv) { return ParseHostOptions(argc, argv, options); });
 }
 
 TEST(HostOptionsTest, OptionsAndFilesInAnyOrder) {

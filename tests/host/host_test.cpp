@@ -427,15 +427,9 @@ TEST_F(HostTest, InboxThatCannotBeWrittenFailsTheRun) {
 TEST_F(HostTest, HelpDescribesTheFilesTheFoldersAndTheExitStatuses) {
   const ProgramResult run = Run({"--help"});
   EXPECT_EQ(run.status, 0);
-  for (const char* mention : {"--trace FILE",
-                              "FILE",
-                              "XDG_DATA_HOME",
-                              "/home/mail/in",
-                              "Exit status:",
-                              "\n  0  every FILE was converted",
-                              "\n  1  ",
-                              "\n  2  ",
-                              "\n  3  some FILEs were not converted"})
+  for (const char* mention : {"--trace FILE", "FILE", "XDG_DATA_HOME", "/home/mail/in",
+                              "Exit status:", "\n  0  every FILE was converted", "\n  1  ",
+                              "\n  2  ", "\n  3  some FILEs were not converted"})
     EXPECT_NE(run.out.find(mention), std::string::npos) << mention << "\n" << run.out;
   EXPECT_EQ(run.out.find("Started"), std::string::npos);
   EXPECT_EQ(run.err, "");

@@ -37,7 +37,8 @@ TEST_F(InboxListTest, AWrongCommandLineIsStatusTwoWithAHint) {
     const ProgramResult result = List(c.arguments);
     EXPECT_EQ(result.status, 2) << c.arguments[0];
     EXPECT_EQ(result.out, "") << c.arguments[0];
-    EXPECT_EQ(result.err, c.err + "\nTry 'inbox-list --help' for more information.\n") << c.arguments[0];
+    EXPECT_EQ(result.err, c.err + "\nTry 'inbox-list --help' for more information.\n")
+        << c.arguments[0];
   }
 }
 

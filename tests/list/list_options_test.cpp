@@ -75,7 +75,8 @@ TEST(ListOptions, ValuesQuotedInAMessageAreShownAsATerminalShowsThem) {
   std::string err;
   EXPECT_EQ(Parse({"--since=\x1B[2J"}, &options, nullptr, &err), kUsageError);
   EXPECT_EQ(err,
-            "inbox-list: not a day (YYYY-MM-DD): '\\x1B[2J'\nTry 'inbox-list --help' for more information.\n");
+            "inbox-list: not a day (YYYY-MM-DD): '\\x1B[2J'\nTry 'inbox-list --help' for more "
+            "information.\n");
 }
 
 }  // namespace
