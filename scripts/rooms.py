@@ -33,20 +33,31 @@ ROOMS = {
     "fuzz": ["add-on", "platform/include", "platform/linux", "common"],
     "tools": ["platform/include", "platform/linux", "common"],
     "list": ["platform/include", "platform/linux", "common"],
-    "host": ["list", "platform/include", "platform/linux", "common"],
+    # The host's parts: the report at the bottom, what becomes an item
+    # above it, the desktop's output above both, the run over them all.
+    "host/report": ["platform/include", "platform/linux", "common"],
+    "host/selection": ["host/report", "platform/include", "platform/linux", "common"],
+    "host/desktop": ["host/selection", "host/report", "platform/include", "platform/linux",
+                     "common"],
+    "host": ["host/desktop", "host/selection", "host/report", "list", "platform/include",
+             "platform/linux", "common"],
     "integrations": ["list", "platform/include", "platform/linux", "common"],
     "benchmarks": ["platform/include", "platform/linux", "common"],
     "tests": None,  # the tests may reach every room, the platform's seam too
 }
-# The host's parts, shown apart in the graph; the check holds host/ as one.
-PARTS = ["host/selection", "host/report", "host/desktop"]
+# Includes that still run the wrong way inside the host, until its parts
+# are taken apart: (includer, header). Each one mended comes off the list.
+KNOWN_BACKWARDS = {
+    ("host/report/Console.cpp", "host/TraceOutput.h"),
+    ("host/selection/MailSources.cpp", "host/desktop/FirstLine.h"),
+}
 SOURCE_SUFFIXES = (".h", ".cpp")
 INCLUDE = re.compile(r'^(\s*#\s*include\s+)"([^"]+)"', re.M)
 
 
-def room_of(path, parts=False):
+def room_of(path):
     """The room of a file given by its path from the top, or None."""
-    names = sorted(list(ROOMS) + (PARTS if parts else []), key=len, reverse=True)
+    names = sorted(ROOMS, key=len, reverse=True)
     for room in names:
         if path == room or path.startswith(room + "/"):
             return room
@@ -54,6 +65,11 @@ def room_of(path, parts=False):
 
 
 def sources():
+    """Every source file of the rooms, each once, by its path from the top."""
+    return sorted(set(walk_rooms()))
+
+
+def walk_rooms():
     for folder in sorted(ROOMS):
         for root, dirs, files in os.walk(os.path.join(TOP, folder)):
             dirs[:] = sorted(d for d in dirs if d != "data")
@@ -104,11 +120,13 @@ def includes(paths):
 def graph():
     arrows = {}
     for path, header, _ in includes(list(sources())):
-        a, b = room_of(path, True), room_of(header, True)
+        a, b = room_of(path), room_of(header)
         if a != b:
             arrows[(a, b)] = arrows.get((a, b), 0) + 1
     for (a, b), count in sorted(arrows.items()):
-        print(f"{a:18} -> {b:18} {count:4} includes")
+        allowed = below(a)
+        upward = allowed is not None and b not in allowed
+        print(f"{a:18} -> {b:18} {count:4} includes" + ("   (upward)" if upward else ""))
     return 0
 
 
@@ -123,7 +141,8 @@ def check():
     for path, header, name in includes(paths):
         a, b = room_of(path), room_of(header)
         allowed = below(a)
-        if a != b and allowed is not None and b not in allowed:
+        if a != b and allowed is not None and b not in allowed and \
+                (path, header) not in KNOWN_BACKWARDS:
             wrong.append(f"{path}: includes {name} ({b}), which {a} may not reach")
         if name != qualified_name(header):
             wrong.append(f'{path}: includes "{name}", not "{qualified_name(header)}"')
@@ -188,6 +207,10 @@ SELFTEST_CASES = [
     ("the add-on reaching the Linux hooks", {
         "add-on/Loading.cpp": '#include "platform/linux/Hook.h"\n',
         "platform/linux/Hook.h": "",
+    }, 1),
+    ("the host's report reaching the run above it", {
+        "host/report/Console.cpp": '#include "host/HostRun.h"\n',
+        "host/HostRun.h": "",
     }, 1),
     ("a bare include", {
         "platform/include/platform/String.h": "",
