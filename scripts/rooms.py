@@ -70,7 +70,10 @@ def sources():
 
 
 def walk_rooms():
-    for folder in sorted(ROOMS):
+    """Every source of the tree, rooms or not: one in no room is a fault."""
+    for folder in sorted(os.listdir(TOP)):
+        if folder.startswith((".", "build", "obj-")) or folder == "debian":
+            continue
         for root, dirs, files in os.walk(os.path.join(TOP, folder)):
             dirs[:] = sorted(d for d in dirs if d != "data")
             for name in sorted(files):
@@ -138,8 +141,13 @@ def below(room):
 def check():
     wrong = []
     paths = list(sources())
+    for path in paths:
+        if room_of(path) is None:
+            wrong.append(f"{path}: in no room (add its folder to ROOMS in {sys.argv[0]})")
     for path, header, name in includes(paths):
         a, b = room_of(path), room_of(header)
+        if a is None or b is None:
+            continue
         allowed = below(a)
         if a != b and allowed is not None and b not in allowed and \
                 (path, header) not in KNOWN_BACKWARDS:
@@ -211,6 +219,9 @@ SELFTEST_CASES = [
     ("the host's report reaching the run above it", {
         "host/report/Console.cpp": '#include "host/HostRun.h"\n',
         "host/HostRun.h": "",
+    }, 1),
+    ("a source in no room", {
+        "attic/Old.cpp": "",
     }, 1),
     ("a bare include", {
         "platform/include/platform/String.h": "",
