@@ -2,12 +2,14 @@
 #include "common/CommandLine.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-// The value getopt_long gives the hidden --complete, far beyond those of
-// any row.
-constexpr int kComplete = 0x10000;
+// The hidden option the shell completions ask with. Only alone and
+// spelled out: as an option among the rest it would make abbreviations
+// of the program's own ambiguous ("--c" for --crlf).
+constexpr char kComplete[] = "--complete";
 
 // The row getopt_long's value `code` stands for.
 size_t RowOf(const ProgramCommandLine& program, int code) {
@@ -23,7 +25,6 @@ void SayTryHelp(const ProgramCommandLine& program) {
 
 // What a command line asks of the program beyond its own options.
 struct Asked {
-  bool complete = false;
   bool help = false;
   bool version = false;
 };
@@ -32,10 +33,6 @@ struct Asked {
 // to say, when `take` refuses its value.
 Done TakeOption(const ProgramCommandLine& program, const OptionTaker& take, int code,
                 Asked* asked) {
-  if (code == kComplete) {
-    asked->complete = true;
-    return Done();
-  }
   const size_t row = RowOf(program, code);
   const std::string name = program.rows[row].name;
   if (name == kHelpName)
@@ -50,13 +47,11 @@ Done TakeOption(const ProgramCommandLine& program, const OptionTaker& take, int 
 // Writes what was asked for on standard output. Returns false when
 // nothing was.
 bool Answer(const ProgramCommandLine& program, const Asked& asked) {
-  if (asked.complete)
-    fputs(OptionCompletions(program.rows).c_str(), stdout);
-  else if (asked.help)
+  if (asked.help)
     fputs(UsageText(program).c_str(), stdout);
   else if (asked.version)
     fputs(program.version, stdout);
-  return asked.complete || asked.help || asked.version;
+  return asked.help || asked.version;
 }
 
 }  // namespace
@@ -73,8 +68,11 @@ Parsed ReadCommandLine(int argc, char** argv, const ProgramCommandLine& program,
   arguments.push_back(nullptr);
   const std::string letters =
       (program.optionsEndAtOperand ? "+" : "") + OptionLetters(program.rows);
-  std::vector<option> longOptions = LongOptions(program.rows);
-  longOptions.insert(longOptions.end() - 1, {"complete", no_argument, nullptr, kComplete});
+  const std::vector<option> longOptions = LongOptions(program.rows);
+  if (argc == 2 && std::strcmp(argv[1], kComplete) == 0) {
+    fputs(OptionCompletions(program.rows).c_str(), stdout);
+    return Parsed::Exit(0);
+  }
 
   optind = 0;  // a fresh scan, should a command line have been read before
   opterr = 1;  // getopt_long says what it cannot take, in its own words

@@ -3,8 +3,8 @@
 // getopt_long, by the program's table of options (OptionTable.h), which
 // holds -h/--help and --version as every program takes them. A wrong
 // command line is said on standard error, "PROGRAM: MESSAGE" and a pointer
-// to --help, and ends the program with kUsageError. The hidden --complete
-// lists the options for the shell completions.
+// to --help, and ends the program with kUsageError. The hidden --complete,
+// given alone, lists the options for the shell completions.
 #ifndef COMMON_COMMAND_LINE_H
 #define COMMON_COMMAND_LINE_H
 
@@ -70,7 +70,9 @@ class [[nodiscard]] Parsed {
   std::optional<int> exitStatus_;
 };
 
-// Reads the options of `argv` with getopt_long: options and operands in
+// Given "--complete" alone, writes the options as OptionCompletions lists
+// them on standard output and exits with 0. Else reads the options of
+// `argv` with getopt_long: options and operands in
 // any order (unless the letters begin with "+"), "--" ending the options,
 // a unique abbreviation of a long option standing for it. Hands each of
 // the program's own options to `take` and appends the operands to
@@ -78,8 +80,7 @@ class [[nodiscard]] Parsed {
 // - at an option getopt_long cannot take, which it says in its own words
 //   ("unrecognized option '--bogus'"), or one `take` refuses, says so with
 //   the pointer to --help, and exits with kUsageError;
-// - otherwise, for --complete writes the options as OptionCompletions
-//   lists them, else for -h/--help the usage, else for --version the
+// - otherwise, for -h/--help writes the usage, else for --version the
 //   version, on standard output, and exits with 0;
 // - otherwise goes on.
 // `argv` is left as it is: getopt_long reorders a copy, whose first entry

@@ -107,7 +107,6 @@ TEST(CommandLineTest, HelpVersionOrTheCompletionListIsWrittenAndEndsTheProgram) 
       {{"--version", "-h"}, usage},
       {{"--help", "--version"}, usage},
       {{"--complete"}, completions},
-      {{"--help", "--complete", "file"}, completions},
   };
   for (const auto& c : cases) {
     const std::string shown = ::testing::PrintToString(c.arguments);
@@ -131,6 +130,10 @@ TEST(CommandLineTest, AWrongCommandLineIsSaidInGetoptsWordsAndIsAUsageError) {
       {{"--flag=yes"}, "probe: option '--flag' doesn't allow an argument\n"},
       {{"--help", "-v", "bad"}, "probe: not a value: 'bad'\n"},
       {{"--\x1B[2J"}, "probe: unrecognized option '--\x1B[2J'\n"},
+      // --complete is heard alone and spelled out, so that it leaves the
+      // abbreviations of the program's own options as they were.
+      {{"--complete", "file"}, "probe: unrecognized option '--complete'\n"},
+      {{"--comp"}, "probe: unrecognized option '--comp'\n"},
   };
   for (const auto& c : cases) {
     const std::string shown = ::testing::PrintToString(c.arguments);
