@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The Date header to seconds. One layout is understood, each part
-// separated from the next by one space: "Mon, 10 Jan 2000 12:34:56 +0100".
-// The zone is read but not applied: the result is the date and time taken
-// as local standard time.
+// The Date header to seconds since the epoch: the instant the value names,
+// its zone applied, whatever zone the machine is set to. The trace reads
+// the value part by part, each cut at the next space, and prints what it
+// read; the instant is read apart from it (DateValue.h), by the rules of
+// Internet mail, which the trace's simple cuts do not follow.
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
+#include "add-on/DateValue.h"
 #include "add-on/MailConverter.h"
 
 namespace {
@@ -35,12 +38,13 @@ int WrappingYearsAfter1900(int year) {
   return static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(difference)));
 }
 
-}  // namespace
-
-int32 MailConverter::GetDateValue(BString date) {
+// Prints what the cuts read of a value that begins with a weekday, up to
+// the month when there is none where the cuts look for it. Prints nothing
+// for a value that does not begin with a weekday.
+void TraceDate(BString date) {
   struct tm broken = {};
   const int weekday = MatchName(date, kDayNames);
-  if (weekday < 0) return 0;
+  if (weekday < 0) return;
   broken.tm_wday = weekday;
 
   CutAtSpace(date);
@@ -56,7 +60,7 @@ int32 MailConverter::GetDateValue(BString date) {
   const int month = MatchName(date, kMonthNames);
   if (month < 0) {
     printf("Unrecognise month\n");
-    return 0;
+    return;
   }
   broken.tm_mon = month;
   printf("Month %d\n", broken.tm_mon);
@@ -78,15 +82,17 @@ int32 MailConverter::GetDateValue(BString date) {
   broken.tm_hour = hour;
   broken.tm_min = minute;
   broken.tm_sec = second;
-  broken.tm_gmtoff = zone;
   printf("HH:MM:SS GMT = %d:%d:%d %d\n", hour, minute, second, zone);
 
   // asctime gives no text for a year it cannot print.
   const char* text = asctime(&broken);
   printf("Reconstructed time %s\n", text != nullptr ? text : "");
+}
 
-  const time_t seconds = mktime(&broken);
-  // A time that 32 bits cannot hold is -1, as a 32-bit mktime reports it.
-  if (seconds == static_cast<time_t>(-1) || seconds < INT32_MIN || seconds > INT32_MAX) return -1;
-  return static_cast<int32>(seconds);
+}  // namespace
+
+int32 MailConverter::GetDateValue(BString date) {
+  const int32 seconds = DateValueSeconds(date.String(), date.Length());
+  TraceDate(std::move(date));
+  return seconds;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "add-on/MailConverter.h"
+#include "add-on/MessageLines.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ void DeriveName(MailFields& fields) {
   if (fields.name.Length() == 0) fields.name = fields.from;
 }
 
-// When the message has an In-Reply-To line and no Reply-To line before
-// it, the "Reply-To: " search found the In-Reply-To value; that value is
-// reshaped from "<id.rest>" into "<rest>". With no reply value at all the
-// address part of From is taken.
+// A Reply-To value equal to the In-Reply-To value (a message whose
+// Reply-To header repeats the id it answers) is reshaped from "<id.rest>"
+// into "<rest>". With no reply value at all the address part of From is
+// taken.
 void DeriveReply(MailFields& fields) {
   BString& reply = fields.reply;
   if (reply.Length() > 0 && reply == fields.inReplyTo) {
@@ -38,6 +39,23 @@ void DeriveReply(MailFields& fields) {
   }
 }
 
+// Where the header ends: just past the first "\r\n\r" (the line feed of
+// the empty line in CR LF text, and what the messages converted before
+// hold); in a text without one, the line feed that ends the first empty
+// line; 2 when there is none (-1 + 3).
+int32 HeaderLength(const BString& body) {
+  const int32 crLfCr = body.FindFirst("\r\n\r");
+  if (crLfCr >= 0) return crLfCr + 3;
+  const char* text = body.String();
+  MessageLine line;
+  for (int32 start = 0; LineAt(text, body.Length(), start, &line); start = line.next) {
+    if (!line.Empty()) continue;
+    // An empty last line without a line feed ends no header.
+    return text[line.next - 1] == '\n' ? line.next - 1 : 2;
+  }
+  return 2;
+}
+
 }  // namespace
 
 void MailConverter::DeriveFields(MailFields& fields) {
@@ -51,9 +69,6 @@ void MailConverter::DeriveFields(MailFields& fields) {
 
   fields.hasAttachment = fields.body.FindFirst("Content-Type: multipart/mixed;") > 0 ? 1 : 0;
 
-  // The header ends at the empty line: the length counts up to its line
-  // feed, or 2 when there is none (-1 + 3).
-  const int32 emptyLine = fields.body.FindFirst("\r\n\r");
-  fields.headerLength = emptyLine + 3;
+  fields.headerLength = HeaderLength(fields.body);
   fields.contentLength = fields.body.CountChars() - fields.headerLength;
 }

@@ -24,7 +24,7 @@ class MailConverter {
   MailConverter& operator=(const MailConverter&) = delete;
 
   // What ExtractAttribute made of a header name: found (its value may
-  // still be empty), or found nowhere in the text.
+  // still be empty), or no line of the header block begins with it.
   enum class HeaderSearch : int32 { kFound = 0, kNotFound = -1 };
   // What AddStrAttr made of a string attribute: written; not written, the
   // value being empty; or stored nowhere, the write having failed.
@@ -47,13 +47,16 @@ class MailConverter {
   // Fills the header fields from `fields.body`, in the order of the
   // searches (MailFieldTable.h).
   void ExtractHeaderFields(MailFields& fields);
-  // Puts into `value` what follows the first occurrence of `name` (any
-  // letter case) up to the next carriage return; empties it when the name
-  // does not occur.
+  // Puts into `value` the value of the header `name` ("To: "): the first
+  // line of the header block that begins with the name up to its colon
+  // (any letter case), the rest of it and its continuation lines unfolded,
+  // blanks at the start and every CR and LF removed. Empties `value` when
+  // no such line is there.
   HeaderSearch ExtractAttribute(const char* name, const BString& text, BString& value);
-  // The seconds of a Date value of the form "Mon, 10 Jan 2000 12:34:56
-  // +0100" read as local standard time; 0 when the weekday or the month is
-  // not recognised, -1 when the time does not fit in 32 bits.
+  // The instant a Date value such as "Mon, 10 Jan 2000 12:34:56 +0100"
+  // names, in seconds since the epoch, its zone applied (DateValue.h); 0
+  // when it is no date and time or lies outside 32 bits. Traces the parts
+  // it reads of a value that begins with a weekday.
   int32 GetDateValue(BString date);
   // Computes the display name, status, reply address, attachment flag and
   // the two lengths.

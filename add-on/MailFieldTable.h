@@ -2,10 +2,9 @@
 // The fields of a conversion's record that come from a header or go into
 // a mail attribute, in one table: which header fills each, and under which
 // name and type it is stored. The header searches and the attribute writes
-// both run from it, each in an order of its own: the searches in the order
-// that decides which header a name found inside a longer one ("To: " in
-// "Reply-To: ") ends up in, the writes in the order the trace shows them,
-// which is the order a reader of the trace or of the attributes expects.
+// both run from it, each in an order of its own, which is the order the
+// trace shows them in and a reader of the trace or of the attributes
+// expects.
 //
 // A new mail attribute is a field in MailFields and a row here; a value no
 // header gives is worked out in DerivedFields.cpp.

@@ -14,7 +14,8 @@ struct ExpectedMail {
   // hold "From: ", otherwise every text byte with its eighth bit cleared;
   // carriage returns become CR LF when there is no line feed at all.
   std::string body;
-  // The header values as the searches take them, "" when absent.
+  // The header values: the first line of the header block that begins
+  // with the name and colon, continuation lines unfolded; "" when absent.
   std::string to;
   std::string cc;
   std::string from;
@@ -25,9 +26,9 @@ struct ExpectedMail {
   std::string reply;      // reshaped or defaulted from `from`
   std::string name;       // the display name
   std::string date;       // the Date value as found
-  // False when the Date value does not start with a weekday name, which
-  // makes the time 0.
-  bool dateHasWeekday = false;
+  // The instant the Date value names, its zone applied; 0 when it is no
+  // date or lies outside 32 bits.
+  int32_t when = 0;
   int32_t headerLength = 0;
   int32_t contentLength = 0;
   int32_t hasAttachment = 0;

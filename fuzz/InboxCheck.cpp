@@ -186,7 +186,7 @@ void CheckWholeInbox(const std::string& folder, const ExpectedMail& mail, int co
     if (times.count(PreviousSecond(when)) == 0) first = when;
   for (int32_t when = first, i = 0; i < copies; ++i, when = NextSecond(when))
     if (times.count(when) == 0) Broken(folder, "the times do not count up by one");
-  if (!mail.dateHasWeekday && first != 0) Broken(folder, "a time without a weekday");
+  if (first != mail.when) Broken(folder, "the first time is not the Date's instant");
 
   BDirectory inbox(folder.c_str());
   if (inbox.InitCheck() != B_OK) Broken(folder, "cannot open the inbox");

@@ -71,8 +71,9 @@ const OptionEntry<HostOptions> kOptions[] = {
      [](HostOptions* o, const char*) { return o->nulSeparated = true, Done(); }},
     {{0, "crlf", nullptr,
       "hand a file with line feeds but no carriage return over\n"
-      "with CR LF line ends (the add-on reads a header value up\n"
-      "to a carriage return); other files go as they are."},
+      "with CR LF line ends, so that its inbox file holds them;\n"
+      "other files go as they are. The values read are the\n"
+      "same either way."},
      [](HostOptions* o, const char*) { return o->reading.crlf = true, Done(); }},
     {{0, "mbox", nullptr,
       "every FILE is an mbox: its messages are converted one by\n"

@@ -31,15 +31,6 @@
 
 namespace {
 
-// With TZ unset, the C library takes the local zone from /etc/localtime
-// and checks that file again at every local time conversion: one more
-// system call for each message converted. Naming the same file in TZ
-// gives the same zone, read once for the whole run. A TZ that is set,
-// empty included, is left as it is.
-void ReadLocalZoneOnce() {
-  if (std::getenv("TZ") == nullptr) setenv("TZ", ":/etc/localtime", 0);
-}
-
 // A reader of the trace that goes away (`| head`), or a file size limit
 // reached, must not end the run: the write fails and says why instead.
 void KeepRunningWhenOutputIsRefused() {
@@ -135,7 +126,6 @@ int main(int argc, char** argv) {
   if (!trace.Ok()) return Fail(kRunFailed, trace.Why());
   trace.Value()->NoteOwnFile(&context.traceFiles);
 
-  ReadLocalZoneOnce();
   SetSyncDelivery(options.sync);
   const std::string inbox = RealInboxFolder();
   std::unique_ptr<DesktopReport> desktop;

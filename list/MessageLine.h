@@ -28,8 +28,8 @@ constexpr size_t kSenderColumns = 22;
 // What the subject is given before the sender column is narrowed for it.
 constexpr size_t kSubjectColumns = 20;
 constexpr char kAttachmentMark[] = " @";
-// The date column of a message without a time of its own (0, or before
-// 1970, as a two-digit year gives).
+// The date column of a message without a time of its own (0: no Date, or
+// one that is no date), or with one before 1970.
 constexpr char kNoDate[] = "-";
 
 // The local date and time, "YYYY-MM-DD HH:MM".

@@ -12,17 +12,6 @@ std::string Sources(int64_t count, bool oneIsStandardInput) {
   return std::to_string(count) + (count == 1 ? " file" : " files");
 }
 
-std::string LineFeedsHint(const HintCounts& counts) {
-  const bool one = counts.lineFeedsOnly == 1;
-  const std::string sources = Sources(counts.lineFeedsOnly, counts.lineFeedsOnlyOnStandardInput);
-  return sources + " had line feeds but no carriage returns, so " + (one ? "its" : "their") +
-         " header values came out empty or run together; --crlf hands " +
-         (!one                          ? "such files"
-          : sources == "standard input" ? "it"
-                                        : "such a file") +
-         " over with CR LF line ends";
-}
-
 std::string MboxLooksHint(const HintCounts& counts) {
   const bool one = counts.mboxLooks == 1;
   return Sources(counts.mboxLooks, counts.mboxLooksOnStandardInput) +
@@ -45,7 +34,6 @@ std::string NotMboxHint(const HintCounts& counts) {
 }  // namespace
 
 void SayHints(const HintCounts& counts, Console& console) {
-  if (counts.lineFeedsOnly > 0) console.Say(LineFeedsHint(counts));
   if (counts.mboxLooks > 0) console.Say(MboxLooksHint(counts));
   if (counts.notMbox > 0 && counts.notMbox * 2 > counts.mboxSources)
     console.Say(NotMboxHint(counts));

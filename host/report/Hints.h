@@ -9,10 +9,6 @@
 #include "host/report/Console.h"
 
 struct HintCounts {
-  // Handed as they are with line feeds but no carriage return, which the
-  // add-on's header search ends a value at; one of them standard input.
-  int64_t lineFeedsOnly = 0;
-  bool lineFeedsOnlyOnStandardInput = false;
   // Handed whole although they begin with an mbox's "From " envelope
   // line: an mbox made one message, or a message that keeps its envelope.
   int64_t mboxLooks = 0;

@@ -16,14 +16,9 @@ enum class Source { kFile, kStandardInput };
 
 void CountHints(const HintScan& scan, const ReadingOptions& options, Source source,
                 HintCounts* hints) {
-  const bool standardInput = source == Source::kStandardInput;
-  if (!options.crlf && scan.LineFeedsOnly()) {
-    ++hints->lineFeedsOnly;
-    hints->lineFeedsOnlyOnStandardInput |= standardInput;
-  }
   if (!options.mbox && scan.BeginsWithEnvelopeLine()) {
     ++hints->mboxLooks;
-    hints->mboxLooksOnStandardInput |= standardInput;
+    hints->mboxLooksOnStandardInput |= source == Source::kStandardInput;
   }
 }
 

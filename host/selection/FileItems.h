@@ -27,8 +27,8 @@ class AsItIs : public ItemSource {
 
 // A FILE of the selection that is not an mbox: one item. Without --crlf
 // the file is handed by its path, and read first as far as the hints
-// need (HintScan: a carriage return seen and the first line at hand,
-// often in the first block); with --crlf a file with line feeds but no
+// need (HintScan: the first line at hand, often in the first block); with
+// --crlf a file with line feeds but no
 // carriage return is handed as a copy with CR LF line ends. A file the
 // host cannot read, a folder, a pipe or a device is handed by its path:
 // the add-on's own attempt gives the report its reason, in the same words

@@ -7,8 +7,6 @@
 #include "host/selection/MailFirstLine.h"
 
 void HintScan::Feed(const char* bytes, size_t size) {
-  if (!sawCarriageReturn_ && std::memchr(bytes, '\r', size) != nullptr) sawCarriageReturn_ = true;
-  if (!sawLineFeed_ && std::memchr(bytes, '\n', size) != nullptr) sawLineFeed_ = true;
   if (firstLineSeen_) return;
   const size_t room = kFirstLineLookLength - firstLine_.size();
   const void* lineEnd = std::memchr(bytes, '\n', std::min(size, room));

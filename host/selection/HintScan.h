@@ -16,14 +16,11 @@ class HintScan {
   // Looks at the next bytes of the source.
   void Feed(const char* bytes, size_t size);
   // Nothing more the source holds can change the answers.
-  bool Decided() const { return sawCarriageReturn_ && FirstLineSeen(); }
+  bool Decided() const { return FirstLineSeen(); }
   // Enough of the first line is at hand for BeginsWithEnvelopeLine and
   // FirstLineIsMail to answer.
   bool FirstLineSeen() const { return firstLineSeen_; }
 
-  // Line feeds, but no carriage return: the add-on would find no header
-  // value in it.
-  bool LineFeedsOnly() const { return sawLineFeed_ && !sawCarriageReturn_; }
   // It begins with an mbox's "From " envelope line.
   bool BeginsWithEnvelopeLine() const;
   // Its first line is a header line or an envelope line; false for an
@@ -31,8 +28,6 @@ class HintScan {
   bool FirstLineIsMail() const;
 
  private:
-  bool sawCarriageReturn_ = false;
-  bool sawLineFeed_ = false;
   bool firstLineSeen_ = false;
   std::string firstLine_;  // its beginning, at most kFirstLineLookLength bytes
 };

@@ -42,8 +42,7 @@ TEST(DeriveTest, DisplayNameAndDefaultReplyComeFromFrom) {
   }
 }
 
-// A reply value equal to the In-Reply-To value (the "Reply-To: " search
-// found it inside "In-Reply-To: ") is cut after its first '.'.
+// A reply value equal to the In-Reply-To value is cut after its first '.'.
 TEST(DeriveTest, ReplyIsReshapedDefaultedOrKept) {
   const struct {
     const char* reply;
@@ -94,8 +93,9 @@ TEST(DeriveTest, AttachmentOnlyForTheExactTypeAfterTheStart) {
   }
 }
 
-// The header length counts bytes up to the line feed of the empty line; the
-// content length is characters, a UTF-8 sequence counting as one.
+// The header length counts bytes up to the line feed of the empty line,
+// the first "\r\n\r" deciding where there is one; the content length is
+// characters, a UTF-8 sequence counting as one.
 TEST(DeriveTest, LengthsSplitTheTextAtTheEmptyLine) {
   const struct {
     const char* body;
@@ -105,7 +105,13 @@ TEST(DeriveTest, LengthsSplitTheTextAtTheEmptyLine) {
       {"A: b\r\n\r\nBody", 7, 5},
       {"A: b\r\nBody", 2, 8},
       {"", 2, -2},
-      {"A: b\n\nBody", 2, 8},
+      {"A: b\n\nBody", 5, 5},
+      {"A: b\r\n\nBody", 6, 5},
+      {"A: b\n\r\nBody", 6, 5},
+      {"\nBody", 0, 5},
+      {"A: b\n\n\r\n\rBody", 9, 4},
+      {"A: b\nBody\n", 2, 8},
+      {"A: b\n\r", 2, 4},
       {"S: \xC3\xA9\r\n\r\n\xE2\x82\xACx", 8, 2},
       {"S: x\r\n\r\nA\r\n\r\nB", 7, 7},
       {"A: b\r\n\rc\r\n\r\nBody", 7, 9},

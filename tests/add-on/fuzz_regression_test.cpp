@@ -27,8 +27,9 @@ const char* const kFailureLines[] = {
 class FuzzRegressionTest : public TempFolderTest {};
 
 TEST_F(FuzzRegressionTest, EveryKeptInputEndsAsTheModelExpectsOrWithAFailureLine) {
-  // The kept inputs come from runs in UTC; their times depend on it.
-  ScopedTimeZone utc("UTC");
+  // The kept inputs come from runs in UTC; their times must not depend on
+  // the machine's zone.
+  ScopedTimeZone zone("Asia/Kolkata");
   const std::vector<std::string> inputs = FolderEntries(kKeptInputs);
   ASSERT_FALSE(inputs.empty()) << "no kept inputs in " << kKeptInputs;
   for (const std::string& input : inputs) {

@@ -12,11 +12,11 @@
 namespace {
 
 // The reading stages run one by one as a conversion runs them, in zones
-// with and without a daylight-saving rule; the trace is read and the
-// record looked at after the last.
+// with and without a daylight-saving rule, which change nothing; the trace
+// is read and the record looked at after the last.
 TEST(TraceTest, LunchNoteTracesEveryReadingStageInOrderAndFillsTheRecord) {
   ASSERT_EQ(ReadFile(kLunchPath).size(), 118u);
-  for (const char* zone : {"America/New_York", "Europe/Berlin"}) {
+  for (const char* zone : {"UTC", "America/New_York", "Europe/Berlin"}) {
     SCOPED_TRACE(zone);
     const ScopedTimeZone timeZone(zone);
     MailFields fields;
@@ -30,7 +30,7 @@ TEST(TraceTest, LunchNoteTracesEveryReadingStageInOrderAndFillsTheRecord) {
       fields.when = probe.GetDateValue(fields.date);
       probe.DeriveFields(fields);
     });
-    const int32 when = LunchTime();
+    const int32 when = kLunchTime;
     EXPECT_EQ(trace, LunchReadingTrace(when));
     ASSERT_TRUE(goesOn);
 

@@ -71,7 +71,7 @@ class MailColumnsTest(TempFolderCase):
         self.assertEqual(self.columns(message), {
             "inbox_import_from": "Ann <ann@example.org>",
             "inbox_import_subject": "Café at noon",
-            "inbox_import_when": "2000-01-10 12:34",
+            "inbox_import_when": "2000-01-10 11:34",  # 12:34 +0100, shown in UTC
             "inbox_import_status": "New",
         })
 

@@ -24,7 +24,6 @@
 
 namespace {
 
-const char kZone[] = "America/New_York";
 const char kZoneVariable[] = "TZ=America/New_York";
 
 using Attributes = std::map<std::string, std::string>;
@@ -123,11 +122,7 @@ TEST_F(EndToEndTest, LunchNoteBecomesOneInboxFileWithExactlyItsAttributes) {
   const std::string source = ReadFile(kLunchPath);
   ASSERT_EQ(source.size(), 118u);
   const FileSnapshot before = SnapshotOf(kLunchPath);
-  int32 when;
-  {
-    const ScopedTimeZone timeZone(kZone);
-    when = LunchTime();
-  }
+  const int32 when = kLunchTime;
   const std::string T = std::to_string(when);
 
   const ProgramResult run = RunHost({kLunchPath});
@@ -198,14 +193,11 @@ TEST_F(EndToEndTest, LunchNoteBecomesOneInboxFileWithExactlyItsAttributes) {
   }
 }
 
-// With TZ unset the date is read in the system's own zone, the one that
-// /etc/localtime names; a set TZ is kept (the other tests run with one).
-TEST_F(EndToEndTest, WithoutTZTheDateIsReadInTheSystemZone) {
-  int32 when;
-  {
-    const ScopedTimeZone timeZone(":/etc/localtime");
-    when = LunchTime();
-  }
+// With TZ unset, the system's own zone (the one /etc/localtime names)
+// changes the time no more than a set TZ does (the other tests run with
+// one).
+TEST_F(EndToEndTest, WithoutTZTheDateIsTheSameInstant) {
+  const int32 when = kLunchTime;
   const ProgramResult run =
       RunProgram({"/usr/bin/env", "-u", "TZ", HOST_PROGRAM, "--boot", Boot(), kLunchPath});
   ASSERT_EQ(run.status, 0) << run.err;

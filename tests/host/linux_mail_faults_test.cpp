@@ -19,23 +19,21 @@ TEST_F(LinuxMailFaultsTest, HintsNameTheOptionOnceAtTheEnd) {
   const std::string second = Source("second.eml", kSecond);
   const std::string crLf = Source("crlf.eml", CrLf(kSecond));
   const std::string mbox = Source("inbox", CrLf(kMbox));
-  const std::string lineFeedHint =
-      "inbox-import: 2 files had line feeds but no carriage returns, so their header values "
-      "came out empty or run together; --crlf hands such files over with CR LF line ends\n";
   const std::string mboxHint =
       "inbox-import: 1 file began with a \"From \" line, as an mbox does, and became one "
       "message with that line in its text; --mbox converts the messages of an mbox one by one\n";
 
   const ProgramResult plain = Host({first, crLf, mbox, second}, Boot());
   ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_EQ(plain.err, ReportHead(4, 4, Boot()) + lineFeedHint + mboxHint) << "after the report";
+  EXPECT_EQ(plain.err, ReportHead(4, 4, Boot()) + mboxHint)
+      << "after the report; files with line feeds only need no --crlf for their values";
   EXPECT_EQ(NamesOf(InboxFilesOf(Boot())).size(), 4u)
       << "the files themselves are handed as they are";
 
   const ProgramResult crLfGiven = Host({"--crlf", first, crLf, mbox, second}, PathOf("b2"));
   EXPECT_EQ(crLfGiven.err, ReportHead(4, 4, PathOf("b2")) + mboxHint);
   const ProgramResult both = Host({"--crlf", "--mbox", mbox}, PathOf("b3"));
-  EXPECT_EQ(both.err.find("hands such files"), std::string::npos) << both.err;
+  EXPECT_EQ(both.err.find("--crlf"), std::string::npos) << both.err;
   EXPECT_EQ(both.err.find("converts the messages"), std::string::npos) << both.err;
 
   const ProgramResult notMboxes = Host({"--mbox", first, second, mbox}, PathOf("b4"));
@@ -84,7 +82,7 @@ TEST_F(LinuxMailFaultsTest, BadInputIsToldAndTheRestConverted) {
   EXPECT_TRUE(InboxFilesOf(Boot()) == expected);
   EXPECT_EQ(InboxFilesOf(Boot()).at("Cut _0").bytes, CrLf(cut));
   EXPECT_EQ(NamesOf(InboxFilesOf(Boot())),
-            (std::vector<std::string>{"Ann Example _947581500", "Bob _947671200", "Bob _947671201",
+            (std::vector<std::string>{"Ann Example _947599500", "Bob _947671200", "Bob _947671201",
                                       "Bob _947671202", "Cut _0"}));
 }
 

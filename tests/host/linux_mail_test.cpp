@@ -26,14 +26,14 @@ TEST_F(LinuxMailTest, TheMessagesOfAnMboxBecomeInboxMessagesWithCrLf) {
   EXPECT_EQ(CountOf(run.out, "Started\n"), 1u);
 
   const InboxFiles inbox = InboxFilesOf(Boot());
-  EXPECT_EQ(NamesOf(inbox), (std::vector<std::string>{"Ann Example _947581500", "Bob _947671200"}));
+  EXPECT_EQ(NamesOf(inbox), (std::vector<std::string>{"Ann Example _947599500", "Bob _947671200"}));
   EXPECT_TRUE(inbox == expected);
-  const InboxFile& ann = inbox.at("Ann Example _947581500");
+  const InboxFile& ann = inbox.at("Ann Example _947599500");
   EXPECT_EQ(ann.bytes, CrLf(kQuoting));
   EXPECT_EQ(ann.attributes.at("MAIL:from"), Text("Ann Example <ann@example.org>"));
   EXPECT_EQ(ann.attributes.at("MAIL:to"), Text("Bob <bob@example.org>"));
   EXPECT_EQ(ann.attributes.at("MAIL:subject"), Text("Quoting"));
-  EXPECT_EQ(ann.attributes.at("MAIL:when"), StoredValue("TIME", Int32Bytes(947581500)));
+  EXPECT_EQ(ann.attributes.at("MAIL:when"), StoredValue("TIME", Int32Bytes(947599500)));
   EXPECT_EQ(inbox.at("Bob _947671200").bytes, CrLf(kSecond));
   EXPECT_EQ(run.err, ReportHead(2, 3, Boot(), Counted::kMessages) + "inbox-import: " + mbox +
                          ", message 2: empty message; nothing to convert\n")
@@ -111,17 +111,9 @@ TEST_F(LinuxMailTest, UnderRecursiveFilesThatAreNoMailAreLeftOut) {
     arguments.push_back(PathOf("mail"));
     const ProgramResult run = Host(arguments, boot);
     EXPECT_EQ(run.status, 3) << options[1];
-    const std::string lineFeedHint =
-        options[1] == "--crlf"
-            ? ""
-            : "inbox-import: 2 files had line feeds but no carriage returns, so their header "
-              "values came out empty or run together; --crlf hands such files over with CR LF "
-              "line ends\n";
-    EXPECT_EQ(run.err, ReportHead(2, 4, boot) + leftOut + lineFeedHint + mboxHint) << options[1];
-    const std::vector<std::string> names =
-        options[1] == "--crlf" ? std::vector<std::string>{"Dev _0", "Seen _0"}
-                               : std::vector<std::string>{"_0", "_1"};  // no header value found
-    EXPECT_EQ(NamesOf(InboxFilesOf(boot)), names) << options[1];
+    EXPECT_EQ(run.err, ReportHead(2, 4, boot) + leftOut + mboxHint) << options[1];
+    EXPECT_EQ(NamesOf(InboxFilesOf(boot)), (std::vector<std::string>{"Dev _0", "Seen _0"}))
+        << options[1];
   }
   const ProgramResult named = Host({"-q", readme}, PathOf("named-boot"));
   EXPECT_EQ(named.status, 0) << named.err;
@@ -162,11 +154,9 @@ TEST_F(LinuxMailTest, AMessageOrAnMboxFromAPipe) {
       Shell("cat \"$DIR/message\" | exec \"$HOST\" --boot \"$BOOT\" -", PathOf("as-is-boot"));
   ASSERT_EQ(asItIs.status, 0) << asItIs.err;
   EXPECT_TRUE(InboxFilesOf(PathOf("as-is-boot")) == ExpectedInbox({kSecond}));
-  EXPECT_NE(asItIs.err.find("\ninbox-import: standard input had line feeds but no carriage "
-                            "returns, so its header values came out empty or run together; "
-                            "--crlf hands it over with CR LF line ends\n"),
-            std::string::npos)
-      << asItIs.err;
+  EXPECT_EQ(NamesOf(InboxFilesOf(PathOf("as-is-boot"))), std::vector<std::string>{"Bob _947671200"})
+      << "line feeds alone give the values too";
+  EXPECT_EQ(asItIs.err.find("--crlf"), std::string::npos) << asItIs.err;
 }
 
 TEST_F(LinuxMailTest, StandardInputClosedATerminalOrReadAlready) {
@@ -214,7 +204,7 @@ TEST_F(LinuxMailTest, CrLfIsGivenToFilesWithLineFeedsOnly) {
       {CrLf(kQuoting), CrLf(kSecond), kSecond + "A last line from elsewhere.\r\n"}, &expectedTrace);
   EXPECT_EQ(run.out, expectedTrace);
   EXPECT_TRUE(InboxFilesOf(Boot()) == expected);
-  EXPECT_EQ(InboxFilesOf(Boot()).at("Ann Example _947581500").bytes, CrLf(kQuoting));
+  EXPECT_EQ(InboxFilesOf(Boot()).at("Ann Example _947599500").bytes, CrLf(kQuoting));
   EXPECT_EQ(run.err, ReportHead(3, 3, Boot())) << "no hint: --crlf was given";
 }
 

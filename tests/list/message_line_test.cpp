@@ -48,7 +48,7 @@ const LineCase kLineCases[] = {
     {{"Forwarded-on", true, 962402400, "A sender with a long display name", "S", false},
      kNoColumnLimit,
      "Forwarde  2000-07-01 00:00  A sender with a long d  S"},
-    // No date: a time of 0, or before 1970 (a two-digit year).
+    // No date: a time of 0, or before 1970.
     {{"New", true, 0, "x", "y", false},
      kNoColumnLimit,
      "New       -                 x                       y"},

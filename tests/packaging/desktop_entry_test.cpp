@@ -208,8 +208,8 @@ TEST_F(DesktopEntryTest, TheEntryConvertsWithTheHostOnPath) {
                  Environment(PROGRAMS_DIR));
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string inbox = PathOf("data/inbox-import/boot/home/mail/in");
-  EXPECT_EQ(FolderNames(inbox), std::vector<std::string>{"Box Owner _947581500"}) << run.err;
-  EXPECT_EQ(ReadFile(inbox + "/Box Owner _947581500"), ReadFile(sample));
+  EXPECT_EQ(FolderNames(inbox), std::vector<std::string>{"Box Owner _947599500"}) << run.err;
+  EXPECT_EQ(ReadFile(inbox + "/Box Owner _947599500"), ReadFile(sample));
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("1 of 1"), std::string::npos) << run.err;
 }

@@ -112,8 +112,8 @@ TEST_F(InstallTest, TheInstalledProgramsConvertAndListASample) {
   const ProgramResult run =
       RunProgram({Staged("usr/bin/inbox-import"), "--boot", Boot(), sample}, "", environment);
   ASSERT_EQ(run.status, 0) << run.err;
-  ASSERT_EQ(FolderNames(Inbox()), std::vector<std::string>{"Box Owner _947581500"});
-  const std::string message = Inbox() + "/Box Owner _947581500";
+  ASSERT_EQ(FolderNames(Inbox()), std::vector<std::string>{"Box Owner _947599500"});
+  const std::string message = Inbox() + "/Box Owner _947599500";
   EXPECT_EQ(ReadFile(message), ReadFile(sample));
 
   const ProgramResult listed = RunProgram({Staged("usr/bin/listattr"), "-l", message});
@@ -125,7 +125,7 @@ TEST_F(InstallTest, TheInstalledProgramsConvertAndListASample) {
   const ProgramResult when =
       RunProgram({Staged("usr/bin/catattr"), "MAIL:when", message}, "", {"TZ=UTC"});
   EXPECT_EQ(when.status, 0) << when.err;
-  EXPECT_EQ(when.out, message + " : time : 947581500 (Tue Jan 11 09:05:00 2000 UTC)\n");
+  EXPECT_EQ(when.out, message + " : time : 947599500 (Tue Jan 11 14:05:00 2000 UTC)\n");
 
   const ProgramResult inbox =
       RunProgram({Staged("usr/bin/inbox-list"), "--boot", Boot()}, "", environment);

@@ -1,18 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/LunchNote.h"
 
-#include <ctime>
-
 #include "tests/support/TestSupport.h"
-
-int32 LunchTime() {
-  struct tm broken = {};
-  broken.tm_year = 100;
-  broken.tm_mday = 11;
-  broken.tm_hour = 9;
-  broken.tm_min = 5;
-  return static_cast<int32>(mktime(&broken));
-}
 
 std::string LunchReadingTrace(int32 when) {
   return "[" + ReadFile(kLunchPath) +

@@ -10,8 +10,9 @@
 
 constexpr char kLunchPath[] = SAMPLES_DIR "/lunch.eml";
 
-// 09:05:00 on 11 January 2000 as mktime gives it in the zone set now.
-int32 LunchTime();
+// Its Date, 09:05:00 -0500 on 11 January 2000: 14:05:00 UTC, in seconds
+// since the epoch, in whatever zone the machine is set to.
+constexpr int32 kLunchTime = 947599500;
 
 // The trace of the four reading stages, from the text in brackets to the
 // line with the time value.

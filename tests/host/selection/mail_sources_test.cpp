@@ -142,7 +142,6 @@ TEST_F(MailSourcesTest, CrLfIsGivenToFilesWithLineFeedsOnly) {
                                     ": too large once given CR LF line ends: over the size limit "
                                     "of 40 bytes of text",
                             }));
-  EXPECT_EQ(hints_.lineFeedsOnly, 0);
   EXPECT_EQ(hints_.folders, 1) << "a folder is handed as it is, for the report to name";
 }
 
@@ -159,7 +158,6 @@ TEST_F(MailSourcesTest, FilesHandedAsTheyAreAreCountedForTheHints) {
                                                     PathOf("missing")}));
   for (const Made& item : made) EXPECT_FALSE(item.copy) << item.label;
   EXPECT_EQ(made[0].text, "From: A\n\nHi\n");
-  EXPECT_EQ(hints_.lineFeedsOnly, 2);
   EXPECT_EQ(hints_.mboxLooks, 2) << "a single message after an envelope line too";
   EXPECT_EQ(remarks_.lines, (std::vector<std::string>{"remark " + empty + ": empty file"}))
       << "a missing file is handed as it is, for the report alone to name";
@@ -198,7 +196,6 @@ TEST_F(MailSourcesTest, SourcesOverTheLimitAreNotReadThrough) {
     const std::vector<Made> made = Produce({big}, c.options, 40);
     ASSERT_EQ(made.size(), 1u) << c.what;
     EXPECT_FALSE(made[0].copy) << c.what << ": handed for the add-on to refuse by its size";
-    EXPECT_EQ(hints_.lineFeedsOnly, 0) << c.what << ": read for a hint";
     EXPECT_TRUE(remarks_.lines.empty()) << c.what << ": " << remarks_.lines[0];
   }
   remarks_.lines.clear();
