@@ -89,13 +89,19 @@ printf '%s\n' "${COMPREPLY[@]}"
   std::string bash_;
 };
 
-const std::set<std::string> kEveryOption = {
-    "--boot",        "--addon", "--files-from", "-0",        "--null",  "-r",      "--recursive",
-    "--crlf",        "--mbox",  "--sync",       "--desktop", "-q",        "--quiet", "--trace", "--progress",
-    "--no-progress", "-h",      "--help",       "--version", "--"};
+// Every option of inbox-import, as its table lists them, and "--".
+std::set<std::string> EveryOption() {
+  const ProgramResult list = RunProgram({HOST_PROGRAM, "--complete"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  std::set<std::string> options = OptionsOfCompletionList(list.out);
+  options.insert("--");
+  return options;
+}
 
 TEST_F(CompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
   const std::set<std::string> everything = {"mail", "lunch.eml", "-x.eml"};
+  const std::set<std::string> kEveryOption = EveryOption();
+  ASSERT_GT(kEveryOption.count("--recursive"), 0u);
   const struct {
     const char* line;
     std::set<std::string> offered;
