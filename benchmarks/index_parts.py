@@ -3,7 +3,9 @@
 reading of every file (--no-index) and beside notmuch, which indexes the same
 messages kept as a maildir beforehand (`notmuch new`): one sender and one
 subject word on an unchanged inbox, the first query after more messages
-came, the whole listing, and the peak memory."""
+came, the whole listing, and the peak memory; and its full-text index
+beside notmuch's: a word of the messages' text, the first index of the
+text against `notmuch new`, and the size of each index."""
 
 import collections
 import json
@@ -52,7 +54,7 @@ def make_maildir(bench, count):
 def sender_and_word(program, inbox):
     """A sender's name with about 40 messages, and a word of the subjects
     found in about one in eight."""
-    listing = subprocess.run([program, "--no-index", "--json", inbox], stdout=subprocess.PIPE,
+    listing = subprocess.run([program, "--no-index", "--json", "--folder", inbox], stdout=subprocess.PIPE,
                              text=True, check=True).stdout
     senders, words = collections.Counter(), collections.Counter()
     for line in listing.splitlines():
@@ -66,29 +68,74 @@ def sender_and_word(program, inbox):
     return sender, senders[sender], word
 
 
+def body_word(bench, count):
+    """A word of the messages' texts (past their header blocks) found in about
+    one in twenty of them, of letters only, five or more."""
+    words = collections.Counter()
+    for path in bench.messages[:count]:
+        with open(path, "rb") as message:
+            text = message.read().decode("utf-8", "replace")
+        body = text.split("\n\n", 1)[-1].lower()
+        words.update(set(w for w in body.split() if w.isalpha() and len(w) >= 5))
+    if not words:
+        return ""
+    return min(words, key=lambda w: (abs(words[w] - count // 20), w))
+
+
+def first_index_seconds(bench, inbox, runs=3):
+    """The fewest seconds of a listing that makes the index, text and all,
+    from nothing."""
+    best = None
+    for _ in range(runs):
+        shutil.rmtree(bench.cache, ignore_errors=True)
+        start = time.monotonic()
+        subprocess.run([bench.programs.inbox_list, "--folder", inbox, "--from", "nobody"],
+                       stdout=subprocess.DEVNULL, check=True)
+        seconds = time.monotonic() - start
+        best = seconds if best is None else min(best, seconds)
+    return best
+
+
+def notmuch_bytes(bench):
+    database = os.path.join(bench.corpora.path("maildir"), ".notmuch")
+    total = 0
+    for root, _dirs, files in os.walk(database):
+        total += sum(os.path.getsize(os.path.join(root, name)) for name in files)
+    return total
+
+
 def notmuch(bench, name, query):
     env = notmuch_env(bench)
     return Command(name, ["env", f"HOME={env['HOME']}", f"NOTMUCH_CONFIG={env['NOTMUCH_CONFIG']}",
                           bench.programs.notmuch, "search", "--sort=oldest-first", query])
 
 
-def unchanged_rows(bench, inbox, sender, word):
+def unchanged_rows(bench, inbox, sender, word, text_word):
     program = bench.programs.inbox_list
     no_notmuch = "" if bench.programs.notmuch else "no notmuch (Debian package notmuch)"
     glob_sender, glob_word = f"*{sender}*", f"*{word}*"
     return {
-        "inbox-list --from": ("", Command("inbox-list --from", [program, "--from", glob_sender, inbox])),
+        "inbox-list --from": ("", Command("inbox-list --from",
+                                          [program, "--from", glob_sender, "--folder", inbox])),
         "inbox-list --no-index --from": ("", Command("inbox-list --no-index --from",
-                                                     [program, "--no-index", "--from", glob_sender, inbox])),
+                                                     [program, "--no-index", "--from", glob_sender,
+                                                      "--folder", inbox])),
         "notmuch search from:": (no_notmuch, notmuch(bench, "notmuch search from:",
                                                      f'from:"{sender}"')),
         "inbox-list --subject": ("", Command("inbox-list --subject",
-                                             [program, "--subject", glob_word, inbox])),
+                                             [program, "--subject", glob_word, "--folder",
+                                              inbox])),
         "notmuch search subject:": (no_notmuch, notmuch(bench, "notmuch search subject:",
                                                         f"subject:{word}")),
-        "inbox-list": ("", Command("inbox-list", [program, inbox])),
-        "inbox-list --no-index": ("", Command("inbox-list --no-index", [program, "--no-index", inbox])),
+        "inbox-list": ("", Command("inbox-list", [program, "--folder", inbox])),
+        "inbox-list --no-index": ("", Command("inbox-list --no-index",
+                                              [program, "--no-index", "--folder", inbox])),
         "notmuch search *": (no_notmuch, notmuch(bench, "notmuch search *", "*")),
+        "inbox-list body:": ("" if text_word else "no word in the texts",
+                             Command("inbox-list body:", [program, "--folder", inbox,
+                                                          f"body:{text_word}"])),
+        "notmuch search body:": (no_notmuch, notmuch(bench, "notmuch search body:",
+                                                     f"body:{text_word}")),
     }
 
 
@@ -99,9 +146,10 @@ def added_rows(bench, inbox, sender, added):
     staging = bench.corpora.path("added-staging")
     prepare = [sys.executable, PREPARE, program, inbox, staging]
     glob_sender = f"*{sender}*"
-    rows = {"inbox-list --from, first after more": [program, "--from", glob_sender, inbox],
+    rows = {"inbox-list --from, first after more": [program, "--from", glob_sender, "--folder",
+                                                     inbox],
             "inbox-list --no-index --from, after more": [program, "--no-index", "--from",
-                                                          glob_sender, inbox]}
+                                                          glob_sender, "--folder", inbox]}
     return bench.timer.measure("index-added", [Command(n, a) for n, a in rows.items()],
                                runs=bench.sizes.list_runs, warmup=0, prepare=prepare)
 
@@ -122,12 +170,16 @@ def index(bench):
         raise BenchmarkError(f"the added messages share names with the inbox: {sorted(clashes)[:3]}")
     new_seconds = make_maildir(bench, count)
     sender, sent, word = sender_and_word(program, inbox)
-    result = timed_rows(bench, "index", unchanged_rows(bench, inbox, sender, word),
+    text_word = body_word(bench, count)
+    first_seconds = first_index_seconds(bench, inbox)
+    result = timed_rows(bench, "index", unchanged_rows(bench, inbox, sender, word, text_word),
                         runs=bench.sizes.list_runs * 3, warmup=1)
     result["timings"].update(timings_json(added_rows(bench, inbox, sender, added)))
     index_files = [os.path.join(bench.cache, name) for name in os.listdir(bench.cache)]
     result.update({"count": count, "added": added, "sender": sender, "sent": sent, "word": word,
-                   "notmuch_new_s": new_seconds,
+                   "notmuch_new_s": new_seconds, "text_word": text_word,
+                   "first_index_s": first_seconds,
+                   "notmuch_bytes": notmuch_bytes(bench) if new_seconds is not None else None,
                    "index_bytes": sum(os.path.getsize(p) for p in index_files)})
     for name in ("indexed", "indexed-extra", "added-staging", "maildir", "notmuch-home"):
         bench.corpora.remove(name)

@@ -35,7 +35,7 @@ def main():
     for name in names:
         if os.path.exists(os.path.join(inbox, name)):
             move(name, inbox, staging)
-    subprocess.run([program, "--from", "nobody", inbox], stdout=subprocess.DEVNULL, check=True)
+    subprocess.run([program, "--from", "nobody", "--folder", inbox], stdout=subprocess.DEVNULL, check=True)
     for name in names:
         move(name, staging, inbox)
     return 0

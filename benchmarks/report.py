@@ -179,7 +179,30 @@ def print_index(index):
     print(f"  the index file: {mib(index['index_bytes'] / 1024):.1f} MiB; the first query after "
           f"{count(index['added'])} new messages, each run after the index was\n  brought up "
           "to date without them")
+    print_text_index(index)
     print_skipped(index)
+
+
+def print_text_index(index):
+    """The full-text index beside notmuch's: the four figures it is held to."""
+    timings = index["timings"]
+    if "first_index_s" not in index:
+        return
+    print(f"  the text index, against notmuch (a word of the texts: {index.get('text_word')}):")
+    body = ratio(timings, "inbox-list body:", "notmuch search body:")
+    if body is not None:
+        print(f"    a body word: {body:.2f}x notmuch's time")
+    new_s = index.get("notmuch_new_s")
+    first = index["first_index_s"]
+    print(f"    the first index, text and all: {first:.1f} s"
+          + (f", {first / new_s:.2f}x notmuch new's {new_s:.1f} s" if new_s else ""))
+    after = ratio(timings, "inbox-list --from, first after more", "inbox-list --from")
+    if after is not None:
+        print(f"    the first query after {count(index['added'])} new messages: {after:.2f}x one "
+              "on the unchanged index")
+    if index.get("notmuch_bytes"):
+        print(f"    the index file: {index['index_bytes'] / index['notmuch_bytes']:.2f}x notmuch's "
+              f"database ({mib(index['notmuch_bytes'] / 1024):.1f} MiB)")
 
 
 def print_memory(memory):

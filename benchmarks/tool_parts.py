@@ -132,15 +132,15 @@ def listing(bench):
     # the shell that expands the names becomes getfattr.
     getfattr = ["sh", "-c", 'cd "$0" && exec "$1" -d -m "$2" -- *', inbox,
                 bench.programs.getfattr, GETFATTR_PATTERN]
-    rows = {"inbox-list": (no_list, Command("inbox-list", [program, inbox])),
+    rows = {"inbox-list": (no_list, Command("inbox-list", [program, "--folder", inbox])),
             "inbox-list --json": (no_json, Command("inbox-list --json",
-                                                   [program, "--json", inbox])),
+                                                   [program, "--json", "--folder", inbox])),
             "getfattr": (no_getfattr, Command("getfattr", getfattr))}
     result = timed_rows(bench, "listing", rows, runs=bench.sizes.list_runs, warmup=1)
     if not no_list:
         few_inbox = make_inbox(bench, "listed-few", few)
-        few_runs = {"inbox-list": [program, few_inbox],
-                    "inbox-list --json": [program, "--json", few_inbox]}
+        few_runs = {"inbox-list": [program, "--folder", few_inbox],
+                    "inbox-list --json": [program, "--json", "--folder", few_inbox]}
         result["few_kib"] = {name: bench.timer.peak("listing", Command(name, argv))
                              for name, argv in few_runs.items() if name not in result["skipped"]}
         bench.corpora.remove("listed-few")

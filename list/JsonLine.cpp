@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "list/JsonLine.h"
 
+#include <glib.h>
+
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -66,6 +68,17 @@ std::string EscapeOtherControls(std::string json) {
   return escaped;
 }
 
+bool IsUtf8(const std::string& text) {
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) &&
+         text.find('\0') == std::string::npos;
+}
+
+std::string Dump(const Json& object) {
+  // Replacing what is not UTF-8 with U+FFFD, the library takes each
+  // maximal ill-formed subsequence as one.
+  return EscapeOtherControls(object.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
 const char* const kDecodedAttributes[] = {"MAIL:from", "MAIL:name", "MAIL:subject"};
 
 // The sender's and the subject's values as a mail reader shows them,
@@ -94,13 +107,35 @@ std::string TypeCodeText(type_code type) {
 std::string JsonLine(const std::string& path, const MessageFile& file) {
   Json object = Json::object();
   object["file"] = path;
+  const bool exact = IsUtf8(path);
+  if (!exact) object["file_bytes"] = Base64(path);
   for (const Attribute& attribute : file.attributes) {
-    if (attribute.name == "file" || attribute.name == "decoded") continue;
+    if (attribute.name == "file" || attribute.name == "decoded" ||
+        (!exact && attribute.name == "file_bytes"))
+      continue;
     object[attribute.name] = ValueOf(attribute);
   }
   if (Json decoded = DecodedValues(file); !decoded.is_null())
     object["decoded"] = std::move(decoded);
-  // Replacing what is not UTF-8 with U+FFFD, the library takes each
-  // maximal ill-formed subsequence as one.
-  return EscapeOtherControls(object.dump(-1, ' ', false, Json::error_handler_t::replace));
+  return Dump(object);
+}
+
+std::string ThreadJsonLine(size_t count, bool hasWhen, int32_t newest,
+                           const std::vector<std::string>& senders, const std::string& subject,
+                           const std::vector<std::string>& files) {
+  Json object = Json::object();
+  object["count"] = count;
+  object["newest"] = hasWhen ? Json(newest) : Json();
+  object["senders"] = senders;
+  object["subject"] = subject;
+  object["files"] = files;
+  Json bytes = Json::array();
+  bool inexact = false;
+  for (const std::string& file : files) {
+    const bool exact = IsUtf8(file);
+    inexact = inexact || !exact;
+    bytes.push_back(exact ? Json() : Json(Base64(file)));
+  }
+  if (inexact) object["files_bytes"] = std::move(bytes);
+  return Dump(object);
 }

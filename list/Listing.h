@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "index/MessageFile.h"
+#include "index/MessageIndex.h"
 #include "list/ListOptions.h"
-#include "list/MessageFile.h"
-#include "list/MessageIndex.h"
 #include "list/MessageRecords.h"
 #include "platform/Directory.h"
 
@@ -61,7 +61,19 @@ class Listing {
   std::unique_ptr<MessageIndex> OpenIndex(const std::string& file, const std::string& key);
   // Says once why the index cannot be used; every file is read after it.
   void GiveUpIndex(const std::string& where, const std::string& why);
-  bool Listed(const MessageSummary& summary) const;
+  // Whether the message is one to list: a message (or any file with
+  // --all) that the query matches; with --threads, any message, the
+  // query's answer going to `*matched`.
+  bool Listed(const MessageSummary& summary, int64_t id, bool* matched) const;
+  // Learns what the query needs of all the folder's messages, from its
+  // index, which holds them all: the texts that match, the copies.
+  bool Prepare(MessageIndex& index);
+  // The same, without an index: the copies among the folder's files.
+  void PrepareWithoutIndex(uint32_t folder);
+  // Whether a message's text is read without an index (for its hash and
+  // its references).
+  bool NeedsContents() const { return options_.threads || options_.query.duplicateTerm; }
+  void PrintThreads(FILE* out, size_t width, bool heading);
   void PrintLines(FILE* out, size_t width, bool heading);
   void PrintJson(FILE* out);
   std::string PathOf(uint32_t folder, std::string_view name) const;
@@ -78,6 +90,11 @@ class Listing {
   std::vector<Folder> folders_;
   MessageRecords records_;
   MessageFile file_;  // reused for every file, so its buffers are too
+  MessageContents contents_;
+  // What Prepare learnt, for the folder being listed.
+  std::vector<std::vector<int64_t>> textMatches_;
+  std::vector<std::string> sharedHashes_;
+  bool textMatchesKnown_ = false;
   bool allRead_ = true;
   bool indexGivenUp_ = false;
 };

@@ -11,9 +11,9 @@
 
 #include "common/DisplayText.h"
 #include "common/RealPath.h"
-#include "list/FolderScan.h"
-#include "list/IndexLocation.h"
-#include "list/IndexedFolder.h"
+#include "index/FolderScan.h"
+#include "index/IndexLocation.h"
+#include "index/IndexedFolder.h"
 #include "list/Listing.h"
 #include "platform/FileDescriptor.h"
 
@@ -62,12 +62,18 @@ bool Listing::ListThroughIndex(uint32_t folder) {
         folders_[folder].directory.get(),
         fd.Get(),
         KeepsFineChangeTimes(fd.Get()),
-        [this](const MessageSummary& summary) { return Listed(summary); },
-        [&](std::string_view name, off_t size, const MessageSummary& summary) {
-          records_.Add(folder, name, size, summary, options_.sort);
+        [this](MessageIndex& opened) { return Prepare(opened); },
+        [this](const MessageSummary& summary, int64_t id) {
+          bool matched = true;
+          return Listed(summary, id, &matched);
+        },
+        [&](std::string_view name, off_t size, const MessageSummary& summary, int64_t id) {
+          bool matched = true;
+          if (options_.threads) Listed(summary, id, &matched);
+          records_.Add(folder, name, size, summary, options_.sort, matched);
         },
         [&] { records_.Truncate(kept); }};
-    const IndexedListing outcome = ::ListThroughIndex(indexed, &readDirectly, &file_);
+    const IndexedListing outcome = ::ListThroughIndex(indexed, &readDirectly);
     if (outcome == IndexedListing::kListed) {
       for (const std::string& name : readDirectly) AddFile(folder, name.c_str());
       return true;

@@ -68,9 +68,9 @@ std::string LocalDateText(int64_t when) {
   return text;
 }
 
-size_t SenderColumns(size_t width) {
+size_t SenderColumns(size_t width, std::string_view sender) {
   constexpr size_t kBeforeSender = kStatusColumns + kGapColumns + kDateColumns + kGapColumns;
-  if (width == kNoColumnLimit) return kSenderColumns;
+  if (width == kNoColumnLimit) return std::max(kSenderColumns, ShownWidth(sender));
   // The columns the sender and the subject share, besides the gap.
   const size_t shared =
       width > kBeforeSender + kGapColumns ? width - kBeforeSender - kGapColumns : 0;
@@ -84,7 +84,7 @@ std::string FormatLine(const LineFields& fields, size_t width) {
   std::string date;
   if (fields.hasWhen) date = fields.when > 0 ? LocalDateText(fields.when) : kNoDate;
   line.Column(date, kDateColumns);
-  line.Column(fields.sender, SenderColumns(width));
+  line.Column(fields.sender, SenderColumns(width, fields.sender));
   line.Rest(fields.subject, fields.hasAttachment ? kMarkColumns : 0);
   if (fields.hasAttachment) {
     line.TrimTrailingSpaces();
@@ -93,9 +93,9 @@ std::string FormatLine(const LineFields& fields, size_t width) {
   return line.Take();
 }
 
-std::string FormatHeading(size_t width) {
+std::string FormatHeading(size_t width, const char* first) {
   Line line(width);
-  line.Column("STATUS", kStatusColumns);
+  line.Column(first, kStatusColumns);
   line.Column("DATE", kDateColumns);
   line.Column("FROM", SenderColumns(width));
   line.Rest("SUBJECT", 0);

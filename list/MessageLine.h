@@ -35,11 +35,13 @@ constexpr char kNoDate[] = "-";
 // The local date and time, "YYYY-MM-DD HH:MM".
 std::string LocalDateText(int64_t when);
 
-// The columns of the sender in a line of `width` columns: kSenderColumns,
+// The columns of the sender in a line of `width` columns: without a limit
+// (kNoColumnLimit) kSenderColumns or as many as `sender` takes; otherwise
+// kSenderColumns,
 // unless that leaves the subject fewer than kSubjectColumns; the sender
 // then gives up columns to the subject, down to half of what the two
 // share, so that the subject keeps a column down to about 40 columns.
-size_t SenderColumns(size_t width);
+size_t SenderColumns(size_t width, std::string_view sender = {});
 
 // The line for the message, without its line feed or trailing spaces, its
 // texts shown as AppendShown shows them, the status and the sender cut to
@@ -49,7 +51,8 @@ size_t SenderColumns(size_t width);
 // columns before the subject is cut where the width ends.
 std::string FormatLine(const LineFields& fields, size_t width);
 
-// The heading above the lines, fitted to `width` the same way.
-std::string FormatHeading(size_t width);
+// The heading above the lines, fitted to `width` the same way; `first`
+// heads the first column (the status, or a thread's count).
+std::string FormatHeading(size_t width, const char* first = "STATUS");
 
 #endif  // LIST_MESSAGE_LINE_H

@@ -29,18 +29,24 @@ MessageRecords::TextSpan MessageRecords::Keep(std::string_view text) {
 }
 
 void MessageRecords::Add(uint32_t folder, std::string_view name, off_t size,
-                         const MessageSummary& summary, SortKey key) {
+                         const MessageSummary& summary, SortKey key, bool matched) {
   Record record{};
   record.size = size;
   record.when = summary.when;
   record.folder = folder;
   record.hasWhen = summary.hasWhen;
   record.hasAttachment = summary.hasAttachment;
+  record.matched = matched;
   record.name = Keep(name);
-  const bool line = kept_ == KeptTexts::kLine;
+  const bool line = kept_ != KeptTexts::kSortKeyOnly;
   if (line) record.status = Keep(summary.status);
   if (line || key == SortKey::kFrom) record.sender = Keep(summary.sender);
   if (line || key == SortKey::kSubject) record.subject = Keep(summary.subject);
+  if (kept_ == KeptTexts::kThread) {
+    record.messageId = Keep(summary.messageId);
+    record.inReplyTo = Keep(summary.inReplyTo);
+    record.references = Keep(summary.references);
+  }
   records_.push_back(record);
 }
 
@@ -82,4 +88,9 @@ LineFields MessageRecords::Line(size_t index) const {
   fields.subject = Text(record.subject);
   fields.hasAttachment = record.hasAttachment;
   return fields;
+}
+
+ThreadIds MessageRecords::Ids(size_t index) const {
+  const Record& record = records_[index];
+  return {Text(record.messageId), Text(record.inReplyTo), Text(record.references)};
 }

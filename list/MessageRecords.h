@@ -12,20 +12,29 @@
 #include <string_view>
 #include <vector>
 
+#include "index/MessageSummary.h"
 #include "list/ListOptions.h"
 #include "list/MessageLine.h"
-#include "list/MessageSummary.h"
 
-// Which texts the records keep: the name and the time always.
-enum class KeptTexts { kSortKeyOnly, kLine };
+// Which texts the records keep: the name and the time always; for threads
+// the line's and the ids that join messages.
+enum class KeptTexts { kSortKeyOnly, kLine, kThread };
+
+// The ids by which a message joins its thread.
+struct ThreadIds {
+  std::string_view messageId;
+  std::string_view inReplyTo;
+  std::string_view references;
+};
 
 class MessageRecords {
  public:
   explicit MessageRecords(KeptTexts kept) : kept_(kept) {}
 
-  // Keeps the message `name` of folder number `folder`.
+  // Keeps the message `name` of folder number `folder`; `matched`: the
+  // query matched it (with threads, others are kept too).
   void Add(uint32_t folder, std::string_view name, off_t size, const MessageSummary& summary,
-           SortKey key);
+           SortKey key, bool matched = true);
   // Puts the records in the order of `key`, ties broken by time, then by
   // name and folder; `reverse` turns the whole order round.
   void Sort(SortKey key, bool reverse);
@@ -37,6 +46,8 @@ class MessageRecords {
   std::string_view Name(size_t index) const { return Text(records_[index].name); }
   // The fields of the line; the texts not kept are empty.
   LineFields Line(size_t index) const;
+  bool Matched(size_t index) const { return records_[index].matched; }
+  ThreadIds Ids(size_t index) const;
 
  private:
   struct TextSpan {
@@ -49,7 +60,8 @@ class MessageRecords {
     uint32_t folder;
     bool hasWhen;
     bool hasAttachment;
-    TextSpan name, status, sender, subject;
+    bool matched;
+    TextSpan name, status, sender, subject, messageId, inReplyTo, references;
   };
 
   TextSpan Keep(std::string_view text);

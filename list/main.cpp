@@ -11,7 +11,7 @@
 #include <ctime>
 
 #include "common/DisplayText.h"
-#include "list/IndexLocation.h"
+#include "index/IndexLocation.h"
 #include "list/ListOptions.h"
 #include "list/Listing.h"
 #include "platform/linux/DefaultBootFolder.h"

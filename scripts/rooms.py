@@ -32,16 +32,17 @@ ROOMS = {
     "add-on": ["platform/include", "common"],
     "fuzz": ["add-on", "platform/include", "platform/linux", "common"],
     "tools": ["platform/include", "platform/linux", "common"],
-    "list": ["platform/include", "platform/linux", "common"],
+    "index": ["platform/include", "platform/linux", "common"],
+    "list": ["index", "platform/include", "platform/linux", "common"],
     # The host's parts: the report at the bottom, what becomes an item
     # above it, the desktop's output above both, the run over them all.
     "host/report": ["platform/include", "platform/linux", "common"],
     "host/selection": ["host/report", "platform/include", "platform/linux", "common"],
     "host/desktop": ["host/selection", "host/report", "platform/include", "platform/linux",
                      "common"],
-    "host": ["host/desktop", "host/selection", "host/report", "list", "platform/include",
-             "platform/linux", "common"],
-    "integrations": ["list", "platform/include", "platform/linux", "common"],
+    "host": ["host/desktop", "host/selection", "host/report", "list", "index",
+             "platform/include", "platform/linux", "common"],
+    "integrations": ["list", "index", "platform/include", "platform/linux", "common"],
     "benchmarks": ["platform/include", "platform/linux", "common"],
     "tests": None,  # the tests may reach every room, the platform's seam too
 }

@@ -17,19 +17,28 @@ struct UsageCase {
   std::string err;  // the first line of what it says
 };
 
+// The words are getopt's, as in every program of the project.
 const UsageCase kUsageCases[] = {
     {{"--bogus"}, "inbox-list: unrecognized option '--bogus'"},
     {{"-x"}, "inbox-list: invalid option -- 'x'"},
     {{"--sort"}, "inbox-list: option '--sort' requires an argument"},
     {{"-w"}, "inbox-list: option requires an argument -- 'w'"},
-    {{"--sort", "date"}, "inbox-list: unknown sort key 'date' (when, from, subject, size or name)"},
+    {{"--sort", "day"},
+     "inbox-list: unknown sort key 'day' (when or date, from, subject, size or name)"},
     {{"--width", "-3"}, "inbox-list: not a width: '-3'"},
     {{"--width", "8x"}, "inbox-list: not a width: '8x'"},
-    {{"--since", "2000-02-30"}, "inbox-list: not a day (YYYY-MM-DD): '2000-02-30'"},
-    {{"--until", "2000-1-1"}, "inbox-list: not a day (YYYY-MM-DD): '2000-1-1'"},
-    {{"--until", "2000-01-011"}, "inbox-list: not a day (YYYY-MM-DD): '2000-01-011'"},
+    {{"--since", "2000-02-30"}, "inbox-list: option --since: not a date: '2000-02-30'"},
+    {{"--until", "2000-1-1"}, "inbox-list: option --until: not a date: '2000-1-1'"},
+    {{"--until", "2000-01-011"}, "inbox-list: option --until: not a date: '2000-01-011'"},
     {{"--boot", ""}, "inbox-list: option '--boot' needs a folder"},
+    {{"--folder", ""}, "inbox-list: option '--folder' needs a folder"},
     {{"--json=yes"}, "inbox-list: option '--json' doesn't allow an argument"},
+    {{"--no-index", "body:engine"},
+     "inbox-list: body: searches the text through the index, which --no-index leaves out"},
+    {{"from:ada", "(subject:x"},
+     "inbox-list: cannot read the query: a '(' without its ')'\n  from:ada (subject:x\n           "
+     "^"},
+    {{"frm:ada"}, "inbox-list: cannot read the query: no such prefix: 'frm:'\n  frm:ada\n  ^"},
 };
 
 TEST_F(InboxListTest, AWrongCommandLineIsStatusTwoWithAHint) {
@@ -42,10 +51,22 @@ TEST_F(InboxListTest, AWrongCommandLineIsStatusTwoWithAHint) {
   }
 }
 
+TEST_F(InboxListTest, AQueryWordThatNamesAFolderIsRefusedWithTheHint) {
+  const ProgramResult result = List({Inbox()});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("is a folder, and the words after the options are the query: list it "
+                            "with --folder " +
+                            Inbox()),
+            std::string::npos)
+      << result.err;
+}
+
 TEST_F(InboxListTest, HelpAndVersionGoToStandardOutput) {
   const ProgramResult help = List({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: inbox-list [--boot DIR] [OPTION]... [FOLDER]...\n", 0), 0u)
+  EXPECT_EQ(help.out.rfind(
+                "Usage: inbox-list [--boot DIR] [--folder DIR]... [OPTION]... [QUERY]...\n", 0),
+            0u)
       << help.out;
   EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
   EXPECT_EQ(help.err, "");
@@ -87,13 +108,13 @@ TEST_F(InboxListTest, ListsSeveralFoldersAsOne) {
   AddFile("late", Message("", "late@x", "Late", 5000), other);
   AddFile("early", Message("", "early@x", "Early", 10));
   AddFile("middle", Message("", "middle@x", "Middle", 200), other);
-  const ProgramResult result = List({"--subject", "*l*", Inbox(), other});
+  const ProgramResult result = List({"--subject", "*l*", "--folder", Inbox(), "--folder", other});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, Line("New", "1970-01-01 01:00", "early@x", "Early") +
                             Line("New", "1970-01-01 01:03", "middle@x", "Middle") +
                             Line("New", "1970-01-01 02:23", "late@x", "Late"));
   // The paths are made from the folders as they were given.
-  const ProgramResult json = List({"--json", "--from", "late@x", other});
+  const ProgramResult json = List({"--json", "--from", "late@x", "--folder", other});
   EXPECT_NE(json.out.find("\"file\":\"" + other + "late\""), std::string::npos) << json.out;
 }
 
@@ -101,7 +122,7 @@ TEST_F(InboxListTest, AFolderThatCannotBeReadIsNamedAndTheOthersListed) {
   AddFile("m", Message("", "a@x", "Kept", 1));
   const std::string missing = Folder() + "/missing";
   const std::string file = AddFile("not-a-folder", {}, Folder());
-  const ProgramResult result = List({missing, Inbox(), file});
+  const ProgramResult result = List({"--folder", missing, "--folder", Inbox(), "--folder", file});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, Line("New", "1970-01-01 01:00", "a@x", "Kept"));
   EXPECT_EQ(result.err, "inbox-list: " + missing + ": " + StatusText(B_ENTRY_NOT_FOUND) +
@@ -110,7 +131,7 @@ TEST_F(InboxListTest, AFolderThatCannotBeReadIsNamedAndTheOthersListed) {
 
 TEST_F(InboxListTest, NamesOnStandardErrorAreEscaped) {
   const std::string missing = Folder() + "/\x1B]0;PWNED\x07\xC2\x9B" + std::string("31m");
-  const ProgramResult result = List({missing});
+  const ProgramResult result = List({"--folder", missing});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "inbox-list: " + Folder() + "/\\x1B]0;PWNED\\x07\\u009B31m: " +
                             StatusText(B_ENTRY_NOT_FOUND) + "\n");
@@ -121,7 +142,7 @@ TEST_F(InboxListTest, AFolderUnderBootIsTheRealOne) {
   if (::stat("/boot", &st) != 0 || !S_ISDIR(st.st_mode)) GTEST_SKIP() << "no /boot here";
   // The platform takes "/boot" for the boot volume; a folder named on the
   // command line is the Linux one, which is read (its files may not be).
-  const ProgramResult result = List({"/boot"});
+  const ProgramResult result = List({"--folder", "/boot"});
   EXPECT_EQ(result.err.find("inbox-list: /boot: "), std::string::npos) << result.err;
 }
 
@@ -213,6 +234,41 @@ TEST_F(InboxListTest, ListingChangesNothing) {
     EXPECT_EQ(result.status, 1) << result.err;
   }
   EXPECT_EQ(TreeState(Boot()), before);
+}
+
+}  // namespace
+
+namespace {
+
+// RFC 4648 base64, with padding.
+std::string Base64Of(const std::string& bytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  size_t bits = 0, held = 0;
+  for (const unsigned char c : bytes) {
+    held = (held << 8) | c;
+    bits += 8;
+    while (bits >= 6) text.push_back(kDigits[(held >> (bits -= 6)) & 0x3F]);
+  }
+  if (bits > 0) text.push_back(kDigits[(held << (6 - bits)) & 0x3F]);
+  while (text.size() % 4 != 0) text.push_back('=');
+  return text;
+}
+
+TEST_F(InboxListTest, AJsonPathThatIsNotUtf8IsGivenExactlyInBase64Too) {
+  const std::string odd = Folder() + "/caf\xE9";
+  ASSERT_EQ(::mkdir(odd.c_str(), 0755), 0);
+  AddFile("m", Message("", "a@x", "Odd", 1), odd);
+  const ProgramResult result = List({"--json", "--folder", odd});
+  EXPECT_EQ(result.status, 0) << result.err;
+  // The path as U+FFFD for the eye, and its bytes for a script.
+  EXPECT_NE(result.out.find("\"file\":\"" + Folder() + "/caf\xEF\xBF\xBD/m\""), std::string::npos)
+      << result.out;
+  const std::string bytes = Base64Of(odd + "/m");
+  EXPECT_NE(result.out.find("\"file_bytes\":\"" + bytes + "\""), std::string::npos) << result.out;
+  // A path that is UTF-8 has none.
+  AddFile("n", Message("", "a@x", "Plain", 1));
+  EXPECT_EQ(List({"--json"}).out.find("file_bytes"), std::string::npos);
 }
 
 }  // namespace

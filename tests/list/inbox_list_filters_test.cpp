@@ -83,15 +83,16 @@ const ListingCase kFilterCases[] = {
     {{"--since", "2000-07-01"}, {"Summer midnight"}},
     {{"--since", "2000-07-02"}, {}},
     {{"--from", "box owner <box@example.org>"}, {"Last minute"}},
-    {{"--from", "box"}, {}},
+    // A word is matched at word boundaries, a glob against the whole value.
+    {{"--from", "box"}, {"Last minute", "Next day"}},
     {{"--from", "*@EXAMPLE.ORG*"}, {"Last minute", "Midnight", "Late", "Next day"}},
     {{"--from", "box*"}, {"Last minute", "Next day"}},
-    {{"--from", ""}, {"Summer midnight"}},
+    {{"--", "not", "from:?*"}, {"Summer midnight"}},
     {{"--to", "*ANA*"}, {"Last minute", "Next day"}},
     {{"--to", "?*"}, {"Last minute", "Late", "Next day"}},
     {{"--subject", "L[aA]*"}, {"Last minute", "Late"}},
     {{"--subject", "la?e"}, {"Late"}},
-    {{"--subject", "late "}, {}},
+    {{"--subject", "late "}, {"Late"}},
     {{"--subject", "summer*"}, {"Summer eve", "Summer midnight"}},
     {{"--status", "new"}, {"Last minute", "Next day", "Summer eve", "Summer midnight"}},
     {{"--status", "READ"}, {"Midnight"}},
@@ -147,7 +148,7 @@ TEST_F(ListFiltersTest, OrdersBySizeThenByTime) {
   AddFile("big", Message("", "b@x", "Big", 3), other, std::string(300, 'b'));
   AddFile("small", Message("", "s@x", "Small", 9), other, std::string(10, 's'));
   AddFile("small too", Message("", "t@x", "Small too", 2), other, std::string(10, 't'));
-  const ProgramResult result = List({"--sort", "size", other});
+  const ProgramResult result = List({"--sort", "size", "--folder", other});
   EXPECT_EQ(result.out, Line("New", "1970-01-01 01:00", "t@x", "Small too") +
                             Line("New", "1970-01-01 01:00", "s@x", "Small") +
                             Line("New", "1970-01-01 01:00", "b@x", "Big"));

@@ -232,7 +232,7 @@ TEST_F(InboxListIndexTest, ADamagedOrForeignIndexIsMadeAnewWithOneLine) {
   const std::string other = Folder() + "/other";
   ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
   AddFile("o", Message("", "o@x", "Other", 1), other);
-  ASSERT_EQ(List({other}).status, 0);
+  ASSERT_EQ(List({"--folder", other}).status, 0);
   ASSERT_EQ(IndexFiles().size(), 1u);
   const std::string otherIndex = ReadFile(IndexFiles()[0]);
   for (int i = 0; i < 40; ++i)

@@ -24,25 +24,38 @@ std::optional<int> Parse(std::vector<std::string> arguments, ListOptions* option
   return reading.exitStatus;
 }
 
-TEST(ListOptions, ReadsEveryOptionAndTheFoldersInAnyOrder) {
+TEST(ListOptions, ReadsEveryOptionAndTheQueryInAnyOrder) {
   ListOptions options;
   ASSERT_FALSE(Parse(
-      {"in",  "--boot",       "/b",     "-r",    "--sort=subject", "--json",    "-a", "-w",
-       "70",  "other",        "--from", "f*",    "--to=t*",        "--subject", "s*", "--status",
-       "New", "--attachment", "--",     "--json"},
+      {"--folder", "in",  "--boot",         "/b",        "-r", "--sort=subject", "--json",    "-a",
+       "-w",       "70",  "--folder=other", "--from",    "f*", "--to=t*",        "--subject", "s*",
+       "--status", "New", "--attachment",   "--threads", "--", "-from:x"},
       &options));
   EXPECT_EQ(options.bootFolder, "/b");
-  EXPECT_EQ(options.folders, (std::vector<std::string>{"in", "other", "--json"}));
+  EXPECT_EQ(options.folders, (std::vector<std::string>{"in", "other"}));
+  EXPECT_TRUE(options.threads);
   EXPECT_EQ(options.sort, SortKey::kSubject);
   EXPECT_TRUE(options.reverse);
   EXPECT_TRUE(options.json);
   EXPECT_TRUE(options.all);
   EXPECT_EQ(options.width, 70);
-  EXPECT_EQ(options.filters.from, "f*");
-  EXPECT_EQ(options.filters.to, "t*");
-  EXPECT_EQ(options.filters.subject, "s*");
-  EXPECT_EQ(options.filters.status, "New");
-  EXPECT_TRUE(options.filters.attachment);
+  // The query (not from:x) and the five shorthands, all to hold.
+  const QueryNode& root = options.query.root;
+  ASSERT_EQ(root.kind, QueryNode::Kind::kAnd);
+  ASSERT_EQ(root.children.size(), 6u);
+  EXPECT_EQ(root.children[0].kind, QueryNode::Kind::kNot);
+  EXPECT_EQ(root.children[1].term.value, "f*");
+  EXPECT_TRUE(root.children[1].term.glob);
+}
+
+TEST(ListOptions, DateIsANameOfWhenAndARepeatedFilterIsAnOrOfItsValues) {
+  ListOptions options;
+  ASSERT_FALSE(Parse({"--sort", "date", "--from", "ada", "--from", "bob"}, &options));
+  EXPECT_EQ(options.sort, SortKey::kWhen);
+  const QueryNode& root = options.query.root;
+  ASSERT_EQ(root.kind, QueryNode::Kind::kOr);
+  ASSERT_EQ(root.children.size(), 2u);
+  EXPECT_EQ(root.children[1].term.words, (std::vector<std::string>{"bob"}));
 }
 
 TEST(ListOptions, DefaultsAndRepeatedParses) {
@@ -52,12 +65,12 @@ TEST(ListOptions, DefaultsAndRepeatedParses) {
     EXPECT_EQ(options.sort, SortKey::kWhen);
     EXPECT_EQ(options.width, -1);
     EXPECT_TRUE(options.folders.empty());
-    EXPECT_FALSE(options.filters.since || options.filters.before || options.filters.from);
+    EXPECT_EQ(options.query.root.kind, QueryNode::Kind::kAll);
     ListOptions wrong;
     std::string err;
     EXPECT_EQ(Parse({"--sort", "x"}, &wrong, nullptr, &err), kUsageError);
     EXPECT_EQ(err,
-              "inbox-list: unknown sort key 'x' (when, from, subject, size or name)\n"
+              "inbox-list: unknown sort key 'x' (when or date, from, subject, size or name)\n"
               "Try 'inbox-list --help' for more information.\n");
   }
 }
@@ -75,8 +88,8 @@ TEST(ListOptions, ValuesQuotedInAMessageAreShownAsATerminalShowsThem) {
   std::string err;
   EXPECT_EQ(Parse({"--since=\x1B[2J"}, &options, nullptr, &err), kUsageError);
   EXPECT_EQ(err,
-            "inbox-list: not a day (YYYY-MM-DD): '\\x1B[2J'\nTry 'inbox-list --help' for more "
-            "information.\n");
+            "inbox-list: option --since: not a date: '\\x1B[2J'\n"
+            "Try 'inbox-list --help' for more information.\n");
 }
 
 }  // namespace

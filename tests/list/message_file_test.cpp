@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "list/MessageFile.h"
+#include "index/MessageFile.h"
 #include "tests/support/InboxListSupport.h"
 
 namespace {

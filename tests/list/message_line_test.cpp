@@ -47,6 +47,10 @@ const LineCase kLineCases[] = {
      "                                                    Only a subject"},
     {{"Forwarded-on", true, 962402400, "A sender with a long display name", "S", false},
      kNoColumnLimit,
+     "Forwarde  2000-07-01 00:00  A sender with a long display name  S"},
+    // With a width the sender keeps to its column.
+    {{"Forwarded-on", true, 962402400, "A sender with a long display name", "S", false},
+     80,
      "Forwarde  2000-07-01 00:00  A sender with a long d  S"},
     // No date: a time of 0, or before 1970.
     {{"New", true, 0, "x", "y", false},

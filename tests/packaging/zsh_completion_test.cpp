@@ -108,9 +108,12 @@ TEST_F(ZshCompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
       {"inbox-import -q --tr", {}},  // -q and --trace exclude each other
       {"inbox-import -- -", {"-x.eml"}},
       {"inbox-list --s", {"--since", "--sort", "--status", "--subject"}},
-      {"inbox-list --sort ", {"when", "from", "subject", "size", "name"}},
+      {"inbox-list --sort ", {"when", "date", "from", "subject", "size", "name"}},
       {"inbox-list --sort=s", {"size", "subject"}},
-      {"inbox-list ", {"mail"}},
+      {"inbox-list ",
+       {"and", "body:", "cc:", "date:", "dup:", "from:", "has:attachment", "id:", "is:unread",
+        "not", "or", "status:", "subject:", "to:"}},
+      {"inbox-list --folder ", {"mail"}},
       {"inbox-list --boot ", {"mail"}},
       {"inbox-list --width ", {}},
   };

@@ -3,8 +3,8 @@
 // last read: names, identities, change times and sizes only, with the same
 // of the sidecar entries that hold a file's long values (their changes do
 // not touch the file itself).
-#ifndef LIST_FOLDER_SCAN_H
-#define LIST_FOLDER_SCAN_H
+#ifndef INDEX_FOLDER_SCAN_H
+#define INDEX_FOLDER_SCAN_H
 
 #include <time.h>
 
@@ -73,4 +73,4 @@ bool KeepsFineChangeTimes(int folderFd);
 // seconds earlier.
 bool ChangedSafelyBefore(const timespec& changed, const timespec& readStart, bool fineTimes);
 
-#endif  // LIST_FOLDER_SCAN_H
+#endif  // INDEX_FOLDER_SCAN_H

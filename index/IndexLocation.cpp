@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "list/IndexLocation.h"
+#include "index/IndexLocation.h"
 
 #include <sys/stat.h>
 

@@ -1,24 +1,28 @@
 // SPDX-License-Identifier: MIT
 // The index of one mail folder, kept in an SQLite file: for each file its
 // stamp (FolderScan.h), whether that stamp was taken safely before its
-// values were read, and the values a listing shows, sorts and filters by.
+// values were read, the values of ColumnTable.h, and the words of its text
+// in a full-text index (SQLite FTS5, with the porter stemmer).
 // Several processes may use one file at once (write-ahead log, waiting
 // for each other's locks).
-#ifndef LIST_MESSAGE_INDEX_H
-#define LIST_MESSAGE_INDEX_H
+#ifndef INDEX_MESSAGE_INDEX_H
+#define INDEX_MESSAGE_INDEX_H
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "list/FolderScan.h"
-#include "list/MessageSummary.h"
+#include "index/FolderScan.h"
+#include "index/MessageSummary.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 struct StoredStamp {
   std::string name;
@@ -55,22 +59,43 @@ class MessageIndex {
 
   // Every file the index holds, in byte order of the names.
   [[nodiscard]] bool LoadStamps(std::vector<StoredStamp>* stamps);
-  // Keeps `summary` and the size read for the file `name`, in place of
-  // what was kept before.
+  // Keeps `summary`, the size read and the words of `text` for the file
+  // `name`, in place of what was kept before.
   [[nodiscard]] bool Put(const std::string& name, const StoredStamp& stamp, off_t size,
-                         const MessageSummary& summary);
+                         const MessageSummary& summary, std::string_view text);
   [[nodiscard]] bool Remove(const std::string& name);
+  // Whether the full-text index holds so many words of files changed or
+  // gone that it is better made anew (Clear, then every file Put again).
+  [[nodiscard]] bool TooStale(bool* rebuild);
+  [[nodiscard]] bool Clear();
+  // Merges the full-text index's segments into one, after many files were
+  // Put: left to itself FTS5 merges them in a later, small change, which
+  // then takes seconds.
+  [[nodiscard]] bool Optimize();
+  // A number that changes whenever another connection commits a change to
+  // the file (PRAGMA data_version).
+  [[nodiscard]] bool DataVersion(int64_t* version);
 
   // Calls `take` with each file for whose summary `listed` holds. The
   // filter runs inside the query, as a function of the database, so that
   // only the files it keeps leave it.
-  using Filter = std::function<bool(const MessageSummary&)>;
-  using Taker = std::function<void(std::string_view name, off_t size, const MessageSummary&)>;
+  // `id` is the row's number, as TextMatches gives it.
+  using Filter = std::function<bool(const MessageSummary&, int64_t id)>;
+  using Taker =
+      std::function<void(std::string_view name, off_t size, const MessageSummary&, int64_t id)>;
   [[nodiscard]] bool Query(const Filter& listed, const Taker& take);
   // LoadStamps and Query in one reading of the index, for a listing that
   // most likely finds nothing changed.
   [[nodiscard]] bool LoadStampsAndQuery(std::vector<StoredStamp>* stamps, const Filter& listed,
                                         const Taker& take);
+
+  // The rows whose text matches the FTS5 query `words`, by number.
+  [[nodiscard]] bool TextMatches(const std::string& words, std::vector<int64_t>* ids);
+  // The text hashes that more than one file has, in byte order.
+  [[nodiscard]] bool SharedTextHashes(std::vector<std::string>* hashes);
+  // Whether a message (a file that is, or may be, text/x-email) whose
+  // text hash is `hash` is kept.
+  [[nodiscard]] bool HoldsTextHash(std::string_view hash, bool* held);
 
   // After a call failed: whether the file turned out damaged, and what
   // the database said.
@@ -86,11 +111,18 @@ class MessageIndex {
   [[nodiscard]] bool Execute(const char* sql);
   // Makes `listed` the SQL function listed(SUMMARY_COLUMNS).
   [[nodiscard]] bool RegisterFilter(const Filter& listed);
+  [[nodiscard]] bool AddStale(int64_t count);
+  // The statement of `sql`, prepared once and kept; null, with the
+  // failure in `*code`, when it cannot be prepared.
+  struct sqlite3_stmt* Prepared(const std::string& sql, int* code);
   bool Failed(int code);
 
   sqlite3* db_;
+  std::map<std::string, struct sqlite3_stmt*> prepared_;
+  const Filter* filter_ = nullptr;  // what listed() runs
+  bool filterRegistered_ = false;
   bool damaged_ = false;
   std::string error_;
 };
 
-#endif  // LIST_MESSAGE_INDEX_H
+#endif  // INDEX_MESSAGE_INDEX_H

@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: MIT
 // A mail folder listed through its index: the folder is walked, what is
 // new or changed since it was last read is read again and kept, what has
-// gone is dropped, and the filter then runs in the index. What it gives is
+// gone is dropped, and the filter then runs in the index. Each message's
+// text is read for its hash, its references and its words. What it gives is
 // what reading every file at that moment gives.
-#ifndef LIST_INDEXED_FOLDER_H
-#define LIST_INDEXED_FOLDER_H
+#ifndef INDEX_INDEXED_FOLDER_H
+#define INDEX_INDEXED_FOLDER_H
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "list/MessageFile.h"
-#include "list/MessageIndex.h"
+#include "index/MessageFile.h"
+#include "index/MessageIndex.h"
 #include "platform/Directory.h"
 
 enum class IndexedListing {
@@ -25,6 +26,11 @@ struct IndexedFolder {
   const BDirectory* directory;
   int folderFd;    // the same folder, open
   bool fineTimes;  // KeepsFineChangeTimes(folderFd)
+  // Called in each transaction that answers the query, once the index
+  // holds what the folder holds, before `listed` runs: for what the filter
+  // needs to know of all the folder's messages (the text matches, the
+  // copies). False when the index failed.
+  std::function<bool(MessageIndex&)> prepare;
   MessageIndex::Filter listed;
   MessageIndex::Taker take;
   // Forgets every file passed to `take` so far.
@@ -35,8 +41,8 @@ struct IndexedFolder {
 // may stand, for the caller to forget. The files whose values cannot all be
 // read, or which cannot be stamped, are not kept in the index: their names
 // go to `readDirectly`, for the caller to read as a full reading does, so
-// that their problems are told as it tells them. `file` is a buffer.
-IndexedListing ListThroughIndex(const IndexedFolder& folder, std::vector<std::string>* readDirectly,
-                                MessageFile* file);
+// that their problems are told as it tells them.
+IndexedListing ListThroughIndex(const IndexedFolder& folder,
+                                std::vector<std::string>* readDirectly);
 
-#endif  // LIST_INDEXED_FOLDER_H
+#endif  // INDEX_INDEXED_FOLDER_H

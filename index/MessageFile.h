@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // One file of a mail folder, as far as its attributes could be read.
-#ifndef LIST_MESSAGE_FILE_H
-#define LIST_MESSAGE_FILE_H
+#ifndef INDEX_MESSAGE_FILE_H
+#define INDEX_MESSAGE_FILE_H
 
 #include <sys/types.h>
 
@@ -48,6 +48,10 @@ enum class ReadResult {
                                             const std::vector<std::string>& names,
                                             MessageFile* file);
 
+// The path by which the platform's classes reach the Linux path `path`:
+// they read "/boot" as the boot volume, and "/./boot" names the real one.
+std::string PlatformPathOf(const std::string& path);
+
 // The text of a string or MIME string attribute without its closing NUL;
 // false for any other type.
 [[nodiscard]] bool StringValue(const Attribute& attribute, std::string_view* text);
@@ -55,4 +59,4 @@ enum class ReadResult {
 // own order); false for any other type or size.
 [[nodiscard]] bool NumberValue(const Attribute& attribute, type_code type, int32_t* number);
 
-#endif  // LIST_MESSAGE_FILE_H
+#endif  // INDEX_MESSAGE_FILE_H

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "list/MessageFile.h"
+#include "index/MessageFile.h"
 
 #include <sys/stat.h>
 
@@ -109,4 +109,9 @@ bool NumberValue(const Attribute& attribute, type_code type, int32_t* number) {
   if (attribute.type != type || attribute.value.size() != sizeof(int32_t)) return false;
   std::memcpy(number, attribute.value.data(), sizeof(int32_t));
   return true;
+}
+
+std::string PlatformPathOf(const std::string& path) {
+  if (path.compare(0, 5, "/boot") == 0 && (path.size() == 5 || path[5] == '/')) return "/." + path;
+  return path;
 }

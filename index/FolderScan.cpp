@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "list/FolderScan.h"
+#include "index/FolderScan.h"
 
 #include <dirent.h>
 #include <fcntl.h>

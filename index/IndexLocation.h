@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Where inbox-list keeps the index of each folder it lists: a cache, which
 // may be deleted at any time and is made again on the next listing.
-#ifndef LIST_INDEX_LOCATION_H
-#define LIST_INDEX_LOCATION_H
+#ifndef INDEX_INDEX_LOCATION_H
+#define INDEX_INDEX_LOCATION_H
 
 #include <string>
 
@@ -20,4 +20,4 @@ std::string IndexFileOf(const std::string& indexFolder, const std::string& folde
 // alone. 0, or the errno of the step that failed.
 int MakeIndexFolder(const std::string& folder);
 
-#endif  // LIST_INDEX_LOCATION_H
+#endif  // INDEX_INDEX_LOCATION_H

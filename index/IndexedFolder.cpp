@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+#include "index/IndexedFolder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+#include "index/FolderScan.h"
+#include "index/MessageSummary.h"
+
+namespace {
+
+// Past this many files read in one update, the text index is merged whole.
+constexpr size_t kManyChanges = 1000;
+// Files are read this many at a time, on threads from kFilesForThreads on.
+constexpr size_t kBatch = 128;
+constexpr size_t kFilesForThreads = 16;
+constexpr unsigned kMostThreads = 8;
+
+// What the index needs done to agree with the walk.
+struct Changes {
+  std::vector<const ScannedEntry*> toRead;
+  std::vector<std::string> toRemove;
+  std::vector<std::string> readDirectly;
+  bool None() const { return toRead.empty() && toRemove.empty() && readDirectly.empty(); }
+};
+
+// Both lists are in byte order of the names.
+Changes Compare(const std::vector<ScannedEntry>& walked, const std::vector<StoredStamp>& stored) {
+  Changes changes;
+  size_t s = 0;
+  for (const ScannedEntry& entry : walked) {
+    while (s < stored.size() && stored[s].name < entry.name)
+      changes.toRemove.push_back(stored[s++].name);
+    const bool kept = s < stored.size() && stored[s].name == entry.name;
+    if (entry.error != 0) {
+      changes.readDirectly.push_back(entry.name);
+      if (kept) changes.toRemove.push_back(entry.name);
+    } else if (!kept || !stored[s].current || stored[s].stamp != entry.stamp) {
+      changes.toRead.push_back(&entry);
+    }
+    if (kept) ++s;
+  }
+  for (; s < stored.size(); ++s) changes.toRemove.push_back(stored[s].name);
+  return changes;
+}
+
+// One file read again, before the index is told.
+struct Reading {
+  enum class Outcome { kGone, kIncomplete, kRead };
+  Outcome outcome = Outcome::kGone;
+  StoredStamp stored;
+  MessageFile file;
+  MessageContents contents;
+};
+
+// Reads the file's values and text. Runs on several threads at once: it
+// only reads the folder.
+void ReadOne(const IndexedFolder& folder, const ScannedEntry& entry, Reading* reading) {
+  const timespec start = ReadingStart();
+  MessageFile& file = reading->file;
+  if (ReadMessageFile(*folder.directory, entry.name.c_str(), &file) == ReadResult::kNotAFile)
+    return;
+  if (!file.Complete()) {
+    reading->outcome = Reading::Outcome::kIncomplete;
+    return;
+  }
+  if (Summarize(file).mayBeMail)
+    ReadMessageContents(folder.folderFd, entry.name.c_str(), ContentsRead::kEverything,
+                        &reading->contents);
+  reading->outcome = Reading::Outcome::kRead;
+  reading->stored = StoredStamp{entry.name, entry.stamp, false};
+  // Kept as current only when nothing moved while it was read, and no
+  // later change could share the change time the walk saw.
+  ChangeStamp after;
+  timespec newest{};
+  reading->stored.current = StampEntry(folder.folderFd, entry.name, &after, &newest) &&
+                            after == entry.stamp &&
+                            ChangedSafelyBefore(entry.newestChange, start, folder.fineTimes);
+}
+
+// Reads entries [begin, end) of `entries` into `readings`, on a few threads
+// when there are many: parsing the texts takes most of an update.
+void ReadBatch(const IndexedFolder& folder, const std::vector<const ScannedEntry*>& entries,
+               size_t begin, size_t end, std::vector<Reading>* readings) {
+  const size_t count = end - begin;
+  readings->assign(count, Reading());
+  const unsigned threads = count < kFilesForThreads
+                               ? 1
+                               : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < count; i = next++)
+      ReadOne(folder, *entries[begin + i], &(*readings)[i]);
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one reads the rest.
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+}
+
+// Keeps what each file holds, or drops it from the index when it is gone or
+// not all of it could be read.
+bool Keep(const IndexedFolder& folder, Reading& reading, const std::string& name,
+          std::vector<std::string>* readDirectly) {
+  switch (reading.outcome) {
+    case Reading::Outcome::kGone:
+      return folder.index->Remove(name);
+    case Reading::Outcome::kIncomplete:
+      readDirectly->push_back(name);
+      return folder.index->Remove(name);
+    case Reading::Outcome::kRead:
+      break;
+  }
+  return folder.index->Put(name, reading.stored, reading.file.size,
+                           Summarize(reading.file, &reading.contents), reading.contents.searchText);
+}
+
+// `kept`: how many files the index held before.
+bool Apply(const IndexedFolder& folder, const Changes& changes, size_t kept,
+           std::vector<std::string>* readDirectly) {
+  *readDirectly = changes.readDirectly;
+  // The next batch is read while this one is kept: the index is written
+  // by this thread alone.
+  const std::vector<const ScannedEntry*>& toRead = changes.toRead;
+  std::vector<Reading> readings, next;
+  ReadBatch(folder, toRead, 0, std::min(toRead.size(), kBatch), &readings);
+  for (size_t begin = 0; begin < toRead.size(); begin += kBatch) {
+    const size_t end = std::min(toRead.size(), begin + kBatch);
+    const size_t nextEnd = std::min(toRead.size(), end + kBatch);
+    std::thread reader;
+    if (end < nextEnd) {
+      try {
+        reader = std::thread(ReadBatch, std::cref(folder), std::cref(toRead), end, nextEnd, &next);
+      } catch (const std::system_error&) {
+        ReadBatch(folder, toRead, end, nextEnd, &next);  // no thread to be had: first, then
+      }
+    }
+    bool kept = true;
+    for (size_t i = begin; i < end && kept; ++i)
+      kept = Keep(folder, readings[i - begin], toRead[i]->name, readDirectly);
+    if (reader.joinable()) reader.join();
+    if (!kept) return false;
+    std::swap(readings, next);
+  }
+  for (const std::string& name : changes.toRemove)
+    if (!folder.index->Remove(name)) return false;
+  // An index made (or made again) whole is merged at once; a smaller
+  // update is left to FTS5's own merging, which stays small then.
+  const bool made = changes.toRead.size() >= kManyChanges && changes.toRead.size() >= kept;
+  return !made || folder.index->Optimize();
+}
+
+bool QueryAndCommit(const IndexedFolder& folder) {
+  if (folder.prepare(*folder.index) && folder.index->Query(folder.listed, folder.take) &&
+      folder.index->Commit())
+    return true;
+  folder.index->Rollback();
+  return false;
+}
+
+}  // namespace
+
+IndexedListing ListThroughIndex(const IndexedFolder& folder,
+                                std::vector<std::string>* readDirectly) {
+  readDirectly->clear();
+  MessageIndex& index = *folder.index;
+  // Most listings find nothing changed: the index is read, and answers the
+  // query, while the folder is walked; the answer stands when the walk
+  // agrees with what the index holds. Such runs only read the index, and
+  // never wait for each other.
+  std::vector<ScannedEntry> walked;
+  int walkError = 0;
+  std::thread walker;
+  try {
+    walker = std::thread([&] { walkError = ScanFolder(folder.folderFd, &walked); });
+  } catch (const std::system_error&) {
+    walkError = ScanFolder(folder.folderFd, &walked);  // no thread to be had: first, then
+  }
+  std::vector<StoredStamp> stored;
+  int64_t version = 0;
+  const bool read = index.BeginReading() && index.DataVersion(&version) && folder.prepare(index) &&
+                    index.LoadStampsAndQuery(&stored, folder.listed, folder.take);
+  if (walker.joinable()) walker.join();
+  if (walkError != 0 || !read) {
+    index.Rollback();
+    return walkError != 0 ? IndexedListing::kNotWalked : IndexedListing::kIndexFailed;
+  }
+  Changes changes = Compare(walked, stored);
+  if (changes.None())
+    return index.Commit() ? IndexedListing::kListed : IndexedListing::kIndexFailed;
+  index.Rollback();
+  folder.forget();
+  // Another run may have brought the index up to date meanwhile: compare
+  // again under the write lock.
+  if (!index.BeginWriting()) return IndexedListing::kIndexFailed;
+  bool rebuild = false;
+  int64_t now = 0;
+  if (!index.TooStale(&rebuild) || (rebuild && !index.Clear()) || !index.DataVersion(&now))
+    return (index.Rollback(), IndexedListing::kIndexFailed);
+  // What was read stands unless another process wrote since.
+  if (rebuild || now != version) {
+    if (!index.LoadStamps(&stored)) return (index.Rollback(), IndexedListing::kIndexFailed);
+    changes = Compare(walked, stored);
+  }
+  if (!Apply(folder, changes, stored.size(), readDirectly))
+    return (index.Rollback(), IndexedListing::kIndexFailed);
+  return QueryAndCommit(folder) ? IndexedListing::kListed : IndexedListing::kIndexFailed;
+}
