@@ -7,8 +7,8 @@
 // thing whole, or the reason, never a half-made one.
 //
 // Calls that give one step of a stream (the next path of a list, the next
-// item of a selection) say "an item, the end, or failed" instead: those
-// are three answers, not two.
+// item of a selection) return Streamed<T>: the next item, the end, or why
+// the stream cannot go on. Those are three answers, not two.
 #ifndef COMMON_DONE_H
 #define COMMON_DONE_H
 
@@ -54,6 +54,32 @@ class [[nodiscard]] Made {
 
  private:
   std::optional<T> value_;
+  Done done_;
+};
+
+template <typename T>
+class [[nodiscard]] Streamed {
+ public:
+  // The next item.
+  Streamed(T item) : item_(std::move(item)) {}
+  // The stream cannot go on: `notDone` says why.
+  Streamed(Done notDone) : done_(std::move(notDone)) { assert(!done_.Ok()); }
+  // The stream has no more items.
+  static Streamed End() { return Streamed(); }
+
+  bool IsItem() const { return item_.has_value(); }
+  bool AtEnd() const { return !item_ && done_.Ok(); }
+  bool Failed() const { return !done_.Ok(); }
+  // Why the stream cannot go on; "" unless Failed().
+  const std::string& Why() const { return done_.Why(); }
+  // The item; only when IsItem().
+  T& Item() { return *item_; }
+  T Take() { return std::move(*item_); }
+
+ private:
+  Streamed() = default;
+
+  std::optional<T> item_;
   Done done_;
 };
 

@@ -43,12 +43,12 @@ Done MakeFolders(const std::string& path, bool* created) {
 
 }  // namespace
 
-Done PrepareInbox(const std::string& bootFolder, Console& console) {
+Done PrepareInbox(const std::string& bootFolder, RunOutput& output) {
   const std::string inbox = InboxFolderIn(bootFolder);
   bool created = false;
   if (Done made = MakeFolders(inbox, &created); !made.Ok())
     return Done::Not("cannot make the inbox folder " + inbox + ": " + made.Why());
-  if (created) console.Say("created the inbox folder " + ShownText(inbox));
+  if (created) output.Say("created the inbox folder " + ShownText(inbox));
   if (access(inbox.c_str(), W_OK | X_OK) != 0)
     return Done::Not("cannot write to the inbox folder " + inbox + ": " + std::strerror(errno));
   return Done();

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "common/Done.h"
-#include "host/report/Console.h"
+#include "host/report/RunOutput.h"
 #include "platform/linux/DefaultBootFolder.h"
 
 // Makes sure BOOT/home/mail/in exists (creating the missing folders,
-// readable by the user alone, and saying so on `console`) and can be
+// readable by the user alone, and saying so on `output`) and can be
 // written; otherwise why not.
-Done PrepareInbox(const std::string& bootFolder, Console& console);
+Done PrepareInbox(const std::string& bootFolder, RunOutput& output);
 
 #endif  // HOST_BOOT_FOLDER_H

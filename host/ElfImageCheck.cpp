@@ -8,17 +8,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "host/ElfLayout.h"
 #include "host/report/NumberText.h"
 #include "platform/FileDescriptor.h"
 
 namespace {
 
 using Header = ElfW(Ehdr);
-using ProgramHeader = ElfW(Phdr);
-using SectionHeader = ElfW(Shdr);
+using ProgramHeader = ElfProgramHeader;
+using SectionHeader = ElfSectionHeader;
 using Symbol = ElfW(Sym);
 
 // The entry the host calls.
@@ -81,13 +83,6 @@ std::string ClassName(unsigned char elfClass) {
   return "unknown-class (" + std::to_string(elfClass) + ")";
 }
 
-// Whether `count` entries of `entrySize` bytes from `offset` lie within a
-// file of `fileSize` bytes, without overflowing.
-bool TableFits(uint64_t offset, uint64_t count, uint64_t entrySize, uint64_t fileSize) {
-  if (offset > fileSize) return false;
-  return count == 0 || entrySize <= (fileSize - offset) / count;
-}
-
 bool ReadAt(int fd, void* buffer, size_t size, off_t offset) {
   return ::pread(fd, buffer, size, offset) == static_cast<ssize_t>(size);
 }
@@ -110,20 +105,12 @@ Done HeaderProblem(const Header& header) {
   return Done();
 }
 
-// Done when every loaded segment lies within the file.
-Done SegmentProblem(int fd, const Header& header, uint64_t fileSize) {
-  std::vector<ProgramHeader> segments(header.e_phnum);
-  if (!ReadAt(fd, segments.data(), segments.size() * sizeof(ProgramHeader),
-              static_cast<off_t>(header.e_phoff)))
-    return Done::Not("cannot be read whole");
-  for (const ProgramHeader& segment : segments) {
-    if (segment.p_type != PT_LOAD && segment.p_type != PT_DYNAMIC) continue;
-    if (!TableFits(segment.p_offset, 1, segment.p_filesz, fileSize))
-      return Done::Not("is cut short: it has " + GroupedNumber(static_cast<int64_t>(fileSize)) +
-                       " bytes, its segments reach to byte " +
-                       GroupedNumber(static_cast<int64_t>(segment.p_offset + segment.p_filesz)));
-  }
-  return Done();
+// Reads `count` entries of the table at `offset`, which lies within the
+// file, into `*table`: false when it cannot be read whole.
+template <typename Entry>
+bool ReadTable(int fd, uint64_t offset, size_t count, std::vector<Entry>* table) {
+  table->resize(count);
+  return ReadAt(fd, table->data(), count * sizeof(Entry), static_cast<off_t>(offset));
 }
 
 // The type of the entry among the symbols of `table`, a dynamic symbol
@@ -152,15 +139,8 @@ Done EntryTypeProblem(int fd, const SectionHeader& table, const SectionHeader& n
 
 // Done unless the image exports the entry as something other than a
 // function: called, data would crash the host. Looked for in the dynamic
-// symbol tables the section headers name; an image without them is left
-// to the loader.
-Done EntryProblem(int fd, const Header& header, uint64_t fileSize) {
-  if (header.e_shoff == 0 || header.e_shnum == 0 || header.e_shentsize != sizeof(SectionHeader))
-    return Done();
-  std::vector<SectionHeader> sections(header.e_shnum);
-  if (!ReadAt(fd, sections.data(), sections.size() * sizeof(SectionHeader),
-              static_cast<off_t>(header.e_shoff)))
-    return Done::Not("cannot be read whole");
+// symbol tables of `sections`.
+Done EntryProblem(int fd, const std::vector<SectionHeader>& sections, uint64_t fileSize) {
   for (const SectionHeader& table : sections) {
     if (table.sh_type != SHT_DYNSYM || table.sh_entsize != sizeof(Symbol) ||
         table.sh_link >= sections.size())
@@ -172,6 +152,22 @@ Done EntryProblem(int fd, const Header& header, uint64_t fileSize) {
     if (Done entry = EntryTypeProblem(fd, table, names); !entry.Ok()) return entry;
   }
   return Done();
+}
+
+// Done when the segments, and the sections where the image has them (an
+// image without is left to the loader), say one layout; then the entry.
+Done TablesProblem(int fd, const Header& header, uint64_t fileSize) {
+  std::vector<ProgramHeader> segments;
+  if (!ReadTable(fd, header.e_phoff, header.e_phnum, &segments))
+    return Done::Not("cannot be read whole");
+  if (Done layout = SegmentLayoutProblem(segments, fileSize); !layout.Ok()) return layout;
+  if (header.e_shoff == 0 || header.e_shnum == 0 || header.e_shentsize != sizeof(SectionHeader))
+    return Done();
+  std::vector<SectionHeader> sections;
+  if (!ReadTable(fd, header.e_shoff, header.e_shnum, &sections))
+    return Done::Not("cannot be read whole");
+  if (Done layout = SectionLayoutProblem(sections, segments); !layout.Ok()) return layout;
+  return EntryProblem(fd, sections, fileSize);
 }
 
 Done ImageProblem(int fd, const struct stat& st) {
@@ -191,8 +187,7 @@ Done ImageProblem(int fd, const struct stat& st) {
   if (!TableFits(header.e_phoff, header.e_phnum, sizeof(ProgramHeader), size) ||
       (header.e_shoff != 0 && !TableFits(header.e_shoff, header.e_shnum, header.e_shentsize, size)))
     return Done::Not("is cut short: its header tables lie past its end");
-  if (Done segments = SegmentProblem(fd, header, size); !segments.Ok()) return segments;
-  return EntryProblem(fd, header, size);
+  return TablesProblem(fd, header, size);
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ Exit status:
   2  a wrong command line: an unknown option, a missing value, no FILE
      and no --files-from
   3  some FILEs were not converted, or some messages of an mbox, or files
-     under a folder were left out as no mail (the report on standard
-     error names them)
+     under a folder (with --desktop, any file) were left out as no mail
+     (the report on standard error names them)
 )";
 
 // Takes a value that names a file or a folder: not done when it is empty.
@@ -58,7 +58,8 @@ const OptionEntry<HostOptions> kOptions[] = {
      }},
     {{0, "files-from", "LIST",
       "also convert the paths listed in the file LIST, one a\n"
-      "line (\"-\" reads standard input, a pipe too); may be\n"
+      "line (\"-\" reads standard input, a pipe too; a line\n"
+      "\"-\" is the file named \"-\"); may be\n"
       "given more than once. A list with no path converts\n"
       "nothing, and that is no error."},
      [](HostOptions* o, const char* v) {
@@ -91,7 +92,8 @@ const OptionEntry<HostOptions> kOptions[] = {
     {{0, "desktop", nullptr,
       "run for a file manager's \"Import into inbox\": folders as\n"
       "with -r, files with line feeds only as with --crlf,\n"
-      "files beginning with a \"From \" line as mboxes; no\n"
+      "files beginning with a \"From \" line as mboxes, and\n"
+      "only mail (other files are left out, as under -r); no\n"
       "trace; the progress and the report in desktop\n"
       "notifications (on standard error without a session\n"
       "bus or a notification server)."},
@@ -124,12 +126,14 @@ const OptionEntry<HostOptions> kOptions[] = {
 
 // What a file manager hands over is read in the form each file needs: a
 // folder for the files under it, a file with line feeds only given CR LF,
-// a file that begins with a "From " line as an mbox. Nobody reads a trace
+// a file that begins with a "From " line as an mbox, and only mail: a file
+// whose first line is no mail's is left out. Nobody reads a trace
 // or a terminal's progress line there.
 void TakeDesktopForms(HostOptions* options) {
   options->reading.recursive = true;
   options->reading.crlf = true;
   options->reading.mboxByFirstLine = true;
+  options->reading.onlyMail = true;
   options->trace = TraceTarget::kNowhere;
   options->progress = ProgressChoice::kNever;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/CommandLine.h"
-#include "host/selection/ReadingContext.h"
+#include "host/selection/ReadingOptions.h"
 
 // Where the add-on's trace goes.
 enum class TraceTarget {

@@ -3,13 +3,9 @@
 
 #include "common/DisplayText.h"
 
-SelectionWalk::SelectionWalk(Selection& selection, OutcomeRecorder& recorder, RunReport& report,
-                             Console& console, TraceOutput& trace)
-    : selection_(selection),
-      recorder_(recorder),
-      report_(report),
-      console_(console),
-      trace_(trace) {}
+SelectionWalk::SelectionWalk(Selection& selection, OutcomeRecorder& recorder, RunOutput& output,
+                             TraceOutput& trace)
+    : selection_(selection), recorder_(recorder), output_(output), trace_(trace) {}
 
 status_t SelectionWalk::Item(int32 index, entry_ref* ref) {
   if (open_ && index == currentIndex_) {  // asked again for the item in hand
@@ -21,11 +17,14 @@ status_t SelectionWalk::Item(int32 index, entry_ref* ref) {
   SayTraceFailure();
   if (!NextToHand()) {
     ended_ = true;
-    console_.Progress().SetShare(std::nullopt);
-    console_.Progress().SetTotal(done_);
+    output_.SelectionEnded(done_);
     return B_BAD_INDEX;
   }
-  console_.Progress().Update(done_, bytes_);
+  // The share of an mbox read, as far as the item handed.
+  std::optional<double> share;
+  if (current_.messageNumber > 0 && current_.sourceSize > 0)
+    share = static_cast<double>(current_.sourceRead) / current_.sourceSize;
+  output_.Progress(done_, bytes_, share);
   currentIndex_ = index;
   open_ = true;
   recorder_.BeginItem();
@@ -43,9 +42,9 @@ void SelectionWalk::CloseItem() {
   open_ = false;
   const ItemOutcome outcome = recorder_.EndItem();
   if (outcome.converted)
-    report_.Converted();
+    output_.Report().Converted();
   else
-    report_.NotConverted(current_.label, FailureInWords(outcome.failure));
+    output_.Report().NotConverted(current_.label, FailureInWords(outcome.failure));
   ++done_;
   // A part of a file knows its size; a whole file is as large as the
   // storage classes found it when the add-on opened it.
@@ -55,15 +54,10 @@ void SelectionWalk::CloseItem() {
 
 bool SelectionWalk::NextToHand() {
   while (selection_.Next(&current_)) {
-    // The share of an mbox read, as far as the item just made.
-    if (current_.messageNumber > 0 && current_.sourceSize > 0)
-      console_.Progress().SetShare(static_cast<double>(current_.sourceRead) / current_.sourceSize);
-    else
-      console_.Progress().SetShare(std::nullopt);
     if (current_.refusal.empty()) return true;
     // Refused by the host itself: never handed to the add-on, and a
     // failure of the run like any other.
-    report_.NotConverted(current_.label, current_.refusal);
+    output_.Report().NotConverted(current_.label, current_.refusal);
     ++done_;
   }
   return false;
@@ -71,5 +65,5 @@ bool SelectionWalk::NextToHand() {
 
 void SelectionWalk::SayTraceFailure() {
   const std::string notice = trace_.TakeFailureNotice();
-  if (!notice.empty()) console_.Say(ShownText(notice));
+  if (!notice.empty()) output_.Say(ShownText(notice));
 }

@@ -19,10 +19,11 @@
 
 #include "common/Done.h"
 #include "host/HostOptions.h"
-#include "host/selection/ReadingContext.h"
+#include "host/report/Console.h"
+#include "host/selection/TraceFiles.h"
 #include "platform/FileDescriptor.h"
 
-class TraceOutput {
+class TraceOutput : public TerminalWriter {
  public:
   // The trace for `target`. With kFile the trace goes to a new file beside
   // `file` (`file` itself when that is no regular file: a device, a pipe),
@@ -46,7 +47,7 @@ class TraceOutput {
   TraceOutput(const TraceOutput&) = delete;
   TraceOutput& operator=(const TraceOutput&) = delete;
   // Finishes the trace if Finish() was not called.
-  ~TraceOutput();
+  ~TraceOutput() override;
 
   // Makes the process's `stdout` this trace until Finish(), which the C
   // library allows: `stdout` is a variable one may set.
@@ -57,10 +58,12 @@ class TraceOutput {
   void Finish();
 
   // Whether the trace goes to the same terminal as `fd`.
-  bool SharesTerminalWith(int fd) const;
+  bool SharesTerminalWith(int fd) const override;
   // `hook` runs before each write to a terminal: a progress line drawn
   // on it steps aside.
-  void BeforeTerminalWrite(std::function<void()> hook) { beforeTerminalWrite_ = std::move(hook); }
+  void BeforeTerminalWrite(std::function<void()> hook) override {
+    beforeTerminalWrite_ = std::move(hook);
+  }
 
   // After a write was refused: once, the words to say on standard error
   // (without the program's name); "" otherwise.

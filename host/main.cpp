@@ -2,6 +2,8 @@
 // inbox-import: the command a user runs. It plays the file manager's part
 // for the inbox-import add-on: loads the image, hands it the selection,
 // lets it convert, and reports how each file fared.
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "common/DisplayText.h"
 #include "common/Done.h"
 #include "common/RealPath.h"
 #include "host/AddonImage.h"
@@ -19,11 +20,10 @@
 #include "host/HostRun.h"
 #include "host/TraceOutput.h"
 #include "host/desktop/DesktopNotifications.h"
-#include "host/desktop/DesktopReport.h"
-#include "host/report/Console.h"
-#include "host/selection/MailSources.h"
+#include "host/desktop/DesktopOutput.h"
+#include "host/report/RunOutput.h"
+#include "host/selection/PathClassifier.h"
 #include "host/selection/PathSource.h"
-#include "host/selection/ReadingContext.h"
 #include "host/selection/Selection.h"
 #include "platform/linux/BootVolume.h"
 #include "platform/linux/DefaultBootFolder.h"
@@ -38,17 +38,59 @@ void KeepRunningWhenOutputIsRefused() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
+ProgressLine::Drawing ProgressDrawing(ProgressChoice choice) {
+  const bool terminal = ::isatty(STDERR_FILENO);
+  switch (choice) {
+    case ProgressChoice::kAlways:
+      return terminal ? ProgressLine::Drawing::kTerminal : ProgressLine::Drawing::kStream;
+    case ProgressChoice::kWhenTerminal:
+      return terminal ? ProgressLine::Drawing::kTerminal : ProgressLine::Drawing::kNone;
+    case ProgressChoice::kNever:
+      break;
+  }
+  return ProgressLine::Drawing::kNone;
+}
+
+// Where the run reports: the desktop's notifications in the desktop mode
+// where the session has a server, otherwise standard error. The one place
+// the choice is made.
+std::unique_ptr<RunOutput> ChooseOutput(const HostOptions& options,
+                                        DesktopReport::Clock::time_point began) {
+  if (options.desktop) {
+    std::string why;  // without a server the report goes to standard error
+    if (std::unique_ptr<DesktopNotifications> notifications = ConnectDesktopNotifications(&why))
+      return std::make_unique<DesktopOutput>(std::move(notifications), began);
+  }
+  return std::make_unique<ConsoleOutput>(ProgressDrawing(options.progress));
+}
+
+// A list read from standard input takes it: a FILE "-" then finds it read.
+bool ListOnStandardInput(const HostOptions& options) {
+  return std::find(options.listFiles.begin(), options.listFiles.end(), "-") !=
+         options.listFiles.end();
+}
+
 // The FILE arguments first, then the lists, in the order given, each
-// path read as mail the way the options ask, sharing `context`.
-Made<std::unique_ptr<Selection>> OpenSelection(const HostOptions& options,
-                                               ReadingContext* context) {
-  auto selection = std::make_unique<Selection>();
-  selection->Add(std::make_unique<MailSources>(PathArguments(options.files), context));
+// path read as mail the way the options ask, telling `output` what it
+// meets. A --trace FILE is known before the first source is looked at:
+// none of them may be it.
+Made<std::unique_ptr<Selection>> OpenSelection(const HostOptions& options, RunOutput& output) {
+  TraceFiles traceFiles;
+  if (options.trace == TraceTarget::kFile)
+    TraceOutput::NoteTarget(options.traceFile, options.listFiles, &traceFiles);
+  auto selection = std::make_unique<Selection>(
+      options.reading,
+      std::make_unique<PathClassifier>(std::move(traceFiles), ListOnStandardInput(options)), output,
+      output.Tally());
+  output.Tally().countsMessages =
+      options.reading.mbox ||
+      std::find(options.files.begin(), options.files.end(), "-") != options.files.end();
+  selection->AddPaths(PathArguments(options.files));
   for (const std::string& list : options.listFiles) {
     Made<std::unique_ptr<PathSource>> listed =
         ListedPaths(list, options.nulSeparated ? '\0' : '\n');
     if (!listed.Ok()) return Done::Not(listed.Why());
-    selection->Add(std::make_unique<MailSources>(listed.Take(), context));
+    selection->AddPaths(listed.Take());
   }
   return selection;
 }
@@ -60,46 +102,20 @@ std::string RealInboxFolder() {
   return RealPath(inbox).value_or(inbox);
 }
 
-// A list read from standard input takes it: a FILE "-" then finds it read.
-bool ListOnStandardInput(const HostOptions& options) {
-  return std::find(options.listFiles.begin(), options.listFiles.end(), "-") !=
-         options.listFiles.end();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto began = DesktopReport::Clock::now();
   KeepRunningWhenOutputIsRefused();
-  Console console(stderr);
-  // The notifications of the desktop mode, where the session has a server.
-  std::unique_ptr<DesktopNotifications> notifications;
-  // A message names paths as given, shown as a terminal may show them.
-  const auto Fail = [&console, &notifications](int status, const std::string& message) {
-    console.Say(ShownText(message));
-    if (notifications != nullptr)
-      notifications->ShowLast({"Nothing imported into the inbox", ShownText(message)}, "",
-                              std::chrono::milliseconds(0));
-    return status;
-  };
   HostOptions options;
   if (const Parsed parsed = ParseHostOptions(argc, argv, &options); parsed.ExitNow())
     return parsed.ExitStatus();
-  if (options.desktop) {
-    std::string why;  // without a server the report goes to standard error
-    notifications = ConnectDesktopNotifications(&why);
-  }
-  ReadingContext context;
-  context.options = options.reading;
-  context.remarks = &console;
-  context.standardInputTaken = ListOnStandardInput(options);
-  context.countsMessages =
-      options.reading.mbox ||
-      std::find(options.files.begin(), options.files.end(), "-") != options.files.end();
-  // Known before the first source is looked at: none of them may be it.
-  if (options.trace == TraceTarget::kFile)
-    TraceOutput::NoteTarget(options.traceFile, options.listFiles, &context.traceFiles);
-  Made<std::unique_ptr<Selection>> opened = OpenSelection(options, &context);
+  const std::unique_ptr<RunOutput> output = ChooseOutput(options, began);
+  const auto Fail = [&output](int status, const std::string& message) {
+    output->RunNotMade(message);
+    return status;
+  };
+  Made<std::unique_ptr<Selection>> opened = OpenSelection(options, *output);
   if (!opened.Ok()) return Fail(kRunFailed, opened.Why());
   Selection& selection = *opened.Value();
   if (selection.IsEmpty()) {
@@ -108,7 +124,7 @@ int main(int argc, char** argv) {
     // list with no path) make a run with nothing in it, reported as such;
     // no FILE and no list at all is a wrong command.
     if (options.files.empty() && options.listFiles.empty()) {
-      console.Write(HostUsage());
+      output->Write(HostUsage());
       return Fail(kUsageError, "no FILE given");
     }
   }
@@ -120,17 +136,13 @@ int main(int argc, char** argv) {
       options.addonImage.empty() ? DefaultAddonImage() : options.addonImage;
   Made<std::unique_ptr<AddonImage>> image = AddonImage::Load(imagePath);
   if (!image.Ok()) return Fail(kRunFailed, image.Why());
-  if (Done inbox = PrepareInbox(BootVolume(), console); !inbox.Ok())
+  if (Done inbox = PrepareInbox(BootVolume(), *output); !inbox.Ok())
     return Fail(kRunFailed, inbox.Why());
   Made<std::unique_ptr<TraceOutput>> trace = TraceOutput::Open(options.trace, options.traceFile);
   if (!trace.Ok()) return Fail(kRunFailed, trace.Why());
-  trace.Value()->NoteOwnFile(&context.traceFiles);
+  // The new file the trace is written to is no source either.
+  trace.Value()->NoteOwnFile(&selection.GuardedTraceFiles());
 
   SetSyncDelivery(options.sync);
-  const std::string inbox = RealInboxFolder();
-  std::unique_ptr<DesktopReport> desktop;
-  if (notifications != nullptr)
-    desktop = std::make_unique<DesktopReport>(std::move(notifications), inbox, began);
-  return ConvertSelection(*image.Value(), selection, *trace.Value(), options.progress, inbox,
-                          console, context, desktop.get());
+  return ConvertSelection(*image.Value(), selection, *trace.Value(), RealInboxFolder(), *output);
 }

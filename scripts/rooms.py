@@ -46,12 +46,6 @@ ROOMS = {
     "benchmarks": ["platform/include", "platform/linux", "common"],
     "tests": None,  # the tests may reach every room, the platform's seam too
 }
-# Includes that still run the wrong way inside the host, until its parts
-# are taken apart: (includer, header). Each one mended comes off the list.
-KNOWN_BACKWARDS = {
-    ("host/report/Console.cpp", "host/TraceOutput.h"),
-    ("host/selection/MailSources.cpp", "host/desktop/FirstLine.h"),
-}
 SOURCE_SUFFIXES = (".h", ".cpp")
 INCLUDE = re.compile(r'^(\s*#\s*include\s+)"([^"]+)"', re.M)
 
@@ -150,8 +144,7 @@ def check():
         if a is None or b is None:
             continue
         allowed = below(a)
-        if a != b and allowed is not None and b not in allowed and \
-                (path, header) not in KNOWN_BACKWARDS:
+        if a != b and allowed is not None and b not in allowed:
             wrong.append(f"{path}: includes {name} ({b}), which {a} may not reach")
         if name != qualified_name(header):
             wrong.append(f'{path}: includes "{name}", not "{qualified_name(header)}"')

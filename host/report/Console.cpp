@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "common/DisplayText.h"
-#include "host/TraceOutput.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ void Console::ShowProgress(ProgressLine::Drawing drawing, std::optional<int64_t>
   progress_ = std::make_unique<ProgressLine>(stream_, drawing, total);
 }
 
-void Console::ShareTerminalWith(TraceOutput& trace) {
+void Console::ShareTerminalWith(TerminalWriter& trace) {
   if (progress_->Shown() && trace.SharesTerminalWith(fileno(stream_)))
     trace.BeforeTerminalWrite([this] { progress_->Clear(); });
 }

@@ -11,13 +11,23 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "host/report/ProgressLine.h"
 
-class TraceOutput;
+// Another writer to a terminal, which the progress line must step aside
+// for: the add-on's trace (TraceOutput), when it goes to the same one.
+class TerminalWriter {
+ public:
+  virtual ~TerminalWriter() = default;
+  // Whether it writes to the same terminal as `fd`.
+  virtual bool SharesTerminalWith(int fd) const = 0;
+  // `hook` runs before each write it makes to its terminal.
+  virtual void BeforeTerminalWrite(std::function<void()> hook) = 0;
+};
 
 // Where the remarks about a source go, as they come: a source converted
 // all the same (an mbox with CR LF line ends, a last message cut short,
@@ -50,7 +60,7 @@ class Console : public Remarks {
   ProgressLine& Progress() { return *progress_; }
   // The trace steps the progress line aside before each write it makes,
   // when it goes to the same terminal; otherwise the two never meet.
-  void ShareTerminalWith(TraceOutput& trace);
+  void ShareTerminalWith(TerminalWriter& trace);
   // Draws the progress line's last state and ends it: whatever is said
   // after stands below it.
   void FinishProgress(int64_t done, int64_t bytes);

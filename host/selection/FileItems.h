@@ -9,15 +9,19 @@
 
 #include "host/selection/HintScan.h"
 #include "host/selection/InputFile.h"
+#include "host/selection/ItemReading.h"
 #include "host/selection/MessageCopy.h"
-#include "host/selection/ReadingContext.h"
-#include "host/selection/Selection.h"
+#include "host/selection/PathClassifier.h"
+#include "host/selection/SelectionItem.h"
 
-// The file at the path, handed by its path: one item.
+// The node at the path, handed by its path: one item. A path the host
+// cannot read (not there, a folder, a pipe, a device) goes so: the
+// add-on's own attempt gives the report its reason, in the same words as
+// for any file.
 class AsItIs : public ItemSource {
  public:
   AsItIs(std::string path, int64_t size) : path_(std::move(path)), size_(size) {}
-  Next NextItem(SelectionItem* item, std::string* error) override;
+  Streamed<SelectionItem> NextItem() override;
 
  private:
   std::string path_;
@@ -25,75 +29,55 @@ class AsItIs : public ItemSource {
   bool given_ = false;
 };
 
-// A FILE of the selection that is not an mbox: one item. Without --crlf
-// the file is handed by its path, and read first as far as the hints
-// need (HintScan: the first line at hand, often in the first block); with
-// --crlf a file with line feeds but no
-// carriage return is handed as a copy with CR LF line ends. A file the
-// host cannot read, a folder, a pipe or a device is handed by its path:
-// the add-on's own attempt gives the report its reason, in the same words
-// as for any file.
+// A regular file of the selection that is not an mbox, opened: one item.
+// Without --crlf the file is handed by its path, its first line looked at
+// for the hints; with --crlf a file with line feeds but no carriage return
+// is handed as a copy with CR LF line ends.
 //
-// A file found in a folder under -r is looked at first: one whose first
-// line is neither a header line nor an mbox envelope line (a README, a
-// picture, an empty file) is no mail, and left out as a refused item.
+// A file found in a folder under -r, and in the desktop mode every file,
+// is looked at first: one whose first line is neither a header line nor
+// an mbox envelope line (a README, a picture, an empty file) is no mail,
+// and left out as a refused item.
 class FileItems : public ItemSource {
  public:
-  enum class Found {
-    kNamed,     // named by the user, on the command line or in a list
-    kInFolder,  // found under a folder walked with -r
-  };
-  FileItems(std::string path, ReadingContext* context, Found found = Found::kNamed);
-  Next NextItem(SelectionItem* item, std::string* error) override;
+  // `source` is a Source::Kind::kFile.
+  FileItems(Source source, ItemReading reading);
+  Streamed<SelectionItem> NextItem() override;
 
  private:
-  // Fills `*item` with a refusal and returns true for a file found in a
-  // folder that is no mail. A file that cannot be read is handed as it
-  // is, to be named with what the add-on meets.
-  bool LeftOutAsNoMail(SelectionItem* item);
-  // Fills `*item` and returns true for a file with no text to read: not
-  // there, not a regular file (as `status` says), or empty.
-  bool HandedWithoutText(status_t status, int64_t size, SelectionItem* item);
-  void HandAsItIs(SelectionItem* item, int64_t size) const;
-  // Reads the file for the hints only, and counts them.
-  void Scan(InputFile& reader);
-  // Fills `*item`: the copy, the file by its path after all (it holds
-  // carriage returns), or a refusal.
-  void CopyWithCrLf(InputFile& reader, SelectionItem* item);
+  // Whether the file is to pass the first-line test of mail.
+  bool MustLookLikeMail() const;
+  // The copy, the file by its path after all (it holds carriage
+  // returns), or a refusal.
+  SelectionItem CopyWithCrLf(InputFile& reader);
 
-  std::string path_;
-  ReadingContext* context_;
-  Found found_;
+  Source source_;
+  ItemReading reading_;
   MessageCopy copy_;
   bool given_ = false;
 };
 
 // The one message on standard input ("-"), as a copy: with --crlf by its
-// rule, otherwise as it is.
+// rule, otherwise as it is. In the desktop mode it passes the first-line
+// test of mail too.
 class StandardInputMessage : public ItemSource {
  public:
-  explicit StandardInputMessage(ReadingContext* context);
-  Next NextItem(SelectionItem* item, std::string* error) override;
+  StandardInputMessage(std::unique_ptr<InputFile> reader, ItemReading reading);
+  Streamed<SelectionItem> NextItem() override;
 
  private:
-  // Fills `*item`: the copy, or a refusal.
-  void Copy(InputFile& reader, SelectionItem* item);
+  // The copy, or a refusal.
+  SelectionItem Copy();
 
-  ReadingContext* context_;
+  std::unique_ptr<InputFile> reader_;
+  ItemReading reading_;
   MessageCopy copy_;
   bool given_ = false;
 };
 
-// The label of standard input in remarks and reports.
-extern const char kStandardInputLabel[];
-
-// Opens standard input for the selection, once; null with the reason in
-// `*refusal` when it cannot be read.
-std::unique_ptr<InputFile> TakeStandardInput(ReadingContext* context, std::string* refusal);
-
 // The words for a text over the largest size, `when` it is (" once given
 // CR LF line ends").
-std::string TooLargeReason(const ReadingContext& context, const char* when = "");
+std::string TooLargeReason(const ReadingOptions& options, const char* when = "");
 
 // The words for a memory file for the add-on that could not be made or
 // filled, with the cause.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "host/report/NumberText.h"
 #include "platform/linux/FullTransfer.h"
@@ -111,17 +112,13 @@ void FileList::SkipEmptyItems() {
   }
 }
 
-FileList::Read FileList::Next(std::string* path, std::string* error) {
+Streamed<std::string> FileList::Next() {
   for (;;) {
     if (position_ == filled_ && !Refill()) {
-      if (readError_ != 0) {
-        *error = "cannot read the list " + name_ + ": " + std::strerror(readError_);
-        return Read::kFailed;
-      }
-      if (item_.empty()) return Read::kEnd;
-      path->swap(item_);  // the last item, without its separator
-      item_.clear();
-      return Read::kItem;
+      if (readError_ != 0)
+        return Done::Not("cannot read the list " + name_ + ": " + std::strerror(readError_));
+      if (item_.empty()) return Streamed<std::string>::End();
+      return std::exchange(item_, std::string());  // the last item, without its separator
     }
     if (item_.empty()) SkipEmptyItems();
     if (position_ == filled_) continue;
@@ -129,17 +126,12 @@ FileList::Read FileList::Next(std::string* path, std::string* error) {
     const size_t available = filled_ - position_;
     const char* end = static_cast<const char*>(std::memchr(start, separator_, available));
     const size_t length = end != nullptr ? static_cast<size_t>(end - start) : available;
-    if (Done taken = TakePiece(start, length); !taken.Ok()) {
-      *error = taken.Why();
-      return Read::kFailed;
-    }
+    if (Done taken = TakePiece(start, length); !taken.Ok()) return taken;
     position_ += end != nullptr ? length + 1 : length;
     if (end == nullptr) continue;
     ++itemNumber_;
     if (item_.empty()) continue;  // empty items are passed over
-    path->swap(item_);
-    item_.clear();
-    return Read::kItem;
+    return std::exchange(item_, std::string());
   }
 }
 
@@ -148,10 +140,9 @@ Made<std::optional<int64_t>> FileList::CountItems() {
   const off_t start = ::lseek(fd_, 0, SEEK_CUR);
   if (start < 0) return Done::Not("cannot read the list " + name_ + ": " + std::strerror(errno));
   int64_t items = 0;
-  std::string path, error;
-  Read read;
-  while ((read = Next(&path, &error)) == Read::kItem) ++items;
-  if (read == Read::kFailed) return Done::Not(error);
+  Streamed<std::string> read = Next();
+  for (; read.IsItem(); read = Next()) ++items;
+  if (read.Failed()) return Done::Not(read.Why());
   if (::lseek(fd_, start, SEEK_SET) != start)
     return Done::Not("cannot read the list " + name_ + " again: " + std::strerror(errno));
   position_ = filled_ = 0;

@@ -15,8 +15,6 @@
 
 class FileList {
  public:
-  enum class Read { kItem, kEnd, kFailed };
-
   // Opens the list `name` ("-": standard input), its items ended by
   // `separator` ('\n' or '\0'). A list is a regular file or a pipe that
   // already has its writer (a shell's <(...), or standard input); standard
@@ -27,11 +25,10 @@ class FileList {
   FileList(const FileList&) = delete;
   FileList& operator=(const FileList&) = delete;
 
-  // kItem with the next non-empty item in `*path`; kEnd after the last.
-  // kFailed with the reason in `*error` for an item that no path can be
-  // (PATH_MAX bytes or longer; a NUL byte in a list of lines) or a failed
-  // read; the list is then not read further.
-  [[nodiscard]] Read Next(std::string* path, std::string* error);
+  // The next non-empty item; the end after the last; or why not for an
+  // item that no path can be (PATH_MAX bytes or longer; a NUL byte in a
+  // list of lines) or a failed read: the list is then not read further.
+  Streamed<std::string> Next();
 
   // For a list that can be read twice (a regular file, where its reading
   // starts): reads it through, checking every item, and goes back to where

@@ -50,15 +50,14 @@ std::string WithoutTrailingSlashes(std::string path) {
 
 FolderWalk::FolderWalk(const std::string& root) { Enter(WithoutTrailingSlashes(root)); }
 
-FolderWalk::Step FolderWalk::Next(std::string* path, std::string* reason) {
+Streamed<FolderWalk::Found> FolderWalk::Next() {
   for (;;) {
     if (!unread_.empty()) {
-      *path = std::move(unreadPath_);
-      *reason = std::move(unread_);
+      Found folder{std::move(unreadPath_), std::move(unread_)};
       unread_.clear();
-      return Step::kUnreadable;
+      return folder;
     }
-    if (stack_.empty()) return Step::kEnd;
+    if (stack_.empty()) return Streamed<Found>::End();
     Listing& top = stack_.back();
     if (top.next == top.names.size()) {
       stack_.pop_back();
@@ -66,10 +65,7 @@ FolderWalk::Step FolderWalk::Next(std::string* path, std::string* reason) {
     }
     const std::string& name = top.names[top.next++];
     std::string full = top.path + (top.path == "/" ? "" : "/") + name;
-    if (full.back() != '/') {
-      *path = std::move(full);
-      return Step::kFile;
-    }
+    if (full.back() != '/') return Found{std::move(full), ""};
     full.pop_back();
     Enter(full);  // may grow the stack: `top` is not used after this
   }

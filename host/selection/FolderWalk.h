@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Done.h"
+
 // Walks the folder and its sub-folders and gives the paths of the regular
 // files in them in the byte order of the paths. Names beginning with '.'
 // are left out, and so is the "tmp" folder of a maildir (one beside "cur"
@@ -18,13 +20,15 @@ class FolderWalk {
   // with it.
   explicit FolderWalk(const std::string& root);
 
-  enum class Step {
-    kFile,        // `*path` is the next file's
-    kUnreadable,  // `*path` is a folder that could not be read (to its
-                  // end), and `*reason` says why; the walk goes on
-    kEnd,         // the walk is over
+  struct Found {
+    std::string path;
+    // Not "": `path` is a folder that could not be read (to its end), for
+    // this reason; the walk goes on. "": `path` is the next file's.
+    std::string unread;
   };
-  Step Next(std::string* path, std::string* reason);
+  // The next file, or folder not read; the end when the walk is over. The
+  // walk never fails as a whole.
+  Streamed<Found> Next();
 
  private:
   struct Listing {

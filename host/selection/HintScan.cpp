@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/selection/MailFirstLine.h"
-
 void HintScan::Feed(const char* bytes, size_t size) {
   if (firstLineSeen_) return;
   const size_t room = kFirstLineLookLength - firstLine_.size();
@@ -18,6 +16,4 @@ void HintScan::Feed(const char* bytes, size_t size) {
 
 bool HintScan::BeginsWithEnvelopeLine() const { return IsFromEnvelopeLine(firstLine_); }
 
-bool HintScan::FirstLineIsMail() const {
-  return IsFromEnvelopeLine(firstLine_) || IsHeaderLine(firstLine_);
-}
+FirstLine HintScan::FirstLineForm() const { return FirstLineOf(firstLine_); }

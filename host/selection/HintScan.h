@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The scan of a file handed to the add-on as it is: what it looks like,
-// for the hints at the end of a run and for telling mail from other files.
+// The scan of a source as the host copies it for the add-on (a file given
+// CR LF line ends, standard input): its first line, for the hints at the
+// end of a run and for telling mail from other files, seen as the bytes
+// stream past. A file handed by its path is looked at instead
+// (Source::Look); both answer through MailFirstLine.
 #ifndef HOST_SELECTION_HINT_SCAN_H
 #define HOST_SELECTION_HINT_SCAN_H
 
 #include <cstddef>
 #include <string>
+
+#include "host/selection/MailFirstLine.h"
 
 class HintScan {
  public:
@@ -18,14 +23,13 @@ class HintScan {
   // Nothing more the source holds can change the answers.
   bool Decided() const { return FirstLineSeen(); }
   // Enough of the first line is at hand for BeginsWithEnvelopeLine and
-  // FirstLineIsMail to answer.
+  // FirstLineForm to answer.
   bool FirstLineSeen() const { return firstLineSeen_; }
 
   // It begins with an mbox's "From " envelope line.
   bool BeginsWithEnvelopeLine() const;
-  // Its first line is a header line or an envelope line; false for an
-  // empty source.
-  bool FirstLineIsMail() const;
+  // What its first line says it is (kEmpty for an empty source).
+  FirstLine FirstLineForm() const;
 
  private:
   bool firstLineSeen_ = false;

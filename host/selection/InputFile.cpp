@@ -47,3 +47,15 @@ status_t InputFile::OpenStandardInput(std::unique_ptr<InputFile>* reader) {
 // Standard input may come set not to wait; waiting is what a reader of a
 // pipe does.
 ssize_t InputFile::Read(char* buffer, size_t size) { return ReadSome(fd_, buffer, size); }
+
+ssize_t InputFile::ReadAtStart(char* buffer, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t part = ::pread(fd_, buffer + got, size - got, static_cast<off_t>(got));
+    if (part < 0 && errno == EINTR) continue;
+    if (part < 0) return static_cast<ssize_t>(LastErrorStatus());
+    if (part == 0) break;
+    got += static_cast<size_t>(part);
+  }
+  return static_cast<ssize_t>(got);
+}

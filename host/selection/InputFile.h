@@ -31,6 +31,10 @@ class InputFile {
   // Reads up to `size` bytes into `buffer`: how many were read, 0 at the
   // end, or a negative status.
   ssize_t Read(char* buffer, size_t size);
+  // Reads up to `size` bytes of a regular file's beginning into `buffer`,
+  // whatever has been read before, and leaves the reading place where it
+  // was: how many were read (fewer only at the end), or a negative status.
+  ssize_t ReadAtStart(char* buffer, size_t size);
   // The size of a regular file when opened; -1 for standard input that is
   // not a regular file.
   int64_t Size() const { return size_; }

@@ -13,3 +13,16 @@ bool IsHeaderLine(std::string_view start) {
   }
   return false;
 }
+
+FirstLine FirstLineOf(std::string_view start) {
+  if (start.empty()) return FirstLine::kEmpty;
+  const std::string_view line = start.substr(0, start.find('\n'));
+  if (IsFromEnvelopeLine(line)) return FirstLine::kEnvelopeLine;
+  return IsHeaderLine(line) ? FirstLine::kHeaderLine : FirstLine::kNoMail;
+}
+
+const char* NoMailReason(FirstLine line) {
+  return line == FirstLine::kEmpty ? "not a mail message: empty"
+                                   : "not a mail message: its first line is neither a header "
+                                     "line nor a \"From \" line";
+}

@@ -4,56 +4,46 @@
 #include "host/report/OutcomeRecorder.h"
 #include "host/selection/FileItems.h"
 
-MboxItems::MboxItems(std::unique_ptr<InputFile> reader, std::string label, ReadingContext* context)
+MboxItems::MboxItems(std::unique_ptr<InputFile> reader, std::string label, ItemReading reading)
     : reader_(std::move(reader)),
       label_(std::move(label)),
-      context_(context),
-      copy_(LineEnds::kCrLfForLineFeedsOnly, context->largestText),
+      reading_(reading),
+      copy_(LineEnds::kCrLfForLineFeedsOnly, reading.options.largestText),
       splitter_(&copy_) {
-  ++context->hints.mboxSources;
+  ++reading.tally.hints.mboxSources;
 }
 
-ItemSource::Next MboxItems::NextItem(SelectionItem* item, std::string*) {
+Streamed<SelectionItem> MboxItems::NextItem() {
   copy_.Release();
-  if (finished_) return Next::kEnd;
+  if (finished_) return Streamed<SelectionItem>::End();
   if (const status_t status = copy_.Begin(); status != B_OK) {
     finished_ = true;
-    RefuseItem(label_, CopyFailure(status), item);
-    return Next::kItem;
+    return RefusedItem(label_, CopyFailure(status));
   }
   const Advance advance = FeedToMessageEnd();
   if (advance.readError != B_OK) {
     finished_ = true;
     copy_.Release();
-    RefuseItem(splitter_.MessageNumber() > 0 ? MessageLabel() : label_,
-               std::string("read failed: ") + StatusText(advance.readError) +
-                   "; this message and the rest of the file are not converted",
-               item);
-    return Next::kItem;
+    return RefusedItem(splitter_.MessageNumber() > 0 ? MessageLabel() : label_,
+                       std::string("read failed: ") + StatusText(advance.readError) +
+                           "; this message and the rest of the file are not converted");
   }
-  switch (advance.step) {
-    case MboxSplitter::Step::kMessageEnded:
-      TakeMessage(item);
-      return Next::kItem;
-    case MboxSplitter::Step::kNotMbox:
-      ++context_->hints.notMbox;
-      RefuseItem(label_, "not an mbox: it does not begin with a \"From \" line", item);
-      break;
-    case MboxSplitter::Step::kEmpty:
-      RefuseItem(label_, "empty; no message in it", item);
-      break;
-    default:  // the last message was ended before
-      finished_ = true;
-      copy_.Release();
-      return Next::kEnd;
-  }
+  if (advance.step == MboxSplitter::Step::kMessageEnded) return TakeMessage();
   finished_ = true;
   copy_.Release();
-  return Next::kItem;
+  switch (advance.step) {
+    case MboxSplitter::Step::kNotMbox:
+      ++reading_.tally.hints.notMbox;
+      return RefusedItem(label_, "not an mbox: it does not begin with a \"From \" line");
+    case MboxSplitter::Step::kEmpty:
+      return RefusedItem(label_, "empty; no message in it");
+    default:  // the last message was ended before
+      return Streamed<SelectionItem>::End();
+  }
 }
 
 MboxItems::Advance MboxItems::FeedToMessageEnd() {
-  std::vector<char>& buffer = context_->buffer;
+  std::vector<char>& buffer = reading_.buffer;
   for (;;) {
     if (bufferAt_ == bufferEnd_) {
       if (atEnd_) return {splitter_.Finish(), B_OK};
@@ -73,63 +63,39 @@ MboxItems::Advance MboxItems::FeedToMessageEnd() {
   }
 }
 
-void MboxItems::TakeMessage(SelectionItem* item) {
+SelectionItem MboxItems::TakeMessage() {
   if (!lineEndsTold_ && splitter_.CrLfSeparator())
-    context_->remarks->Remark(label_, "an mbox with CR LF line ends; its messages keep them");
+    reading_.remarks.Remark(label_, "an mbox with CR LF line ends; its messages keep them");
   lineEndsTold_ = true;
   const status_t status = copy_.Finish();
   const std::string label = MessageLabel();
+  SelectionItem item;
   if (copy_.OverLimit()) {
-    RefuseItem(label, TooLargeReason(*context_), item);
+    item = RefusedItem(label, TooLargeReason(reading_.options));
   } else if (status != B_OK) {
-    RefuseItem(label, CopyFailure(status), item);
+    item = RefusedItem(label, CopyFailure(status));
   } else if (copy_.Size() == 0) {
-    RefuseItem(label, "empty message; nothing to convert", item);
+    item = RefusedItem(label, "empty message; nothing to convert");
   } else if (copy_.HasNul()) {
     // The add-on would take the text only up to the first NUL byte.
-    RefuseItem(label, "holds NUL bytes, which would cut its text short", item);
+    item = RefusedItem(label, "holds NUL bytes, which would cut its text short");
   } else {
     if (splitter_.EndedMidLine())
-      context_->remarks->Remark(label,
-                                "the file ends inside this message, in the middle of a line; "
-                                "converted as it stands");
-    *item = SelectionItem();
-    item->ref = entry_ref(copy_.Path().c_str());
-    item->label = label;
-    item->size = copy_.Size();
+      reading_.remarks.Remark(label,
+                              "the file ends inside this message, in the middle of a line; "
+                              "converted as it stands");
+    item.ref = entry_ref(copy_.Path().c_str());
+    item.label = label;
+    item.size = copy_.Size();
   }
   // A refused message keeps its place in the mbox, for the progress too.
-  item->messageNumber = splitter_.MessageNumber();
-  item->sourceRead = consumed_;
-  item->sourceSize = reader_->Size();
-  if (!item->refusal.empty()) copy_.Release();
+  item.messageNumber = splitter_.MessageNumber();
+  item.sourceRead = consumed_;
+  item.sourceSize = reader_->Size();
+  if (!item.refusal.empty()) copy_.Release();
+  return item;
 }
 
 std::string MboxItems::MessageLabel() const {
   return label_ + ", message " + std::to_string(splitter_.MessageNumber());
-}
-
-std::unique_ptr<ItemSource> MboxFileItems(const std::string& path, ReadingContext* context) {
-  std::unique_ptr<InputFile> reader;
-  const status_t status = InputFile::OpenFile(path, &reader);
-  if (status == B_IS_A_DIRECTORY) {
-    // Handed as it is, like any folder without -r: the report says what
-    // it is.
-    ++context->hints.folders;
-    return std::make_unique<AsItIs>(path, -1);
-  }
-  if (status != B_OK) {
-    ItemFailure failure;
-    failure.step = FailedStep::kOpen;
-    failure.status = status;
-    return std::make_unique<RefusedSource>(path, FailureInWords(failure));
-  }
-  return std::make_unique<MboxItems>(std::move(reader), path, context);
-}
-
-std::unique_ptr<ItemSource> MboxStandardInputItems(ReadingContext* context) {
-  std::string refusal;
-  std::unique_ptr<InputFile> reader = TakeStandardInput(context, &refusal);
-  if (reader == nullptr) return std::make_unique<RefusedSource>(kStandardInputLabel, refusal);
-  return std::make_unique<MboxItems>(std::move(reader), kStandardInputLabel, context);
 }

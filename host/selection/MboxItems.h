@@ -8,10 +8,10 @@
 #include <string>
 
 #include "host/selection/InputFile.h"
+#include "host/selection/ItemReading.h"
 #include "host/selection/MboxSplitter.h"
 #include "host/selection/MessageCopy.h"
-#include "host/selection/ReadingContext.h"
-#include "host/selection/Selection.h"
+#include "host/selection/SelectionItem.h"
 
 // Each message becomes a copy with CR LF line ends by the rule of --crlf,
 // made when its item is asked for and let go when the next one is: only
@@ -22,8 +22,8 @@
 class MboxItems : public ItemSource {
  public:
   // `label` names the mbox in remarks and item labels.
-  MboxItems(std::unique_ptr<InputFile> reader, std::string label, ReadingContext* context);
-  Next NextItem(SelectionItem* item, std::string* error) override;
+  MboxItems(std::unique_ptr<InputFile> reader, std::string label, ItemReading reading);
+  Streamed<SelectionItem> NextItem() override;
 
  private:
   // What ended the feeding: a step of the splitter, or a read error.
@@ -32,13 +32,13 @@ class MboxItems : public ItemSource {
     status_t readError;
   };
   Advance FeedToMessageEnd();
-  // Fills `*item` from the message just ended: its copy, or a refusal.
-  void TakeMessage(SelectionItem* item);
+  // The message just ended: its copy, or a refusal.
+  SelectionItem TakeMessage();
   std::string MessageLabel() const;
 
   std::unique_ptr<InputFile> reader_;
   std::string label_;
-  ReadingContext* context_;
+  ItemReading reading_;
   MessageCopy copy_;
   MboxSplitter splitter_;
   size_t bufferAt_ = 0;  // the bytes of the read buffer not fed yet
@@ -48,29 +48,5 @@ class MboxItems : public ItemSource {
   bool lineEndsTold_ = false;
   int64_t consumed_ = 0;
 };
-
-// One refused item: a source that gives no message at all.
-class RefusedSource : public ItemSource {
- public:
-  RefusedSource(std::string label, std::string reason)
-      : label_(std::move(label)), reason_(std::move(reason)) {}
-  Next NextItem(SelectionItem* item, std::string*) override {
-    if (given_) return Next::kEnd;
-    given_ = true;
-    RefuseItem(label_, reason_, item);
-    return Next::kItem;
-  }
-
- private:
-  std::string label_;
-  std::string reason_;
-  bool given_ = false;
-};
-
-// The items of a FILE given with --mbox. A folder is handed as it is;
-// a file that cannot be opened is one refused item.
-std::unique_ptr<ItemSource> MboxFileItems(const std::string& path, ReadingContext* context);
-// The same for an mbox on standard input.
-std::unique_ptr<ItemSource> MboxStandardInputItems(ReadingContext* context);
 
 #endif  // HOST_MBOX_ITEMS_H

@@ -11,10 +11,11 @@ class ArgumentPaths : public PathSource {
  public:
   explicit ArgumentPaths(std::vector<std::string> paths) : paths_(std::move(paths)) {}
 
-  Next NextPath(std::string* path, std::string*) override {
-    if (next_ == paths_.size()) return Next::kEnd;
-    *path = std::move(paths_[next_++]);
-    return Next::kPath;
+  Streamed<SelectionPath> NextPath() override {
+    if (next_ == paths_.size()) return Streamed<SelectionPath>::End();
+    SelectionPath path{std::move(paths_[next_++]), SelectionPath::Origin::kNamed};
+    if (path.path == "-") path.origin = SelectionPath::Origin::kStandardInput;
+    return path;
   }
   std::optional<int64_t> Count() const override { return static_cast<int64_t>(paths_.size()); }
 
@@ -28,16 +29,11 @@ class ListedPathSource : public PathSource {
   ListedPathSource(std::unique_ptr<FileList> list, std::optional<int64_t> count)
       : list_(std::move(list)), count_(count) {}
 
-  Next NextPath(std::string* path, std::string* error) override {
-    switch (list_->Next(path, error)) {
-      case FileList::Read::kItem:
-        return Next::kPath;
-      case FileList::Read::kEnd:
-        return Next::kEnd;
-      case FileList::Read::kFailed:
-        break;
-    }
-    return Next::kFailed;
+  Streamed<SelectionPath> NextPath() override {
+    Streamed<std::string> line = list_->Next();
+    if (line.Failed()) return Done::Not(line.Why());
+    if (line.AtEnd()) return Streamed<SelectionPath>::End();
+    return SelectionPath{line.Take(), SelectionPath::Origin::kNamed};
   }
   std::optional<int64_t> Count() const override { return count_; }
 

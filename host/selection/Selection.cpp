@@ -3,21 +3,28 @@
 
 #include <utility>
 
-void Selection::Add(std::unique_ptr<ItemSource> source) { sources_.push_back(std::move(source)); }
+#include "host/selection/MailSources.h"
+
+Selection::Selection(const ReadingOptions& options, std::unique_ptr<PathClassifier> classifier,
+                     Remarks& remarks, RunTally& tally)
+    : options_(options), classifier_(std::move(classifier)), remarks_(remarks), tally_(tally) {}
+
+void Selection::AddPaths(std::unique_ptr<PathSource> paths) {
+  sources_.push_back(std::make_unique<MailSources>(
+      std::move(paths), *classifier_, ItemReading{options_, remarks_, tally_, buffer_}));
+}
 
 bool Selection::Fetch(SelectionItem* item) {
   while (reading_.Ok() && current_ < sources_.size()) {
-    std::string error;
-    switch (sources_[current_]->NextItem(item, &error)) {
-      case ItemSource::Next::kItem:
-        return true;
-      case ItemSource::Next::kEnd:
-        ++current_;
-        break;
-      case ItemSource::Next::kFailed:
-        reading_ = Done::Not(error.empty() ? "the selection could not be read further" : error);
-        break;
+    Streamed<SelectionItem> next = sources_[current_]->NextItem();
+    if (next.IsItem()) {
+      *item = next.Take();
+      return true;
     }
+    if (next.AtEnd())
+      ++current_;
+    else
+      reading_ = Done::Not(next.Why());
   }
   return false;
 }

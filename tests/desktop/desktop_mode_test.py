@@ -74,6 +74,19 @@ class DesktopModeTest(TempFolderCase):
         # No actions offered: none asked for, and no wait for an answer.
         self.assertEqual(last["actions"], [])
 
+    def test_only_mail_is_imported_and_the_rest_named(self):
+        server = NotificationServer(self.bus)
+        mails = [self.write("m%d.eml" % i, LF_MESSAGE) for i in range(3)]
+        notes = self.write("notes.txt", "Things to do:\nbuy milk\n")
+        picture = self.write("picture.png", "\x89PNG\r\n\x1a\n")
+        status, _, err = self.run_host(*(mails + [notes, picture]))
+        self.assertEqual(status, 3, err)
+        last = server.notifications()[-1]
+        self.assertTrue(last["summary"].startswith("3 of 5 messages imported"), last["summary"])
+        self.assertIn(notes + ": not a mail message", last["body"])
+        self.assertIn(picture + ": not a mail message", last["body"])
+        self.assertEqual(len(os.listdir(self.inbox)), 3)
+
     def test_progress_is_one_notification_replaced_in_place(self):
         # The message on standard input comes after a while, so the run
         # lasts past the first second; the server's slow replies spread the

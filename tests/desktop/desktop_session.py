@@ -288,11 +288,14 @@ class DesktopSessionCase(TempFolderCase):
 
     def check_imported_and_notified(self):
         """The inbox holds every message (check_inbox), and the last
-        notification said that all of them were imported; returns it."""
+        notification said that all of them were imported and the file that
+        is no mail left out; returns it."""
         last = self.last_notification()
         self.assertIsNotNone(last, "no notification:\n" + self.log_text())
         rows = self.check_inbox()
-        self.assertEqual(last["summary"], "%d of %d messages imported into %s" % (len(rows), len(rows), self.inbox))
+        self.assertTrue(last["summary"].startswith("%d of %d messages imported" % (len(rows), len(rows) + 1)),
+                        last["summary"])
+        self.assertIn("picture.bin: not a mail message", last["body"])
         return last
 
     def inbox_texts(self):
@@ -325,7 +328,6 @@ class DesktopSessionCase(TempFolderCase):
                 row.pop("file")
             return sorted(rows, key=lambda row: json.dumps(row, sort_keys=True))
         got_rows, want_rows = without_file(got.stdout), without_file(want.stdout)
-        # The file that is no mail makes a message of its own, cleaned of what is not text.
-        for row in want_rows:
-            self.assertIn(row, got_rows)
+        # The file that is no mail makes no message.
+        self.assertEqual(got_rows, want_rows)
         return got_rows

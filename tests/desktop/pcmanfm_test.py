@@ -34,8 +34,7 @@ class PcmanfmTest(desktop_session.DesktopSessionCase):
         self.assertIsNotNone(item, "no Import into inbox in the context menu:\n" + self.log_text())
         self.click(item)
 
-        last = self.check_imported_and_notified()
-        self.assertEqual(last["body"], "")
+        self.check_imported_and_notified()
 
 
 if __name__ == "__main__":

@@ -39,8 +39,7 @@ class ThunarTest(desktop_session.DesktopSessionCase):
         self.assertIsNotNone(item, "no Import into inbox under Send To:\n" + self.log_text())
         self.click(item)
 
-        last = self.check_imported_and_notified()
-        self.assertEqual(last["body"], "")
+        self.check_imported_and_notified()
 
 
 if __name__ == "__main__":

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The check an add-on image passes before it is loaded, on copies of the
 // real image spoilt in one way each.
+#include <dlfcn.h>
 #include <elf.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/ElfImageCheck.h"
 #include "tests/support/TestSupport.h"
@@ -40,6 +44,33 @@ size_t LoadedEnd(const std::string& bytes) {
     if (segment.p_type == PT_LOAD) end = std::max(end, segment.p_offset + segment.p_filesz);
   }
   return end;
+}
+
+// The offsets of the image's program headers, of type `type` (any: 0).
+std::vector<size_t> ProgramHeaders(const std::string& bytes, Elf64_Word type = 0) {
+  Elf64_Ehdr header;
+  std::memcpy(&header, bytes.data(), sizeof(header));
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < header.e_phnum; ++i) {
+    const size_t at = header.e_phoff + i * sizeof(Elf64_Phdr);
+    Elf64_Phdr segment;
+    std::memcpy(&segment, bytes.data() + at, sizeof(segment));
+    if (type == 0 || segment.p_type == type) offsets.push_back(at);
+  }
+  return offsets;
+}
+
+// The `n`th loaded segment's header of the image, as it stands.
+Elf64_Phdr LoadedSegment(const std::string& bytes, size_t n) {
+  Elf64_Phdr segment;
+  std::memcpy(&segment, bytes.data() + ProgramHeaders(bytes, PT_LOAD).at(n), sizeof(segment));
+  return segment;
+}
+
+// Sets a field of the `n`th loaded segment's header.
+template <typename Field>
+void PutInLoaded(std::string* bytes, size_t n, size_t fieldOffset, Field value) {
+  Put(bytes, ProgramHeaders(*bytes, PT_LOAD).at(n) + fieldOffset, value);
 }
 
 // Makes the image's dynamic symbol process_refs of the symbol type `type`.
@@ -121,6 +152,208 @@ TEST_F(ElfCheckTest, OnlyAWholeSharedObjectOfThisMachinePasses) {
           << c.what << ": " << error;
     }
   }
+}
+
+// Segment headers that lie about where the segments go: the loader would
+// map one over another, or crash, rather than refuse them.
+TEST_F(ElfCheckTest, SegmentsOutOfPlaceAreRefusedBeforeLoading) {
+  const struct {
+    const char* what;
+    std::function<void(std::string*)> spoil;
+    std::string problem;  // words the reason holds
+  } cases[] = {
+      {"the first segment a GiB long in memory, over the next ones",
+       [](std::string* b) {
+         PutInLoaded(b, 0, offsetof(Elf64_Phdr, p_memsz), Elf64_Xword{1} << 30);
+       },
+       "out of order or overlapping the one before it"},
+      {"two segments in the other order",
+       [](std::string* b) {
+         const std::vector<size_t> loads = ProgramHeaders(*b, PT_LOAD);
+         std::string first = b->substr(loads[1], sizeof(Elf64_Phdr));
+         b->replace(loads[1], sizeof(Elf64_Phdr), b->substr(loads[2], sizeof(Elf64_Phdr)));
+         b->replace(loads[2], sizeof(Elf64_Phdr), first);
+       },
+       "out of order or overlapping the one before it"},
+      {"a segment at the address of the one before",
+       [](std::string* b) {
+         const Elf64_Phdr before = LoadedSegment(*b, 1);
+         PutInLoaded(b, 2, offsetof(Elf64_Phdr, p_vaddr), before.p_vaddr);
+       },
+       "out of order or overlapping the one before it"},
+      {"the last segment smaller in memory than in the file",
+       [](std::string* b) {
+         const size_t last = ProgramHeaders(*b, PT_LOAD).size() - 1;
+         PutInLoaded(b, last, offsetof(Elf64_Phdr, p_memsz), LoadedSegment(*b, last).p_filesz - 1);
+       },
+       "smaller in memory ("},
+      {"a segment of no size in memory",
+       [](std::string* b) { PutInLoaded(b, 1, offsetof(Elf64_Phdr, p_memsz), Elf64_Xword{0}); },
+       "smaller in memory (0 bytes)"},
+      {"the last segment as large as the address space",
+       [](std::string* b) {
+         const size_t last = ProgramHeaders(*b, PT_LOAD).size() - 1;
+         PutInLoaded(b, last, offsetof(Elf64_Phdr, p_memsz), ~Elf64_Xword{0} - 0xfff);
+       },
+       "that reaches beyond the address space"},
+      {"the last segment just past the address space's end",
+       [](std::string* b) {
+         const size_t last = ProgramHeaders(*b, PT_LOAD).size() - 1;
+         const Elf64_Phdr segment = LoadedSegment(*b, last);
+         PutInLoaded(b, last, offsetof(Elf64_Phdr, p_memsz),
+                     (Elf64_Xword{1} << 47) - segment.p_vaddr + 1);
+       },
+       "that reaches beyond the address space"},
+      {"a segment aligned to 3 bytes",
+       [](std::string* b) { PutInLoaded(b, 1, offsetof(Elf64_Phdr, p_align), Elf64_Xword{3}); },
+       "has a segment aligned to 0x3, which is no power of two"},
+      {"a segment aligned to a page and a byte",
+       [](std::string* b) {
+         PutInLoaded(b, 0, offsetof(Elf64_Phdr, p_align), Elf64_Xword{0x1001});
+       },
+       "aligned to 0x1001, which is no power of two"},
+      {"a note aligned to 6 bytes",
+       [](std::string* b) {
+         Put(b, ProgramHeaders(*b, PT_NOTE).at(0) + offsetof(Elf64_Phdr, p_align), Elf64_Xword{6});
+       },
+       "aligned to 0x6, which is no power of two"},
+      {"a segment whose place in the file is off its alignment",
+       [](std::string* b) {
+         PutInLoaded(b, 1, offsetof(Elf64_Phdr, p_offset), LoadedSegment(*b, 1).p_offset + 8);
+       },
+       "whose place in the file is not aligned as its address"},
+      {"the code segment's place in the file moved onto the one before",
+       [](std::string* b) { PutInLoaded(b, 1, offsetof(Elf64_Phdr, p_offset), Elf64_Off{0}); },
+       "out of order or overlapping the one before it"},
+      {"code partly zero-filled",
+       [](std::string* b) { PutInLoaded(b, 1, offsetof(Elf64_Phdr, p_filesz), Elf64_Xword{0x10}); },
+       "has a segment of code at 0x"},
+      {"the part made read-only after relocation far beyond the segments",
+       [](std::string* b) {
+         Put(b, ProgramHeaders(*b, PT_GNU_RELRO).at(0) + offsetof(Elf64_Phdr, p_memsz),
+             Elf64_Xword{1} << 30);
+       },
+       "has its read-only part after relocation outside what its segments load"},
+      {"a loaded segment taken away",
+       [](std::string* b) { PutInLoaded(b, 1, offsetof(Elf64_Phdr, p_type), Elf64_Word{PT_NULL}); },
+       "has a section at 0x"},
+      {"code that may not be run",
+       [](std::string* b) { PutInLoaded(b, 1, offsetof(Elf64_Phdr, p_flags), Elf64_Word{PF_R}); },
+       "in a segment that may not be read, written or run as it needs"},
+      {"data that may not be written",
+       [](std::string* b) {
+         const size_t last = ProgramHeaders(*b, PT_LOAD).size() - 1;
+         PutInLoaded(b, last, offsetof(Elf64_Phdr, p_flags), Elf64_Word{PF_R});
+       },
+       "in a segment that may not be read, written or run as it needs"},
+      {"a second dynamic section",
+       [](std::string* b) {
+         Put(b, ProgramHeaders(*b, PT_NOTE).at(0) + offsetof(Elf64_Phdr, p_type),
+             Elf64_Word{PT_DYNAMIC});
+       },
+       "has its dynamic section outside what its segments load"},
+      {"the dynamic section moved off its place",
+       [](std::string* b) {
+         Put(b, ProgramHeaders(*b, PT_DYNAMIC).at(0) + offsetof(Elf64_Phdr, p_vaddr),
+             Elf64_Addr{0x10});
+       },
+       "has its dynamic section outside what its segments load"},
+      {"the dynamic section beyond what its segment takes from the file",
+       [](std::string* b) {
+         const size_t last = ProgramHeaders(*b, PT_LOAD).size() - 1;
+         PutInLoaded(b, last, offsetof(Elf64_Phdr, p_filesz), Elf64_Xword{0x10});
+       },
+       "has its dynamic section outside what its segments load"},
+  };
+#ifndef __x86_64__
+  GTEST_SKIP() << "the cases are written for an x86-64 image";
+#endif
+  for (const auto& c : cases) {
+    const std::string image = SpoiltImage("image.so", c.spoil);
+    const Done checked = CheckAddonImageFile(image);
+    EXPECT_FALSE(checked.Ok()) << c.what;
+    EXPECT_EQ(checked.Why().rfind("the add-on image " + image + " has ", 0), 0u)
+        << c.what << ": " << checked.Why();
+    EXPECT_NE(checked.Why().find(c.problem), std::string::npos) << c.what << ": " << checked.Why();
+  }
+}
+
+// Whether loading `image` in a child process ends by a signal (the loader
+// crashed) rather than by a return, failed or not.
+bool LoaderCrashesOn(const std::string& image) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    void* handle = ::dlopen(image.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ::_exit(handle != nullptr ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+  return WIFSIGNALED(status);
+}
+
+// Every field of every program header set to values a mutant would hold:
+// each mutant is refused, or the loader takes it (or fails) without a crash.
+TEST_F(ElfCheckTest, NoMutantOfTheSegmentHeadersThatPassesCrashesTheLoader) {
+#ifndef __x86_64__
+  GTEST_SKIP() << "the cases are written for an x86-64 image";
+#endif
+  const std::string built = ReadFile(ADDON_IMAGE);
+  // Beside a link to the libraries the image needs, as it lies when built
+  // or installed: the loader then goes on to relocate it and run its
+  // constructors, as the host's own loading does.
+  const std::string image = ADDON_IMAGE;
+  const std::string libraries = image.substr(0, image.rfind('/')) + "/../lib";
+  ASSERT_EQ(::mkdir(PathOf("add-ons").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(libraries.c_str(), PathOf("lib").c_str()), 0);
+  // Each 64-bit field set to values a mutant would hold, absolute and near
+  // its own; the type and the rights set to those of other segments.
+  const size_t wide[] = {offsetof(Elf64_Phdr, p_offset), offsetof(Elf64_Phdr, p_vaddr),
+                         offsetof(Elf64_Phdr, p_filesz), offsetof(Elf64_Phdr, p_memsz),
+                         offsetof(Elf64_Phdr, p_align)};
+  const Elf64_Xword values[] = {0,
+                                1,
+                                3,
+                                0x10,
+                                0x1001,
+                                Elf64_Xword{1} << 30,
+                                Elf64_Xword{1} << 40,
+                                Elf64_Xword{1} << 47,
+                                ~Elf64_Xword{0} - 0xfff};
+  const Elf64_Word types[] = {PT_NULL, PT_LOAD, PT_DYNAMIC, PT_NOTE, PT_GNU_RELRO};
+  const Elf64_Word rights[] = {0, PF_R, PF_R | PF_W, PF_R | PF_X};
+  int passed = 0;
+  const auto tryMutant = [&](const std::string& bytes, const std::string& what) {
+    const std::string mutant = WriteFile("add-ons/mutant.so", bytes);
+    if (!CheckAddonImageFile(mutant).Ok()) return;
+    ++passed;
+    EXPECT_FALSE(LoaderCrashesOn(mutant)) << what;
+  };
+  for (const size_t header : ProgramHeaders(built)) {
+    const std::string where = "program header at " + std::to_string(header);
+    for (const size_t field : wide) {
+      Elf64_Xword own;
+      std::memcpy(&own, built.data() + header + field, sizeof(own));
+      std::vector<Elf64_Xword> tried(std::begin(values), std::end(values));
+      tried.insert(tried.end(), {own + 0x10, own + 0x1000, own - 0x1000});
+      for (const Elf64_Xword value : tried) {
+        std::string bytes = built;
+        Put(&bytes, header + field, value);
+        tryMutant(bytes, where + ", field at " + std::to_string(field) + " set to " +
+                             std::to_string(value));
+      }
+    }
+    for (const Elf64_Word type : types) {
+      std::string bytes = built;
+      Put(&bytes, header + offsetof(Elf64_Phdr, p_type), type);
+      tryMutant(bytes, where + ", type set to " + std::to_string(type));
+    }
+    for (const Elf64_Word right : rights) {
+      std::string bytes = built;
+      Put(&bytes, header + offsetof(Elf64_Phdr, p_flags), right);
+      tryMutant(bytes, where + ", rights set to " + std::to_string(right));
+    }
+  }
+  EXPECT_GT(passed, 0) << "some harmless mutants pass (a field the loader does not read)";
 }
 
 TEST_F(ElfCheckTest, WhatIsNoFileIsRefused) {

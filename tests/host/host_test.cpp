@@ -356,6 +356,71 @@ TEST_F(HostTest, TheDesktopModeCountsTheMessagesOfAnMboxKnownByItsFirstLine) {
   EXPECT_EQ(InboxNames().size(), 3u);
 }
 
+// The desktop mode imports only mail: a file named in the selection passes
+// the same first-line test as one found in a selected folder, and what is
+// no mail is left out and named, whichever way it was selected.
+TEST_F(HostTest, TheDesktopModeImportsOnlyMailNamedOrInAFolder) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* reason;  // nullptr: imported
+  } files[] = {
+      {"a-note.eml", "From: Ann <ann@example.org>\nSubject: a\n\nhi\n", nullptr},
+      {"b-crlf.eml", "Subject: b\r\nFrom: Bob <bob@example.org>\r\n\r\nhi\r\n", nullptr},
+      {"c-notes.txt", "Things to do:\nbuy milk\n",
+       "not a mail message: its first line is neither a header line nor a \"From \" line"},
+      {"d-picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+       "not a mail message: its first line is neither a header line nor a \"From \" line"},
+      {"e-empty", "", "not a mail message: empty"},
+      {"f-program", std::string("\177ELF\2\1\1\0", 8) + "From: x\n",
+       "not a mail message: its first line is neither a header line nor a \"From \" line"},
+  };
+  ASSERT_EQ(::mkdir(PathOf("folder").c_str(), 0755), 0);
+  std::vector<std::string> named;
+  for (const auto& file : files) {
+    named.push_back(WriteFile(file.name, file.bytes));
+    WriteFile(std::string("folder/") + file.name, file.bytes);
+  }
+  for (const std::vector<std::string>& selection :
+       {named, std::vector<std::string>{PathOf("folder")}}) {
+    const std::string where = selection.size() == 1 ? PathOf("folder") + "/" : PathOf("");
+    std::vector<std::string> arguments = {"--desktop", "--boot", Boot(), "--"};
+    arguments.insert(arguments.end(), selection.begin(), selection.end());
+    const ProgramResult run =
+        Run(arguments, "", {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + PathOf("no-bus"), "DISPLAY="});
+    EXPECT_EQ(run.status, 3) << where << ": " << run.err;
+    std::string expected = "inbox-import: 2 of 6 converted into " + Boot() + "/home/mail/in\n";
+    for (const auto& file : files)
+      if (file.reason != nullptr)
+        expected += "inbox-import: " + where + file.name + ": " + file.reason + "\n";
+    EXPECT_EQ(run.err, expected) << where;
+  }
+  EXPECT_EQ(InboxNames(), (std::vector<std::string>{"Ann _0", "Ann _1", "Bob _0", "Bob _1"}));
+
+  // Standard input too.
+  const ProgramResult piped =
+      Run({"--desktop", "--boot", Boot(), "--", "-"}, "Things to do:\nbuy milk\n",
+          {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + PathOf("no-bus"), "DISPLAY="});
+  EXPECT_EQ(piped.status, 3) << piped.err;
+  EXPECT_EQ(piped.err, "inbox-import: 0 of 1 messages converted into " + Boot() +
+                           "/home/mail/in\ninbox-import: standard input: not a mail message: its "
+                           "first line is neither a header line nor a \"From \" line\n");
+}
+
+// A list names files: its line "-" is the file named "-", and standard
+// input is not read for it.
+TEST_F(HostTest, AListsLineDashIsTheFileNamedDash) {
+  WriteFile("-", MessageFromSender("Dash"));
+  const std::string list = WriteFile("paths.list", "-\n");
+  const ProgramResult run =
+      Spawn({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\" -q --boot \"$2\" --files-from \"$3\"",
+             Folder(), HOST_PROGRAM, Boot(), list},
+            MessageFromSender("Stdin"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "inbox-import: 1 of 1 converted into " + Inbox() + "\n");
+  EXPECT_EQ(InboxNames(), std::vector<std::string>{"Dash _0"});
+}
+
 TEST_F(HostTest, AnUnreadableListIsRefused) {
   const std::string file = WriteFile("one.txt", MessageFromSender("One"));
   const std::string list = WriteFile("secret.list", file + "\n");

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The desktop mode's pieces that need no desktop: the texts of its
-// notifications, and the look at a file's first line that tells an mbox.
+// notifications.
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "host/desktop/DesktopReport.h"
-#include "host/desktop/FirstLine.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -60,30 +59,6 @@ TEST(DesktopNoticeTest, ProgressNoticeCountsWhatIsDone) {
   state.total = 5000;
   EXPECT_EQ(ProgressNotice(state).body, "1,234 of 5,000 messages");
   EXPECT_EQ(ProgressNotice(state).summary, "Importing into inbox");
-}
-
-class FirstLineTest : public TempFolderTest {};
-
-TEST_F(FirstLineTest, OnlyARegularFileBeginningWithFromAndASpaceIsAnMbox) {
-  const struct {
-    const char* bytes;
-    bool mbox;
-  } cases[] = {
-      {"From ann@example.org Mon Jan 10 12:00:00 2000\nFrom: Ann\n", true},
-      {"From \n", true},
-      {"From: Ann <ann@example.org>\n", false},
-      {"from ann@example.org\n", false},
-      {"From", false},
-      {"", false},
-      {"\nFrom ann@example.org\n", false},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(BeginsWithFromLine(WriteFile("message", c.bytes)), c.mbox) << c.bytes;
-  EXPECT_FALSE(BeginsWithFromLine(PathOf("missing")));
-  EXPECT_FALSE(BeginsWithFromLine(PathOf("")));
-  // A named pipe with no writer: answered at once, without waiting.
-  ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
-  EXPECT_FALSE(BeginsWithFromLine(PathOf("pipe")));
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include "host/TraceOutput.h"
 #include "host/report/Console.h"
 #include "host/report/OutcomeRecorder.h"
+#include "host/report/RunOutput.h"
 #include "host/report/RunReport.h"
-#include "host/selection/MailSources.h"
 #include "host/selection/Selection.h"
 #include "platform/Message.h"
 #include "platform/RunWatcher.h"
@@ -102,20 +102,25 @@ TEST(OutcomeRecorderTest, TheFirstFailureOfAnItemIsItsReasonUnlessTheFileWasPubl
   EXPECT_FALSE(recorder.EndItem().converted);
 }
 
-// The host's walk over a selection, as a run makes it: it reports to its
-// own report and recorder, draws no progress and writes the trace it is
-// given.
+// The host's walk over the selection of `paths`, as a run makes it: it
+// reports to an output of its own on standard error, which draws no
+// progress, and writes the trace it is given.
 struct HostWalk {
-  HostWalk(Selection& selection, const std::string& inbox, TraceOutput& trace)
-      : console(stderr),
-        report(inbox),
-        recorder(inbox),
-        walk(selection, recorder, report, console, trace) {}
+  HostWalk(const std::vector<std::string>& paths, const ReadingOptions& options,
+           const std::string& inbox, TraceOutput& trace)
+      : output(ProgressLine::Drawing::kNone),
+        selection(options, std::make_unique<PathClassifier>(TraceFiles(), false), output,
+                  output.Tally()),
+        recorder(inbox) {
+    selection.AddPaths(PathArguments(paths));
+    output.BeginWalk(inbox, selection.Total(), trace);
+    walk = std::make_unique<SelectionWalk>(selection, recorder, output, trace);
+  }
 
-  Console console;
-  RunReport report;
+  ConsoleOutput output;
+  Selection selection;
   OutcomeRecorder recorder;
-  SelectionWalk walk;
+  std::unique_ptr<SelectionWalk> walk;
 };
 
 // A trace that goes nowhere; null (and a failure) when it cannot be had.
@@ -139,7 +144,7 @@ void ConvertThroughWalk(HostWalk& host, const BMessage::RefSource& source, std::
     converter.RefsReceived(&message);
   }
   SetRunWatcher(nullptr);
-  host.walk.Finish();
+  host.walk->Finish();
   *traceText = capture.Finish();
 }
 
@@ -162,13 +167,10 @@ TEST_F(SelectionWalkTest, EachItemsOutcomeGoesToTheReportAndItsBytesToTheProgres
   const std::string first = WriteFile("first.eml", MessageFromSender("First"));
   const std::string last = WriteFile("last.eml", MessageFromSender("Last"));
   ASSERT_EQ(::mkdir(PathOf("folder").c_str(), 0755), 0);
-  Selection selection;
-  ReadingContext context;
-  selection.Add(std::make_unique<MailSources>(
-      PathArguments({first, PathOf("missing.eml"), PathOf("folder"), last}), &context));
   std::unique_ptr<TraceOutput> trace = NoTrace();
   ASSERT_NE(trace, nullptr);
-  HostWalk host(selection, Inbox(), *trace);
+  HostWalk host({first, PathOf("missing.eml"), PathOf("folder"), last}, ReadingOptions(), Inbox(),
+                *trace);
 
   std::vector<int32> asked;
   std::string traceText;
@@ -176,17 +178,17 @@ TEST_F(SelectionWalkTest, EachItemsOutcomeGoesToTheReportAndItsBytesToTheProgres
       host,
       [&host, &asked](int32 index, entry_ref* ref) {
         asked.push_back(index);
-        return host.walk.Item(index, ref);
+        return host.walk->Item(index, ref);
       },
       &traceText));
 
   EXPECT_EQ(asked, (std::vector<int32>{0, 1, 2, 3, 4}));
-  EXPECT_EQ(host.report.Total(), 4);
-  EXPECT_EQ(host.walk.Done(), 4);
-  EXPECT_EQ(host.walk.Bytes(), static_cast<int64_t>(MessageFromSender("First").size() +
-                                                    MessageFromSender("Last").size()));
+  EXPECT_EQ(host.output.Report().Total(), 4);
+  EXPECT_EQ(host.walk->Done(), 4);
+  EXPECT_EQ(host.walk->Bytes(), static_cast<int64_t>(MessageFromSender("First").size() +
+                                                     MessageFromSender("Last").size()));
   std::string printed;
-  ASSERT_NO_FATAL_FAILURE(PrintReport(host.report, &printed));
+  ASSERT_NO_FATAL_FAILURE(PrintReport(host.output.Report(), &printed));
   EXPECT_EQ(printed, "inbox-import: 2 of 4 converted into " + Inbox() +
                          "\ninbox-import: " + PathOf("missing.eml") +
                          ": not found\ninbox-import: " + PathOf("folder") + ": a folder\n");
@@ -201,23 +203,19 @@ TEST_F(SelectionWalkTest, MessagesOfAnMboxAndRefusedItemsAreReportedInTheirPlace
   const std::string mbox = WriteFile("inbox", "From a\n" + MessageFromSender("Ann") +
                                                   "\nFrom b\n\nFrom c\n" + MessageFromSender("Cy"));
   const std::string text = WriteFile("text.eml", MessageFromSender("Text"));
-  ReadingContext context;
-  context.options.mbox = true;
-  Console console(stderr);
-  context.remarks = &console;
-  Selection selection;
-  selection.Add(std::make_unique<MailSources>(PathArguments({mbox, text}), &context));
-  EXPECT_EQ(selection.Total(), std::nullopt) << "an mbox's messages are not counted ahead";
+  ReadingOptions options;
+  options.mbox = true;
   std::unique_ptr<TraceOutput> trace = NoTrace();
   ASSERT_NE(trace, nullptr);
-  HostWalk host(selection, Inbox(), *trace);
+  HostWalk host({mbox, text}, options, Inbox(), *trace);
+  EXPECT_EQ(host.selection.Total(), std::nullopt) << "an mbox's messages are not counted ahead";
 
   std::vector<std::string> handed;
   std::string traceText;
   ASSERT_NO_FATAL_FAILURE(ConvertThroughWalk(
       host,
       [&host, &handed](int32 index, entry_ref* ref) {
-        const status_t status = host.walk.Item(index, ref);
+        const status_t status = host.walk->Item(index, ref);
         if (status == B_OK) handed.push_back(ref->path.String());
         return status;
       },
@@ -225,10 +223,10 @@ TEST_F(SelectionWalkTest, MessagesOfAnMboxAndRefusedItemsAreReportedInTheirPlace
 
   ASSERT_EQ(handed.size(), 2u) << "the two messages, and nothing refused";
   for (const std::string& path : handed) EXPECT_EQ(path.rfind("/proc/self/fd/", 0), 0u) << path;
-  EXPECT_EQ(host.report.Total(), 4);
-  EXPECT_EQ(host.walk.Done(), 4);
+  EXPECT_EQ(host.output.Report().Total(), 4);
+  EXPECT_EQ(host.walk->Done(), 4);
   std::string printed;
-  ASSERT_NO_FATAL_FAILURE(PrintReport(host.report, &printed));
+  ASSERT_NO_FATAL_FAILURE(PrintReport(host.output.Report(), &printed));
   EXPECT_EQ(printed, "inbox-import: 2 of 4 converted into " + Inbox() + "\ninbox-import: " + mbox +
                          ", message 2: empty message; nothing to convert\ninbox-import: " + text +
                          ": not an mbox: it does not begin with a \"From \" line\n");
@@ -236,13 +234,10 @@ TEST_F(SelectionWalkTest, MessagesOfAnMboxAndRefusedItemsAreReportedInTheirPlace
 }
 
 TEST_F(SelectionWalkTest, AnIndexOutOfOrderEndsTheWalk) {
-  Selection selection;
-  ReadingContext context;
-  selection.Add(std::make_unique<MailSources>(PathArguments({PathOf("a"), PathOf("b")}), &context));
   std::unique_ptr<TraceOutput> trace = NoTrace();
   ASSERT_NE(trace, nullptr);
-  HostWalk host(selection, Inbox(), *trace);
-  SelectionWalk& walk = host.walk;
+  HostWalk host({PathOf("a"), PathOf("b")}, ReadingOptions(), Inbox(), *trace);
+  SelectionWalk& walk = *host.walk;
   entry_ref ref;
   EXPECT_EQ(walk.Item(1, &ref), B_BAD_INDEX) << "a streamed selection has no item 1 before 0";
   ASSERT_EQ(walk.Item(0, &ref), B_OK);
@@ -254,7 +249,7 @@ TEST_F(SelectionWalkTest, AnIndexOutOfOrderEndsTheWalk) {
   EXPECT_EQ(walk.Item(2, &ref), B_BAD_INDEX);
   EXPECT_EQ(walk.Item(3, &ref), B_BAD_INDEX);
   walk.Finish();
-  EXPECT_EQ(host.report.Total(), 2);
+  EXPECT_EQ(host.output.Report().Total(), 2);
 }
 
 }  // namespace

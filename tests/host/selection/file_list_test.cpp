@@ -20,18 +20,14 @@ class FileListTest : public TempFolderTest {
   // entry, after "error: ").
   static std::vector<std::string> ReadAll(FileList& list) {
     std::vector<std::string> items;
-    std::string path, error;
     for (;;) {
-      switch (list.Next(&path, &error)) {
-        case FileList::Read::kItem:
-          items.push_back(path);
-          continue;
-        case FileList::Read::kEnd:
-          return items;
-        case FileList::Read::kFailed:
-          items.push_back("error: " + error);
-          return items;
+      Streamed<std::string> next = list.Next();
+      if (next.AtEnd()) return items;
+      if (next.Failed()) {
+        items.push_back("error: " + next.Why());
+        return items;
       }
+      items.push_back(next.Take());
     }
   }
 };

@@ -24,12 +24,14 @@ class FolderWalkTest : public TempFolderTest {
   std::vector<std::string> Walk(const std::string& root) {
     FolderWalk walk(root);
     std::vector<std::string> paths;
-    std::string path, reason;
-    for (FolderWalk::Step step; (step = walk.Next(&path, &reason)) != FolderWalk::Step::kEnd;) {
-      if (step == FolderWalk::Step::kFile)
-        paths.push_back(path);
+    for (Streamed<FolderWalk::Found> step = walk.Next(); !step.AtEnd(); step = walk.Next()) {
+      EXPECT_FALSE(step.Failed()) << step.Why();
+      if (step.Failed()) break;
+      const FolderWalk::Found& found = step.Item();
+      if (found.unread.empty())
+        paths.push_back(found.path);
       else
-        unreadable_.push_back(path + ": " + reason);
+        unreadable_.push_back(found.path + ": " + found.unread);
     }
     return paths;
   }

@@ -40,25 +40,31 @@ class MailSourcesTest : public TempFolderTest {
   // "refused LABEL: REASON", in their place among the remarks.
   std::vector<Made> Produce(const std::vector<std::string>& files, ReadingOptions options,
                             int64_t largestText = kLargestText) {
-    ReadingContext context;
-    context.options = options;
-    context.remarks = &remarks_;
-    context.largestText = largestText;
-    MailSources sources(PathArguments(files), &context);
+    options.largestText = largestText;
+    RunTally tally;
+    PathClassifier classifier(TraceFiles(), standardInputTaken_);
+    std::vector<char> buffer(256 * 1024);
+    MailSources sources(PathArguments(files), classifier,
+                        ItemReading{options, remarks_, tally, buffer});
     std::vector<Made> made;
-    SelectionItem item;
-    std::string error;
-    while (sources.NextItem(&item, &error) == ItemSource::Next::kItem) {
+    Streamed<SelectionItem> next = sources.NextItem();
+    for (; next.IsItem(); next = sources.NextItem()) {
+      const SelectionItem& item = next.Item();
       if (!item.refusal.empty()) {
         remarks_.lines.push_back("refused " + item.label + ": " + item.refusal);
         continue;
       }
       const std::string path = item.ref.path.String();
-      made.push_back({item.label, ReadFile(path), path.rfind("/proc/self/fd/", 0) == 0, item.size,
-                      item.sourceRead, item.sourceSize, item.messageNumber});
+      // Only a regular file is read: a pipe handed by its path would wait.
+      struct stat st;
+      const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      made.push_back({item.label, regular ? ReadFile(path) : "",
+                      path.rfind("/proc/self/fd/", 0) == 0, item.size, item.sourceRead,
+                      item.sourceSize, item.messageNumber});
     }
-    EXPECT_EQ(error, "");
-    hints_ = context.hints;
+    EXPECT_FALSE(next.Failed()) << next.Why();
+    hints_ = tally.hints;
+    countsMessages_ = tally.countsMessages;
     return made;
   }
   std::vector<std::string> Labels(const std::vector<Made>& made) const {
@@ -68,6 +74,8 @@ class MailSourcesTest : public TempFolderTest {
   }
   RecordingRemarks remarks_;
   HintCounts hints_;
+  bool countsMessages_ = false;
+  bool standardInputTaken_ = false;
 };
 
 TEST_F(MailSourcesTest, AnMboxGivesOneItemForEachMessageWithItsShareOfTheFile) {
@@ -223,6 +231,38 @@ TEST_F(MailSourcesTest, FoldersAreWalkedWithRecursive) {
   EXPECT_EQ(Labels(made), (std::vector<std::string>{first, second, single, first, second}));
   EXPECT_EQ(made[1].text, "From: B\r\n\r\ny\r\n");
   EXPECT_TRUE(remarks_.lines.empty());
+}
+
+// The desktop mode's forms: a folder walked, an mbox known by its first
+// line, line feeds given CR LF, and only mail, whether a file is named or
+// found in a folder. What is no file to read is handed as it is, never
+// opened.
+TEST_F(MailSourcesTest, TheDesktopFormsTakeOnlyMailNamedOrFound) {
+  ASSERT_EQ(::mkdir(PathOf("folder").c_str(), 0755), 0);
+  const std::string mail = WriteFile("mail.eml", "From: A\n\nx\n");
+  const std::string box = WriteFile("box", "From a\nFrom: B\n\n1\n\nFrom b\nFrom: C\n\n2\n");
+  const std::string notes = WriteFile("notes.txt", "Things to do\n");
+  const std::string empty = WriteFile("empty", "");
+  const std::string found = WriteFile("folder/notes", "Things to do\n");
+  const std::string foundMail = WriteFile("folder/z.eml", "Subject: s\n\nz\n");
+  ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
+  ReadingOptions options;
+  options.recursive = options.crlf = options.mboxByFirstLine = options.onlyMail = true;
+  const std::vector<Made> made = Produce(
+      {mail, box, notes, empty, PathOf("folder"), PathOf("pipe"), PathOf("missing")}, options);
+  EXPECT_EQ(Labels(made), (std::vector<std::string>{mail, box + ", message 1", box + ", message 2",
+                                                    foundMail, PathOf("pipe"), PathOf("missing")}));
+  EXPECT_EQ(made[0].text, "From: A\r\n\r\nx\r\n");
+  EXPECT_TRUE(made[0].copy);
+  EXPECT_FALSE(made[4].copy) << "a pipe is handed by its path, for the add-on to name it";
+  const std::string noMail =
+      ": not a mail message: its first line is neither a header line nor a \"From \" line";
+  EXPECT_EQ(remarks_.lines, (std::vector<std::string>{
+                                "refused " + notes + noMail,
+                                "refused " + empty + ": not a mail message: empty",
+                                "refused " + found + noMail,
+                            }));
+  EXPECT_TRUE(countsMessages_) << "an mbox is in the selection";
 }
 
 }  // namespace
