@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <exception>
 
-#include "add-on/TakenNames.h"
 #include "platform/Directory.h"
 #include "platform/Entry.h"
 #include "platform/File.h"
@@ -19,9 +18,9 @@ MailConverter::~MailConverter() { printf("Finished\n"); }
 
 void MailConverter::RefsReceived(const BMessage* message) {
   if (message == nullptr) return;
-  // What the walk learns of taken inbox names serves every conversion of
-  // it, and goes with it.
-  TakenNames takenNames;
+  // What a walk learns of taken inbox names serves every conversion of it,
+  // and goes with it.
+  takenNames_.Forget();
   entry_ref ref;
   BEntry entry;
   for (int32 index = 0; message->FindRef("refs", index, &ref) == B_OK; ++index) {

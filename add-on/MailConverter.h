@@ -7,6 +7,7 @@
 #define ADDON_MAIL_CONVERTER_H
 
 #include "add-on/MailFields.h"
+#include "add-on/TakenNames.h"
 #include "platform/String.h"
 #include "platform/SupportDefs.h"
 
@@ -80,6 +81,10 @@ class MailConverter {
   // that name meanwhile the next free one, `fields.when` and "MAIL:when"
   // counting on with it. False when it could be given no name.
   bool PublishInboxFile(MailFields& fields, BDirectory& inbox, BEntry& entry, BFile& file);
+
+ private:
+  // What the walk learns of taken inbox names, for every conversion of it.
+  TakenNames takenNames_;
 };
 
 #endif  // ADDON_MAIL_CONVERTER_H

@@ -3,20 +3,11 @@
 
 namespace {
 
-// One walk at a time, on the thread that calls the add-on.
-TakenNames* gCurrent = nullptr;
-
 std::string KeyOf(const BString& name) {
   return std::string(name.String(), static_cast<size_t>(name.Length()));
 }
 
 }  // namespace
-
-TakenNames::TakenNames() : before_(gCurrent) { gCurrent = this; }
-
-TakenNames::~TakenNames() { gCurrent = before_; }
-
-TakenNames* TakenNames::Current() { return gCurrent; }
 
 int32 TakenNames::FirstNotKnownTaken(const BString& name, int32 when) const {
   const auto found = taken_.find(KeyOf(name));

@@ -20,15 +20,12 @@
 
 class TakenNames {
  public:
-  // Becomes the walk's knowledge until it goes; the knowledge before it
-  // comes back then.
-  TakenNames();
-  ~TakenNames();
+  TakenNames() = default;
   TakenNames(const TakenNames&) = delete;
   TakenNames& operator=(const TakenNames&) = delete;
 
-  // The knowledge of the walk under way, or null outside a walk.
-  static TakenNames* Current();
+  // Lets go of everything known: a new walk starts knowing nothing.
+  void Forget() { taken_.clear(); }
 
   // The first time at or after `when`, counting on as NextSecond does,
   // whose name is not known taken for the display name.
@@ -44,7 +41,6 @@ class TakenNames {
   using Runs = std::map<int32, int32>;
 
   std::unordered_map<std::string, Runs> taken_;
-  TakenNames* before_;
 };
 
 // The next second, wrapping past the largest 32-bit time to the smallest

@@ -83,14 +83,27 @@ def print_messages(m):
 
 
 def print_sync(s):
-    print(f"\nDelivery flushed to disk: the same {count(s['count'])} messages, each made durable "
-          "before it is named\n(mdeliver -M reads them as one mbox with LF line ends into a new "
-          f"maildir){'; ' + runs_of(s['timings']) + ' each' if s['timings'] else ''}")
+    print(f"\nDelivery flushed to disk: the same {count(s['count'])} messages; inbox-import makes each "
+          "durable before it is named\n(group commit), --no-sync names them unflushed; mdeliver -M "
+          "reads them as one mbox with LF line\nends into a new maildir, flushing each"
+          f"{'; ' + runs_of(s['timings']) + ' each, the programs taking turns' if s['timings'] else ''}")
     if s["timings"]:
         print_rows(s["timings"], s["count"], s["bytes"])
-    found = ratio(s["timings"], "inbox-import --sync", "mdeliver -M")
-    if found is not None:
-        print(f"  inbox-import --sync takes {found:.2f}x the time of mdeliver -M")
+    durable = ratio(s["timings"], "inbox-import", "inbox-import --no-sync")
+    if durable is not None:
+        print(f"  inbox-import takes {durable:.2f}x the time of inbox-import --no-sync")
+    rival = ratio(s["timings"], "mdeliver -M", "inbox-import")
+    if rival is not None:
+        print(f"  mdeliver -M takes {rival:.2f}x the time of inbox-import")
+    old = ratio(s["timings"], "inbox-import --sync", "mdeliver -M")
+    if old is not None:
+        print(f"  inbox-import --sync takes {old:.2f}x the time of mdeliver -M")
+    for name, flushes in s.get("flushes", {}).items():
+        if flushes is None:
+            print(f"  {name}: its flushes could not be counted (neither perf nor strace)")
+        else:
+            calls = ", ".join(f"{flushes[call]:,.1f} {call}" for call in flushes if flushes[call])
+            print(f"  {name}: {calls or 'no flush'} per 1,000 messages")
     print_skipped(s)
 
 

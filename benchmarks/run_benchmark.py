@@ -48,6 +48,8 @@ def parse_args():
     parser.add_argument("--quick", action="store_true",
                         help="smaller corpora and fewer runs: figures for a glance, in a minute")
     parser.add_argument("--verbose", action="store_true", help="show hyperfine's own output")
+    parser.add_argument("--only-sync", action="store_true",
+                        help="run only the part of delivery flushed to disk, and print its rows")
     return parser.parse_args()
 
 
@@ -132,6 +134,11 @@ def main():
                                  options_of(programs.host),
                                  options_of(programs.inbox_list) if programs.inbox_list else set(),
                                  cache=os.path.join(work, "cache", "inbox-import"))
+        if args.only_sync:
+            bench.messages = bench.corpora.messages("messages", bench.sizes.messages)
+            sync = tool_parts.sync(bench)
+            report.print_sync(sync)
+            return 0
         results = {"settings": settings_json(args, work, programs), **run_parts(bench)}
     except (BenchmarkError, subprocess.CalledProcessError) as error:
         print(f"run-benchmark: {error}", file=sys.stderr)

@@ -19,7 +19,7 @@ class Sizes:
     name_few: int = 500  # the name loop
     name_many: int = 2000
     name_runs: int = 3
-    sync_runs: int = 2  # delivery flushed to disk: slow, so few
+    sync_runs: int = 3  # delivery flushed to disk: mdeliver is slow, so few
     mbox_messages: int = 5000
     mbox_runs: int = 3
     mbox_memory: int = 20000  # the mbox whose peak memory is taken

@@ -66,12 +66,26 @@ def memory_targets(results):
 
 def sync_targets(results):
     s = results["sync"]
-    label = "--sync no slower than mdeliver -M"
-    reason = s["skipped"].get("inbox-import --sync") or s["skipped"].get("mdeliver -M")
+    if "inbox-import --no-sync" not in s["timings"] and "inbox-import --no-sync" not in s["skipped"]:
+        label = "--sync no slower than mdeliver -M"
+        reason = s["skipped"].get("inbox-import --sync") or s["skipped"].get("mdeliver -M")
+        if reason:
+            return skipped(label, reason)
+        found = ratio(s["timings"], "inbox-import --sync", "mdeliver -M")
+        return line(label, f"{found:.2f}x", found <= f.SYNC_RATIO)
+    label = "durable default within 1.25x of --no-sync"
+    reason = s["skipped"].get("inbox-import --no-sync")
+    if reason:
+        skipped(label, reason)
+    else:
+        found = ratio(s["timings"], "inbox-import", "inbox-import --no-sync")
+        line(label, f"{found:.2f}x", found <= f.DURABLE_RATIO)
+    label = "mdeliver -M at least 3x the durable default"
+    reason = s["skipped"].get("mdeliver -M")
     if reason:
         return skipped(label, reason)
-    found = ratio(s["timings"], "inbox-import --sync", "mdeliver -M")
-    line(label, f"{found:.2f}x", found <= f.SYNC_RATIO)
+    found = ratio(s["timings"], "mdeliver -M", "inbox-import")
+    line(label, f"{found:.2f}x", found >= f.MDELIVER_RATIO)
 
 
 def mbox_targets(results):

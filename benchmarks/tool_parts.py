@@ -8,6 +8,7 @@ note saying why."""
 
 import json
 import os
+import shutil
 import subprocess
 
 from corpora import regular_files
@@ -41,18 +42,86 @@ def timed_rows(bench, part, rows, **how):
             "skipped": {name: reason for name, (reason, _) in rows.items() if reason}}
 
 
+# The flushes a run makes, as system calls: each fsync, fdatasync and
+# syncfs counts one; a syncfs is one round of flushing (one journal commit)
+# for the whole file system.
+FLUSH_CALLS = ("fsync", "fdatasync", "syncfs")
+
+
+def count_flushes(argv, stdin_path):
+    """{call: count} for one run of argv, through perf's counts of the
+    system calls (or strace's where perf cannot count them); None when
+    neither can."""
+    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
+    try:
+        events = ",".join(f"syscalls:sys_enter_{call}" for call in FLUSH_CALLS)
+        perf = subprocess.run(["perf", "stat", "-x", ",", "-e", events, "--", *argv], stdin=stdin,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                              check=False) if shutil.which("perf") else None
+        if perf is not None and perf.returncode == 0:
+            counts = {}
+            for line in perf.stderr.splitlines():
+                fields = line.split(",")
+                if len(fields) > 2 and fields[2].startswith("syscalls:sys_enter_") and fields[0].isdigit():
+                    counts[fields[2][len("syscalls:sys_enter_"):]] = int(fields[0])
+            if len(counts) == len(FLUSH_CALLS):
+                return counts
+        if not shutil.which("strace"):
+            return None
+        if stdin_path:
+            stdin.seek(0)
+        traced = subprocess.run(["strace", "-f", "-c", "-e", "trace=" + ",".join(FLUSH_CALLS), "--",
+                                 *argv], stdin=stdin, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, text=True, check=False)
+        counts = dict.fromkeys(FLUSH_CALLS, 0)
+        for line in traced.stderr.splitlines():
+            fields = line.split()
+            if fields and fields[-1] in counts and len(fields) >= 5:
+                counts[fields[-1]] = int(fields[3])
+        return counts
+    finally:
+        if stdin_path:
+            stdin.close()
+
+
+def flushes_of(command):
+    """The flushes of one more run of the command into a new folder of its
+    own, per 1,000 messages; None when they cannot be counted."""
+    output = command.output + "-counted"
+    argv = [output if arg == command.output else arg for arg in command.argv]
+    shutil.rmtree(output, ignore_errors=True)
+    if command.layout == "maildir":
+        for sub in ("cur", "new", "tmp"):
+            os.makedirs(os.path.join(output, sub))
+    counts = count_flushes(argv, command.stdin)
+    shutil.rmtree(output, ignore_errors=True)
+    if counts is None:
+        return None
+    return {call: 1000.0 * n / command.expected for call, n in counts.items()}
+
+
 def sync(bench):
-    progress("delivery flushed to disk: inbox-import --sync and mdeliver -M")
+    progress("delivery flushed to disk: inbox-import --no-sync, inbox-import and mdeliver -M")
     count = bench.sizes.messages
     listing = bench.corpora.list_file("sync.list", bench.messages[:count])
     mbox = bench.corpora.mbox("sync.mbox", count) if not no_mdeliver(bench) else ""
-    rows = {"inbox-import --sync": (lacking(bench, "--sync"),
-                                    bench.host("inbox-import --sync", listing, count, ["--sync"])),
-            "mdeliver -M": (no_mdeliver(bench), mdeliver(bench, "mdeliver -M", mbox, count))}
+    if "--no-sync" in bench.host_options:
+        # The default run is the durable one; --no-sync is the run without
+        # any flush that the default once was.
+        hosts = {"inbox-import --no-sync": ["--no-sync"], "inbox-import": []}
+    else:
+        hosts = {"inbox-import": [], "inbox-import --sync": ["--sync"]}
+    rows = {name: (lacking(bench, options[0]) if options else "",
+                   bench.host(name, listing, count, options)) for name, options in hosts.items()}
+    rows["mdeliver -M"] = (no_mdeliver(bench), mdeliver(bench, "mdeliver -M", mbox, count))
     result = timed_rows(bench, "sync", rows, runs=1, warmup=0, rounds=bench.sizes.sync_runs)
+    flushes = {}
+    for name, (reason, command) in rows.items():
+        if not reason:
+            flushes[name] = flushes_of(command)
     bench.corpora.remove("sync.mbox")
     files_bytes = sum(os.path.getsize(path) for path in bench.messages[:count])
-    return {"count": count, "bytes": files_bytes, **result}
+    return {"count": count, "bytes": files_bytes, "flushes": flushes, **result}
 
 
 def mbox(bench):

@@ -27,12 +27,13 @@ Exit status:
   0  every FILE was converted (with --mbox, every message in each)
   1  the run could not be made: the add-on image not loadable, the inbox
      not creatable or writable, a list unreadable or not a list of paths,
-     the trace file not writable, with --sync the inbox not flushed
+     the trace file not writable
   2  a wrong command line: an unknown option, a missing value, no FILE
      and no --files-from
-  3  some FILEs were not converted, or some messages of an mbox, or files
-     under a folder (with --desktop, any file) were left out as no mail
-     (the report on standard error names them)
+  3  some FILEs were not converted (one that could not be flushed to the
+     disk included), or some messages of an mbox, or files under a folder
+     (with --desktop, any file) were left out as no mail (the report on
+     standard error names them)
 )";
 
 // Takes a value that names a file or a folder: not done when it is empty.
@@ -98,11 +99,18 @@ const OptionEntry<HostOptions> kOptions[] = {
       "notifications (on standard error without a session\n"
       "bus or a notification server)."},
      [](HostOptions* o, const char*) { return o->desktop = true, Done(); }},
+    {{0, "no-sync", nullptr,
+      "do not flush the messages to the disk: each appears in\n"
+      "the inbox as soon as it is whole, and the system writes\n"
+      "it out in its own time, so a power cut or a crash soon\n"
+      "after the run can leave messages with an empty text.\n"
+      "For scratch inboxes and tmpfs."},
+     [](HostOptions* o, const char*) { return o->sync = false, Done(); }},
     {{0, "sync", nullptr,
-      "flush each message, with its attributes, to the disk\n"
-      "before it appears in the inbox, and the inbox before\n"
-      "the run reports, so that a power cut loses no message\n"
-      "the run converted. Slower."},
+      "the default: the messages are flushed to the disk in\n"
+      "batches, each with its attributes, before they appear\n"
+      "in the inbox, and the inbox after, before the run\n"
+      "counts them converted; a power cut loses none of them."},
      [](HostOptions* o, const char*) { return o->sync = true, Done(); }},
     {{'q', "quiet", nullptr, "write no trace."},
      [](HostOptions* o, const char*) { return o->trace = TraceTarget::kNowhere, Done(); }},

@@ -31,7 +31,7 @@ struct HostOptions {
   TraceTarget trace = TraceTarget::kStandardOutput;
   std::string traceFile;  // with TraceTarget::kFile
   ProgressChoice progress = ProgressChoice::kWhenTerminal;
-  bool sync = false;               // --sync: each message on the disk before it is named
+  bool sync = true;  // --no-sync: messages named before they reach the disk
   // --desktop: run for a file manager: every file in the form the add-on
   // needs (-r, --crlf, mboxes by their first line), no trace, and the
   // progress and report in desktop notifications.

@@ -5,9 +5,9 @@
 #include "host/ExitStatus.h"
 #include "host/SelectionWalk.h"
 #include "host/report/OutcomeRecorder.h"
+#include "host/selection/SlowSource.h"
 #include "platform/Message.h"
 #include "platform/RunWatcher.h"
-#include "platform/linux/Delivery.h"
 
 namespace {
 
@@ -21,14 +21,18 @@ void RunAddon(const AddonImage& image, SelectionWalk& walk, OutcomeRecorder& rec
   // The folder of the file manager's window: the add-on pays it no heed.
   const entry_ref window(".");
   SetRunWatcher(&recorder);
+  // A slow source lets the messages waiting before it be told first.
+  SetSourceWaiting(&walk);
   image.ProcessRefs()(window, &message, nullptr);
+  // The add-on is done: the messages still waiting are flushed and named
+  // while the recorder hears how that went.
+  walk.Finish();
+  SetSourceWaiting(nullptr);
   SetRunWatcher(nullptr);
 }
 
 // Why the run could not go to its end; "" when it did.
-std::string RunError(status_t synced, const Selection& selection) {
-  if (synced != B_OK)
-    return std::string("cannot flush the inbox to the disk: ") + StatusText(synced);
+std::string RunError(const Selection& selection) {
   if (!selection.Reading().Ok())
     return ShownText(selection.Reading().Why()) + "; the rest of the selection was not converted";
   return "";
@@ -46,17 +50,13 @@ int ConvertSelection(const AddonImage& image, Selection& selection, TraceOutput&
   RunAddon(image, walk, recorder);
   if (selection.TraceMetAsSource()) trace.KeepBesideTarget();
   trace.Finish();
-  walk.Finish();  // after the trace's last lines, whose failure is said too
-
-  // With --sync the names of the messages are on the disk too before the
-  // run reports them converted.
-  const status_t synced = SyncDeliveredFolders();
+  walk.SayTraceFailure();  // after the trace's last lines, whose failure is said too
 
   RunEnd end;
   end.done = walk.Done();
   end.bytes = walk.Bytes();
   end.traceKept = trace.TakeKeptNotice();
-  end.runError = RunError(synced, selection);
+  end.runError = RunError(selection);
   output.Finish(end);
   if (!end.runError.empty()) return kRunFailed;
   return output.Report().AllConverted() ? kAllConverted : kSomeNotConverted;

@@ -62,6 +62,8 @@ const char* StepWords(FailedStep step) {
       return "could not be written: ";
     case FailedStep::kCopy:
       return "could not be copied: ";
+    case FailedStep::kFlush:
+      return "could not be flushed to the disk: ";
   }
   return "";
 }

@@ -33,10 +33,15 @@ ItemOutcome OutcomeRecorder::EndItem() {
   return std::exchange(outcome_, ItemOutcome());
 }
 
-void OutcomeRecorder::Heard(FailedStep step, status_t status) {
-  // The first failure is the one that ended the conversion; anything after
-  // it is the clean-up's.
-  if (!inItem_ || outcome_.failure) return;
+std::optional<ItemOutcome> OutcomeRecorder::TakeDelivered(uint64 ticket) {
+  const auto found = delivered_.find(ticket);
+  if (found == delivered_.end()) return std::nullopt;
+  ItemOutcome outcome = found->second;
+  delivered_.erase(found);
+  return outcome;
+}
+
+ItemFailure OutcomeRecorder::FailureOf(FailedStep step, status_t status) const {
   ItemFailure failure;
   failure.step = step;
   failure.status = status;
@@ -47,7 +52,14 @@ void OutcomeRecorder::Heard(FailedStep step, status_t status) {
     struct statvfs volume;
     failure.noFreeInodes = ::statvfs(inboxFolder_.c_str(), &volume) == 0 && OutOfInodes(volume);
   }
-  outcome_.failure = failure;
+  return failure;
+}
+
+void OutcomeRecorder::Heard(FailedStep step, status_t status) {
+  // The first failure is the one that ended the conversion; anything after
+  // it is the clean-up's.
+  if (!inItem_ || outcome_.failure) return;
+  outcome_.failure = FailureOf(step, status);
 }
 
 void OutcomeRecorder::SourceOpened(const char*, status_t status) {
@@ -60,10 +72,42 @@ void OutcomeRecorder::SourceSized(int64 bytes) {
 
 void OutcomeRecorder::SourceRefused(status_t status) { Heard(FailedStep::kLoad, status); }
 
+namespace {
+
+FailedStep StepOf(NewFileStep step) {
+  switch (step) {
+    case NewFileStep::kCreate:
+      return FailedStep::kCreate;
+    case NewFileStep::kWrite:
+      break;
+    case NewFileStep::kFlush:
+      return FailedStep::kFlush;
+  }
+  return FailedStep::kWrite;
+}
+
+}  // namespace
+
 void OutcomeRecorder::NewFileFailed(NewFileStep step, status_t status) {
-  Heard(step == NewFileStep::kCreate ? FailedStep::kCreate : FailedStep::kWrite, status);
+  Heard(StepOf(step), status);
 }
 
 void OutcomeRecorder::FilePublished(const char*) {
   if (inItem_) outcome_.converted = true;
+}
+
+void OutcomeRecorder::FileWaiting(uint64 ticket) {
+  if (inItem_) outcome_.waitingTicket = ticket;
+}
+
+void OutcomeRecorder::WaitingFileNamed(uint64 ticket, const char*) {
+  ItemOutcome outcome;
+  outcome.converted = true;
+  delivered_[ticket] = outcome;
+}
+
+void OutcomeRecorder::WaitingFileFailed(uint64 ticket, NewFileStep step, status_t status) {
+  ItemOutcome outcome;
+  outcome.failure = FailureOf(StepOf(step), status);
+  delivered_[ticket] = outcome;
 }

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "platform/RunWatcher.h"
 #include "platform/SupportDefs.h"
@@ -18,6 +19,7 @@ enum class FailedStep {
   kCreate,  // its inbox file could not be created
   kWrite,   // its inbox file could not be written whole
   kCopy,    // the host's copy of it for the add-on could not be made or filled
+  kFlush,   // its inbox file, or the batch it waited in, could not be flushed or named
 };
 
 struct ItemFailure {
@@ -35,6 +37,10 @@ struct ItemOutcome {
   std::optional<ItemFailure> failure;
   // The size of its source as it was opened; -1 when none was.
   int64 sourceBytes = -1;
+  // Not 0: its inbox file waits to be flushed and named with others
+  // (Delivery.h), under this ticket; `converted` and `failure` tell only
+  // what came before.
+  uint64 waitingTicket = 0;
 };
 
 class OutcomeRecorder : public RunWatcher {
@@ -48,19 +54,28 @@ class OutcomeRecorder : public RunWatcher {
   // What became of the item since BeginItem. What is heard outside an item
   // belongs to none and is let go.
   ItemOutcome EndItem();
+  // What became of the file that waited under `ticket`, once its batch is
+  // committed: `converted`, or the failure; nullopt while it waits.
+  std::optional<ItemOutcome> TakeDelivered(uint64 ticket);
 
   void SourceOpened(const char* path, status_t status) override;
   void SourceSized(int64 bytes) override;
   void SourceRefused(status_t status) override;
   void NewFileFailed(NewFileStep step, status_t status) override;
   void FilePublished(const char* path) override;
+  void FileWaiting(uint64 ticket) override;
+  void WaitingFileNamed(uint64 ticket, const char* path) override;
+  void WaitingFileFailed(uint64 ticket, NewFileStep step, status_t status) override;
 
  private:
   void Heard(FailedStep step, status_t status);
+  ItemFailure FailureOf(FailedStep step, status_t status) const;
 
   std::string inboxFolder_;
   bool inItem_ = false;
   ItemOutcome outcome_;
+  // Files of committed batches whose items have not been taken yet.
+  std::unordered_map<uint64, ItemOutcome> delivered_;
 };
 
 // The reason an item was not converted, in words for the report: "not

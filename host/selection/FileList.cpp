@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "host/report/NumberText.h"
+#include "host/selection/SlowSource.h"
 #include "platform/linux/FullTransfer.h"
 
 namespace {
@@ -82,6 +83,7 @@ FileList::FileList(int fd, FileDescriptor owned, bool rewindable, char separator
       buffer_(kBufferSize) {}
 
 bool FileList::Refill() {
+  if (!rewindable_) BeforeWaitingOn(fd_);
   const ssize_t got = ReadSome(fd_, buffer_.data(), buffer_.size());
   if (got < 0) {
     readError_ = ErrnoFromStatus(static_cast<status_t>(got));

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "host/selection/SlowSource.h"
 #include "platform/linux/FullTransfer.h"
 #include "platform/linux/NodeOpen.h"
 
@@ -16,7 +17,6 @@ namespace {
 // closed, any file the program opens may take its number, and would then
 // pass for it.
 const bool kStandardInputOpenAtStart = ::fcntl(STDIN_FILENO, F_GETFD) >= 0;
-
 }  // namespace
 
 status_t InputFile::OpenFile(const std::string& path, std::unique_ptr<InputFile>* reader) {
@@ -46,7 +46,10 @@ status_t InputFile::OpenStandardInput(std::unique_ptr<InputFile>* reader) {
 
 // Standard input may come set not to wait; waiting is what a reader of a
 // pipe does.
-ssize_t InputFile::Read(char* buffer, size_t size) { return ReadSome(fd_, buffer, size); }
+ssize_t InputFile::Read(char* buffer, size_t size) {
+  if (size_ < 0) BeforeWaitingOn(fd_);
+  return ReadSome(fd_, buffer, size);
+}
 
 ssize_t InputFile::ReadAtStart(char* buffer, size_t size) {
   size_t got = 0;

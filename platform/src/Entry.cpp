@@ -8,6 +8,7 @@
 
 #include "platform/Directory.h"
 #include "platform/linux/BootVolume.h"
+#include "platform/src/DeliveryBatch.h"
 #include "platform/src/FileSystem.h"
 #include "platform/src/NodePlace.h"
 #include "platform/src/PathUtils.h"
@@ -91,8 +92,11 @@ void BEntry::Unset() {
 bool BEntry::Exists() const {
   if (status_ != B_OK) return false;
   struct stat st;
-  return CurrentFileSystem().StatAt(StorageInternals::AtFd(*this), StorageInternals::AtName(*this),
-                                    false, &st) == B_OK;
+  const int folder = StorageInternals::AtFd(*this);
+  const char* name = StorageInternals::AtName(*this);
+  // A name set aside for a file waiting to be flushed is taken already.
+  return CurrentFileSystem().StatAt(folder, name, false, &st) == B_OK ||
+         (folder != AT_FDCWD && DeliveryBatch::IsSetAside(folder, name));
 }
 
 status_t BEntry::Remove() {

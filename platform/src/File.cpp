@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/Entry.h"
 #include "platform/RunWatcher.h"
 #include "platform/linux/Delivery.h"
 #include "platform/linux/NodeOpen.h"
-#include "platform/src/DeliveredFolders.h"
+#include "platform/src/DeliveryBatch.h"
 #include "platform/src/FileSystem.h"
 #include "platform/src/NodeAttributeStore.h"
 #include "platform/src/StorageInternals.h"
@@ -83,16 +85,6 @@ status_t OpenNamed(int folder, const std::string& name, uint32 openMode, FileDes
   return OpenExistingNode(folder, name, access, NodeKinds::kRegularOnly, Links::kRefuse, fd, size);
 }
 
-// With sync on, the folder in which a file got its name is flushed with
-// the others before the run reports; one that cannot be kept open for that
-// is flushed now. The file has its name either way, so only the watcher
-// hears should both fail.
-void NoteDelivered(int folderFd) {
-  if (!SyncDelivery() || NoteDeliveredFolder(folderFd) == B_OK) return;
-  const status_t status = SyncFolder(folderFd);
-  if (status != B_OK) TellFailed(NewFileStep::kWrite, status);
-}
-
 // One entry name directly in the folder.
 bool IsEntryName(const char* name) {
   return name != nullptr && *name != '\0' && std::strchr(name, '/') == nullptr &&
@@ -120,6 +112,7 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
   unnamed_.reset();
   Unset();
   openMode_ = openMode;
+  bytesWritten_ = 0;
   sizeWhenOpened_.reset();
   if (entry == nullptr || entry->InitCheck() != B_OK) {
     TellWatcher(entry, openMode, entry == nullptr ? B_NO_INIT : entry->InitCheck());
@@ -161,23 +154,14 @@ status_t BFile::CreateUnnamed(const BEntry& entry, int access, FileDescriptor* f
                              &unnamed_);
 }
 
-status_t BFile::Flush() {
-  status_t status = CurrentFileSystem().Sync(StorageInternals::Fd(*this));
-  if (status == B_OK) status = Attributes().Sidecar().SyncValues();
-  return status;
-}
-
-status_t BFile::Publish(const char* name) {
+status_t BFile::Publish(const char* name, NameTaken nameTaken) {
   if (InitCheck() != B_OK) return InitCheck();
   if (!unnamed_ || unnamed_->HasName()) return B_NOT_ALLOWED;
   if (!IsEntryName(name)) return B_BAD_VALUE;
-  if (SyncDelivery()) {
-    const status_t status = Flush();
-    if (status != B_OK) {
-      TellFailed(NewFileStep::kWrite, status);
-      return status;
-    }
-  }
+  return SyncDelivery() ? PublishLater(name, std::move(nameTaken)) : PublishNow(name);
+}
+
+status_t BFile::PublishNow(const char* name) {
   SidecarStore& sidecar = Attributes().Sidecar();
   // The attributes kept beside the file take their place first: the file
   // is whole the moment it has its name.
@@ -191,8 +175,67 @@ status_t BFile::Publish(const char* name) {
   sidecar.Named();
   if (RunWatcher* watcher = CurrentRunWatcher())
     watcher->FilePublished(unnamed_->PathOf(name).c_str());
-  NoteDelivered(unnamed_->FolderFd());
   return B_OK;
+}
+
+status_t BFile::PublishLater(const char* name, NameTaken nameTaken) {
+  const int folder = unnamed_->FolderFd();
+  struct stat st;
+  if (DeliveryBatch::IsSetAside(folder, name) ||
+      CurrentFileSystem().StatAt(folder, name, false, &st) == B_OK)
+    return B_FILE_EXISTS;
+  // The place of the attributes kept beside the file is taken now, held
+  // while the file waits, so that no other file being made takes it.
+  status_t status = Attributes().Sidecar().Claim(name);
+  if (status == B_FILE_EXISTS) return status;
+  uint64 ticket = 0;
+  if (status == B_OK) {
+    std::unique_ptr<BFile> waiting(new BFile);
+    waiting->TakeOver(*this);
+    const int64 bytes = waiting->bytesWritten_;
+    status =
+        DeliveryBatch::Add(std::move(waiting), folder, name, bytes, std::move(nameTaken), &ticket);
+  }
+  if (status != B_OK) {
+    TellFailed(NewFileStep::kCreate, status);
+    return status;
+  }
+  if (RunWatcher* watcher = CurrentRunWatcher()) watcher->FileWaiting(ticket);
+  return B_OK;
+}
+
+void BFile::TakeOver(BFile& other) {
+  unnamed_.reset();
+  BNode::TakeOver(other);
+  openMode_ = std::exchange(other.openMode_, 0);
+  bytesWritten_ = std::exchange(other.bytesWritten_, 0);
+  sizeWhenOpened_ = std::exchange(other.sizeWhenOpened_, std::nullopt);
+  unnamed_ = std::move(other.unnamed_);
+}
+
+status_t DeliveryBatch::CollectFlushes(BFile& file, std::vector<int>* fds) {
+  fds->push_back(StorageInternals::Fd(file));
+  return file.Attributes().Sidecar().CollectFlushes(fds);
+}
+
+status_t DeliveryBatch::ClaimName(BFile& file, const std::string& name) {
+  return file.Attributes().Sidecar().Claim(name);
+}
+
+status_t DeliveryBatch::TakeName(BFile& file, const std::string& name) {
+  return file.unnamed_->GiveName(StorageInternals::Fd(file), name.c_str());
+}
+
+status_t DeliveryBatch::GiveBackName(BFile& file, const std::string& name) {
+  return file.unnamed_->GiveBackName(StorageInternals::Fd(file), name.c_str());
+}
+
+void DeliveryBatch::Named(BFile& file) { file.Attributes().Sidecar().Named(); }
+
+int DeliveryBatch::FolderFd(BFile& file) { return file.unnamed_->FolderFd(); }
+
+std::string DeliveryBatch::PathOf(BFile& file, const std::string& name) {
+  return file.unnamed_->PathOf(name.c_str());
 }
 
 status_t BFile::GetSize(off_t* size) {
@@ -221,6 +264,7 @@ ssize_t BFile::Write(const void* buffer, size_t size) {
   size_t written = 0;
   const status_t status =
       CurrentFileSystem().Write(StorageInternals::Fd(*this), buffer, size, &written);
+  bytesWritten_ += static_cast<int64>(written);
   if (status != B_OK) {
     TellFailed(NewFileStep::kWrite, status);
     if (written == 0) return status;

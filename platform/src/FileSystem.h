@@ -17,11 +17,23 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/FileDescriptor.h"
 #include "platform/SupportDefs.h"
+
+// Flushes begun by FileSystem::StartSyncAll, under way while the caller
+// goes on.
+class PendingSync {
+ public:
+  // Waits for the flushes, should Wait not have been called.
+  virtual ~PendingSync() = default;
+  // Waits until every flush is done. B_OK when all are flushed; otherwise
+  // the failure of the first in the list that failed.
+  [[nodiscard]] virtual status_t Wait() = 0;
+};
 
 class FileSystem {
  public:
@@ -69,6 +81,14 @@ class FileSystem {
   // Flushes the node's contents and metadata (for a folder, its entries)
   // to the device.
   [[nodiscard]] virtual status_t Sync(int fd) = 0;
+  // Begins to flush every node of `fds` as Sync does, the flushes issued
+  // at once, so that the file system can make them durable together (one
+  // journal commit for them all) rather than one after another, and
+  // returns at once. Every one is attempted. The descriptors stay open
+  // until the flushes are waited for.
+  [[nodiscard]] virtual std::unique_ptr<PendingSync> StartSyncAll(const std::vector<int>& fds) = 0;
+  // StartSyncAll, waited for.
+  [[nodiscard]] status_t SyncAll(const std::vector<int>& fds) { return StartSyncAll(fds)->Wait(); }
   // Takes the exclusive advisory lock (flock) of the open node, without
   // waiting: B_WOULD_BLOCK while another holds it. It goes with the
   // descriptor.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/Entry.h"
 #include "platform/RunWatcher.h"
@@ -44,6 +45,13 @@ void BNode::Unset() {
   attributes_.reset();
   fd_.Reset();
   status_ = B_NO_INIT;
+}
+
+void BNode::TakeOver(BNode& other) {
+  Unset();
+  fd_ = std::move(other.fd_);
+  attributes_ = std::move(other.attributes_);
+  status_ = std::exchange(other.status_, B_NO_INIT);
 }
 
 void BNode::Adopt(FileDescriptor fd, const BEntry& entry) {

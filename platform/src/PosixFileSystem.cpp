@@ -8,15 +8,24 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/linux/FullTransfer.h"
 #include "platform/src/FileSystem.h"
 
 namespace {
+
+// The most flushes SyncAll keeps waiting at once.
+constexpr size_t kSyncThreads = 16;
 
 [[nodiscard]] status_t Result(int callResult) { return callResult == 0 ? B_OK : LastErrorStatus(); }
 
@@ -37,6 +46,63 @@ template <typename Fetch>
     if (errno != ERANGE) return LastErrorStatus();  // grew meanwhile: again
   }
 }
+
+// The flushes of a wave, in threads of their own while the caller goes on.
+// First one syncfs of each file system the nodes are on, which writes out
+// everything waiting there in one sweep, far faster than node by node;
+// then an fsync of each node, the guarantee, which finds little left to
+// write where the syncfs reached the device, and still makes the node
+// durable where it does not (a FUSE file system hears no syncfs). The
+// fsyncs go out at once, each in a thread of its own up to a bound, so
+// that the file system commits them together. The threads make the system
+// calls only.
+class ThreadedSync final : public PendingSync {
+ public:
+  explicit ThreadedSync(std::vector<int> fds) : fds_(std::move(fds)), results_(fds_.size(), B_OK) {
+    if (!fds_.empty()) lead_ = std::thread([this] { Flush(); });
+  }
+  ~ThreadedSync() override { Join(); }
+  ThreadedSync(const ThreadedSync&) = delete;
+  ThreadedSync& operator=(const ThreadedSync&) = delete;
+
+  status_t Wait() override {
+    Join();
+    for (const status_t result : results_)
+      if (result != B_OK) return result;
+    return B_OK;
+  }
+
+ private:
+  void Flush() {
+    SyncFileSystems();
+    std::vector<std::thread> helpers;
+    const size_t threads = std::min(fds_.size(), kSyncThreads);
+    for (size_t i = 1; i < threads; ++i) helpers.emplace_back([this] { FlushSome(); });
+    FlushSome();
+    for (std::thread& helper : helpers) helper.join();
+  }
+  void SyncFileSystems() {
+    std::vector<dev_t> done;
+    for (const int fd : fds_) {
+      struct stat st;
+      if (::fstat(fd, &st) != 0 || std::find(done.begin(), done.end(), st.st_dev) != done.end())
+        continue;
+      done.push_back(st.st_dev);
+      (void)::syncfs(fd);  // a failure here is the fsyncs' to tell
+    }
+  }
+  void FlushSome() {
+    for (size_t i; (i = next_.fetch_add(1)) < fds_.size();) results_[i] = Result(::fsync(fds_[i]));
+  }
+  void Join() {
+    if (lead_.joinable()) lead_.join();
+  }
+
+  const std::vector<int> fds_;
+  std::vector<status_t> results_;
+  std::atomic<size_t> next_{0};
+  std::thread lead_;
+};
 
 class PosixFileSystem final : public FileSystem {
  public:
@@ -115,6 +181,10 @@ class PosixFileSystem final : public FileSystem {
   }
 
   status_t Sync(int fd) override { return Result(::fsync(fd)); }
+
+  std::unique_ptr<PendingSync> StartSyncAll(const std::vector<int>& fds) override {
+    return std::make_unique<ThreadedSync>(fds);
+  }
 
   status_t Lock(int fd) override {
     for (;;) {

@@ -133,8 +133,8 @@ status_t ClearStaleSidecar(int folderFd, int rootFd, const std::string& name, St
   return status;
 }
 
-status_t MakePendingFolder(int rootFd, const std::string& owner, Flush flush,
-                           FileDescriptor* folder, std::string* name) {
+status_t MakePendingFolder(int rootFd, const std::string& owner, FileDescriptor* folder,
+                           std::string* name) {
   FileSystem& fileSystem = CurrentFileSystem();
   if (owner.empty()) return B_NO_INIT;
   for (int tries = 0; tries < kLockTries; ++tries) {
@@ -147,9 +147,9 @@ status_t MakePendingFolder(int rootFd, const std::string& owner, Flush flush,
     status = LockSidecarFolder(rootFd, candidate, Create::kNo, Wait::kNo, &made);
     if (status == B_ENTRY_NOT_FOUND || status == B_WOULD_BLOCK) continue;
     if (status != B_OK) return status;
-    status = ReplaceFileAt(made.Get(), kPendingMarkName, "", 0, flush);
+    status = ReplaceFileAt(made.Get(), kPendingMarkName, "", 0);
     if (status == B_OK)
-      status = ReplaceFileAt(made.Get(), kOwnerMarkName, owner.data(), owner.size(), flush);
+      status = ReplaceFileAt(made.Get(), kOwnerMarkName, owner.data(), owner.size());
     if (status != B_OK) {
       // Nothing of it may stay: it is this call's own, held locked.
       (void)EmptyFolder(made.Get());

@@ -56,9 +56,10 @@ enum class Stale { kAny, kNeverNamed };
 
 // Makes the folder of a file being made without a name: a new folder in
 // the root under a name no file gets (`*name`), held locked in `*folder`,
-// bearing the pending mark and marked with `owner`, the marks flushed to
-// the device with kYes.
-[[nodiscard]] status_t MakePendingFolder(int rootFd, const std::string& owner, Flush flush,
+// bearing the pending mark and marked with `owner`. Nothing of it is
+// flushed here: under sync delivery it reaches the device with its file's
+// batch.
+[[nodiscard]] status_t MakePendingFolder(int rootFd, const std::string& owner,
                                          FileDescriptor* folder, std::string* name);
 
 // Whether the folder is marked with `owner`.

@@ -45,8 +45,7 @@ status_t OpenFolderAt(int parentFd, const char* name, Create create, FileDescrip
   return status;
 }
 
-status_t ReplaceFileAt(int folderFd, const std::string& name, const char* bytes, size_t size,
-                       Flush flush) {
+status_t ReplaceFileAt(int folderFd, const std::string& name, const char* bytes, size_t size) {
   FileSystem& fileSystem = CurrentFileSystem();
   const std::string temporary = TemporaryName();
   FileDescriptor file;
@@ -56,7 +55,6 @@ status_t ReplaceFileAt(int folderFd, const std::string& name, const char* bytes,
   if (status != B_OK) return status;
   size_t written = 0;
   status = fileSystem.Write(file.Get(), bytes, size, &written);
-  if (status == B_OK && flush == Flush::kYes) status = fileSystem.Sync(file.Get());
   if (status == B_OK) status = Close(&file);
   if (status == B_OK)
     status = fileSystem.Rename(folderFd, temporary.c_str(), folderFd, name.c_str(), 0);

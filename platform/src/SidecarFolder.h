@@ -11,8 +11,6 @@
 #include "platform/SupportDefs.h"
 
 enum class Create { kNo, kYes };
-// Whether a file written is flushed to the device before it takes its name.
-enum class Flush { kNo, kYes };
 
 // Opens the folder `name` in `parentFd`, creating it first with kYes. A
 // symbolic link or another kind of node in its place gives B_LINK_LIMIT or
@@ -23,7 +21,7 @@ enum class Flush { kNo, kYes };
 // Replaces the file `name` in the folder with the `size` bytes, atomically:
 // a reader sees the old contents or the new, never a part.
 [[nodiscard]] status_t ReplaceFileAt(int folderFd, const std::string& name, const char* bytes,
-                                     size_t size, Flush flush = Flush::kNo);
+                                     size_t size);
 
 // The whole contents of the regular file `name` in the folder.
 [[nodiscard]] status_t ReadFileAt(int folderFd, const std::string& name, std::string* bytes);

@@ -8,10 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/linux/Delivery.h"
 #include "platform/linux/SameNode.h"
 #include "platform/linux/SidecarLayout.h"
-#include "platform/src/DeliveredFolders.h"
 #include "platform/src/FileSystem.h"
 #include "platform/src/SidecarClaims.h"
 #include "platform/src/SidecarFolder.h"
@@ -109,8 +107,9 @@ status_t SidecarStore::MakeHeldFolder() {
   // that has the name by now, or beyond removal) makes the name one this
   // file cannot take: Claim passes it over, as it would a taken name.
   (void)ClearStaleSidecar(place_.FolderFd(), root_.Get(), place_.leaf);
-  return MakePendingFolder(root_.Get(), Owner(), SyncDelivery() ? Flush::kYes : Flush::kNo, &held_,
-                           &heldName_);
+  // Under sync delivery its marks reach the device with the file's batch
+  // (CollectFlushes), before the file has a name.
+  return MakePendingFolder(root_.Get(), Owner(), &held_, &heldName_);
 }
 
 status_t SidecarStore::OpenFolderForWriting(FileDescriptor* lock, int* folder) {
@@ -145,8 +144,9 @@ status_t SidecarStore::Write(const char* name, const char* stored, size_t size) 
   const status_t status = OpenFolderForWriting(&lock, &folder);
   if (status != B_OK) return status;
   mayHold_ = true;
-  const Flush flush = unnamed_ && SyncDelivery() ? Flush::kYes : Flush::kNo;
-  return ReplaceFileAt(folder, SidecarFileName(name), stored, size, flush);
+  // A value of a file without a name reaches the device, under sync
+  // delivery, with the file's batch (CollectFlushes).
+  return ReplaceFileAt(folder, SidecarFileName(name), stored, size);
 }
 
 status_t SidecarStore::Read(const char* name, std::string* stored) {
@@ -228,12 +228,10 @@ status_t SidecarStore::Claim(const std::string& name) {
     if (status == StatusFromErrno(EINVAL))
       status = MoveFolderWithoutReplacing(root_.Get(), heldName_, name);
     if (status == B_OK) {
+      // Under sync delivery the root, with the folder's new name, is
+      // flushed with the file before it gets the name (CollectFlushes).
       heldName_ = name;
-      if (!SyncDelivery()) return B_OK;
-      // The folder's new name, and the root's own entry, last before the
-      // file's name.
-      status = fileSystem.Sync(root_.Get());
-      return status == B_OK ? SyncFolder(place_.FolderFd()) : status;
+      return B_OK;
     }
     if (status != B_FILE_EXISTS) return status;
     // Whatever cannot be cleared from the place makes the name one this
@@ -256,8 +254,23 @@ void SidecarStore::Named() {
   heldName_.clear();
 }
 
-status_t SidecarStore::SyncValues() {
-  return held_.IsOpen() ? CurrentFileSystem().Sync(held_.Get()) : B_OK;
+status_t SidecarStore::CollectFlushes(std::vector<int>* fds) {
+  if (!held_.IsOpen()) return B_OK;
+  FileSystem& fileSystem = CurrentFileSystem();
+  std::vector<std::string> files;
+  status_t status = fileSystem.ListFolder(held_.Get(), &files);
+  if (status != B_OK) return status;
+  flushed_.clear();
+  for (const std::string& file : files) {
+    FileDescriptor fd;
+    status = fileSystem.Open(held_.Get(), file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0, &fd);
+    if (status != B_OK) return status;
+    fds->push_back(fd.Get());
+    flushed_.push_back(std::move(fd));
+  }
+  fds->push_back(held_.Get());
+  fds->push_back(root_.Get());
+  return B_OK;
 }
 
 status_t SidecarStore::DropHeldFolder() {

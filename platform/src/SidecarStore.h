@@ -68,8 +68,12 @@ class SidecarStore {
   [[nodiscard]] status_t Claim(const std::string& name);
   // The file got the name last claimed: this is its sidecar now.
   void Named();
-  // Flushes the values of a file without a name to the device.
-  [[nodiscard]] status_t SyncValues();
+  // Appends the descriptors to flush before a file without a name gets
+  // the name it claimed: each file of its own folder (the values and the
+  // marks), opened here and kept open until the next call or the store
+  // goes, the folder itself and the sidecar root that holds it. Nothing
+  // when it keeps no values. B_OK, or why a file could not be opened.
+  [[nodiscard]] status_t CollectFlushes(std::vector<int>* fds);
 
  private:
   // The identity the folder is marked with; "" when it cannot be had.
@@ -94,6 +98,7 @@ class SidecarStore {
   FileDescriptor root_;
   FileDescriptor held_;
   std::string heldName_;
+  std::vector<FileDescriptor> flushed_;  // the files of CollectFlushes
 };
 
 // The attribute name of a file in a sidecar folder, or "" for a file that

@@ -135,6 +135,23 @@ status_t UnnamedFile::GiveName(int fd, const char* name) {
   return status;
 }
 
+status_t UnnamedFile::GiveBackName(int fd, const char* name) {
+  if (!named_) return B_NOT_ALLOWED;
+  FileSystem& fileSystem = CurrentFileSystem();
+  struct stat held;
+  struct stat named;
+  status_t status = fileSystem.Stat(fd, &held);
+  if (status == B_OK) status = fileSystem.StatAt(FolderFd(), name, false, &named);
+  if (status != B_OK) return status;
+  if (!SameNode(held, named)) return B_ENTRY_NOT_FOUND;
+  status = fileSystem.Remove(FolderFd(), name, 0);
+  if (status == B_OK) {
+    named_ = false;
+    hiddenName_.clear();
+  }
+  return status;
+}
+
 std::string UnnamedFile::PathOf(const char* name) const {
   std::string path = folderPath_;
   if (path.empty() || path.back() != '/') path.push_back('/');

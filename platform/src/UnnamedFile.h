@@ -37,6 +37,10 @@ class UnnamedFile {
   // present; nothing changed then.
   [[nodiscard]] status_t GiveName(int fd, const char* name);
 
+  // Takes away the name `name` that GiveName gave the file open as `fd`,
+  // if it still leads to the file; the file has no name after.
+  [[nodiscard]] status_t GiveBackName(int fd, const char* name);
+
   bool HasName() const { return named_; }
   int FolderFd() const { return folder_->Get(); }
   // The path of the file under `name`, for messages.

@@ -2,7 +2,7 @@
 // Delivery of whole runs of the host: a run killed at any moment leaves
 // only whole messages under message names, and the next run leaves nothing
 // of it behind; runs into one inbox at once each deliver every message
-// once, failing ones beside a healthy one included; --sync changes nothing
+// once, failing ones beside a healthy one included; flushing changes nothing
 // that can be seen.
 #include <fcntl.h>
 #include <signal.h>
@@ -375,22 +375,41 @@ TEST_F(DeliveryTest, FailingRunsBesideAHealthyOneBreakNoneOfItsMessages) {
   ExpectEachMessage(1, reference);
 }
 
-TEST_F(DeliveryTest, SyncChangesNothingThatCanBeSeen) {
+TEST_F(DeliveryTest, FlushingChangesNothingThatCanBeSeenWhateverTheBatch) {
   const std::vector<std::string> paths = MakeSelection();
-  const ProgramResult plain = RunProgram(HostRun(PathOf("plain-boot"), paths));
-  const ProgramResult synced = RunProgram(HostRun(Boot(), paths, {"--sync"}));
+  const ProgramResult plain = RunProgram(HostRun(PathOf("plain-boot"), paths, {"--no-sync"}));
   ASSERT_EQ(plain.status, 0) << plain.err;
-  ASSERT_EQ(synced.status, 0) << synced.err;
-  EXPECT_TRUE(synced.out == plain.out) << "the trace differs";
   const std::string plainInbox = PathOf("plain-boot") + "/home/mail/in";
-  ASSERT_EQ(FolderEntries(Inbox()), FolderEntries(plainInbox));
-  for (const std::string& name : FolderEntries(Inbox())) {
-    EXPECT_TRUE(ReadFile(Inbox() + "/" + name) == ReadFile(plainInbox + "/" + name)) << name;
-    EXPECT_EQ(LayerAttributes(Inbox() + "/" + name), LayerAttributes(plainInbox + "/" + name))
-        << name;
+  // The batches are as large as the limit of open files lets them be: a
+  // low limit makes batches of three messages, the default one a single
+  // batch for the whole selection.
+  std::vector<std::string> small = {"/bin/sh", "-c", "ulimit -n 160 && exec \"$@\"", "sh"};
+  const std::vector<std::string> host = HostRun(PathOf("small-boot"), paths, {"--sync"});
+  small.insert(small.end(), host.begin(), host.end());
+  const struct {
+    const char* label;
+    std::vector<std::string> run;
+    std::string inbox;
+  } cases[] = {
+      {"one batch", HostRun(Boot(), paths, {"--sync"}), Inbox()},
+      {"batches of three", small, PathOf("small-boot") + "/home/mail/in"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ProgramResult synced = RunProgram(c.run);
+    ASSERT_EQ(synced.status, 0) << synced.err;
+    EXPECT_TRUE(synced.out == plain.out) << "the trace differs";
+    EXPECT_NE(synced.err.find("40 of 40 converted"), std::string::npos) << synced.err;
+    ASSERT_EQ(FolderEntries(c.inbox), FolderEntries(plainInbox));
+    for (const std::string& name : FolderEntries(c.inbox)) {
+      EXPECT_TRUE(ReadFile(c.inbox + "/" + name) == ReadFile(plainInbox + "/" + name)) << name;
+      EXPECT_EQ(LayerAttributes(c.inbox + "/" + name), LayerAttributes(plainInbox + "/" + name))
+          << name;
+    }
   }
   const ProgramResult help = RunProgram({HOST_PROGRAM, "--help"});
   EXPECT_NE(help.out.find("--sync"), std::string::npos);
+  EXPECT_NE(help.out.find("--no-sync"), std::string::npos);
 }
 
 }  // namespace

@@ -99,8 +99,10 @@ TEST(HostOptionsTest, WrongUseIsSaidNamingTheProgram) {
       {{"--addon", "", "f"}, "inbox-import: option '--addon' needs an image"},
       {{"--files-from=", "f"}, "inbox-import: option '--files-from' needs a list"},
       {{"--quiet=yes", "f"}, "inbox-import: option '--quiet' doesn't allow an argument"},
+      // getopt_long names the possibilities in the order of the table.
       {{"--n", "f"},
-       "inbox-import: option '--n' is ambiguous; possibilities: '--null' '--no-progress'"},
+       "inbox-import: option '--n' is ambiguous; possibilities: '--null' '--no-sync' "
+       "'--no-progress'"},
   };
   for (const auto& c : cases) {
     const std::string shown = ::testing::PrintToString(c.arguments);

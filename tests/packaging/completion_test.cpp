@@ -108,7 +108,7 @@ TEST_F(CompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
   } cases[] = {
       {"inbox-import -", kEveryOption},
       {"inbox-import --bo", {"--boot"}},
-      {"inbox-import --n", {"--no-progress", "--null"}},
+      {"inbox-import --n", {"--no-progress", "--no-sync", "--null"}},
       {"inbox-import --p", {"--progress"}},
       {"inbox-import ", everything},
       {"inbox-import l", {"lunch.eml"}},

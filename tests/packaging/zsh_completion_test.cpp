@@ -99,7 +99,7 @@ TEST_F(ZshCompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
     std::set<std::string> offered;
   } cases[] = {
       {"inbox-import --bo", {"--boot"}},
-      {"inbox-import --n", {"--no-progress", "--null"}},
+      {"inbox-import --n", {"--no-progress", "--no-sync", "--null"}},
       {"inbox-import ", everything},
       {"inbox-import l", {"lunch.eml"}},
       {"inbox-import --boot ", {"mail"}},

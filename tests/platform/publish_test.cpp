@@ -41,9 +41,20 @@ class RecordingWatcher : public RunWatcher {
   void SourceRefused(status_t) override {}
   void NewFileFailed(NewFileStep, status_t status) override { failures.push_back(status); }
   void FilePublished(const char* path) override { published.push_back(path); }
+  void FileWaiting(uint64 ticket) override { waiting.push_back(ticket); }
+  void WaitingFileNamed(uint64 ticket, const char* path) override {
+    named.emplace_back(ticket, path);
+  }
+  void WaitingFileFailed(uint64 ticket, NewFileStep step, status_t status) override {
+    EXPECT_EQ(step, NewFileStep::kFlush);
+    given.emplace_back(ticket, status);
+  }
 
   std::vector<status_t> failures;
   std::vector<std::string> published;
+  std::vector<uint64> waiting;
+  std::vector<std::pair<uint64, std::string>> named;
+  std::vector<std::pair<uint64, status_t>> given;
 };
 
 class PublishTest : public UnnamedFileTest {};
@@ -155,43 +166,101 @@ class ScopedSyncDelivery {
  public:
   ScopedSyncDelivery() { SetSyncDelivery(true); }
   ~ScopedSyncDelivery() {
-    (void)SyncDeliveredFolders();
+    (void)FinishDeliveries();
     SetSyncDelivery(false);
   }
 };
 
-TEST_F(PublishTest, WithSyncTheFileAndItsValuesReachTheDeviceBeforeItsName) {
+TEST_F(PublishTest, WithSyncFilesWaitWithTheirNamesSetAsideAndAreNamedTogetherOnceFlushed) {
   {
     FaultyFileSystem counted;
     MakeFile("plain", "text", 'a')->Publish("plain");
     EXPECT_EQ(counted.CallsOf(Call::kSync), 0) << "without sync nothing waits for the device";
   }
   const ScopedSyncDelivery sync;
-  {
-    // A flush that fails: the file gets no name, and the watcher hears why.
-    FaultyFileSystem faults;
-    RecordingWatcher watcher;
-    std::unique_ptr<BFile> file = MakeFile("msg", "text", 'a');
-    faults.Fail(Fault(Call::kSync, EIO));
-    EXPECT_EQ(file->Publish("msg"), StatusFromErrno(EIO));
-    EXPECT_FALSE(PathExists(Here("msg")));
-    EXPECT_EQ(watcher.failures, std::vector<status_t>{StatusFromErrno(EIO)});
-  }
+  RecordingWatcher watcher;
   FaultyFileSystem counted;
-  std::unique_ptr<BFile> file = MakeFile("msg", "text", 'a');
-  ASSERT_EQ(file->Publish("msg"), B_OK);
-  // The sidecar folder's two marks and its value, the folder itself, the
-  // file, the sidecar root once the folder is in place, and the inbox for
-  // the root's own entry.
-  const int flushed = counted.CallsOf(Call::kSync);
-  EXPECT_EQ(flushed, 7);
-  EXPECT_EQ(SyncDeliveredFolders(), B_OK);
-  EXPECT_EQ(counted.CallsOf(Call::kSync), flushed + 1) << "the folder of the name";
-  EXPECT_EQ(SyncDeliveredFolders(), B_OK);
-  EXPECT_EQ(counted.CallsOf(Call::kSync), flushed + 1) << "nothing new to flush";
-  MakeFile("other", "text")->Publish("other");
-  counted.Fail(Fault(Call::kSync, EIO));
-  EXPECT_EQ(SyncDeliveredFolders(), StatusFromErrno(EIO));
+  std::unique_ptr<BFile> first = MakeFile("one", "text", 'a');
+  std::unique_ptr<BFile> second = MakeFile("two", "more text");
+  ASSERT_EQ(first->Publish("one"), B_OK);
+  ASSERT_EQ(second->Publish("two"), B_OK);
+  EXPECT_NE(first->InitCheck(), B_OK) << "the file went to the batch";
+  EXPECT_EQ(watcher.waiting.size(), 2u);
+  EXPECT_TRUE(watcher.published.empty());
+  EXPECT_FALSE(PathExists(Here("one")));
+  BDirectory folder(Here("").c_str());
+  const BEntry setAside(&folder, "one", false);
+  EXPECT_TRUE(setAside.Exists()) << "a name set aside is taken";
+  EXPECT_EQ(MakeFile("one", "another", 'b')->Publish("one"), B_FILE_EXISTS);
+  EXPECT_EQ(Waiting().files, 2);
+  EXPECT_EQ(Waiting().bytes, 13);
+  const int before = counted.CallsOf(Call::kSync);
+
+  ASSERT_EQ(FinishDeliveries(), B_OK);
+  EXPECT_EQ(Waiting().files, 0);
+  EXPECT_EQ(ReadFile(Here("one")), "text");
+  EXPECT_EQ(AttributesOf(Here("one")), Expected('a'));
+  EXPECT_EQ(ReadFile(Here("two")), "more text");
+  EXPECT_EQ(SidecarFolders(), (std::vector<std::string>{"one", "plain"}));
+  ASSERT_EQ(watcher.named.size(), 2u);
+  EXPECT_EQ(watcher.named[0].first, watcher.waiting[0]);
+  EXPECT_EQ(watcher.named[1].second, Here("two"));
+  // Nothing reached the device before the batch's flush: both files, the
+  // first's values and marks beside it (its value, the owner and pending
+  // marks), its sidecar folder and the root, then the folder of the names
+  // once.
+  EXPECT_EQ(before, 0);
+  EXPECT_EQ(counted.CallsOf(Call::kSync) - before, 8);
+  EXPECT_EQ(FinishDeliveries(), B_OK) << "nothing waits";
+}
+
+TEST_F(PublishTest, AFailedFlushOrNamingGivesUpTheWholeBatchAndLeavesNoneOfItUnderAName) {
+  const struct {
+    const char* label;
+    Fault fault;
+  } cases[] = {
+      {"a flush fails", Fault(Call::kSync, EIO)},
+      {"the second name cannot be given, after the first was", Fault(Call::kLink, EIO).On("two")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ScopedSyncDelivery sync;
+    RecordingWatcher watcher;
+    FaultyFileSystem faults;
+    ASSERT_EQ(MakeFile("one", "text", 'a')->Publish("one"), B_OK);
+    ASSERT_EQ(MakeFile("two", "text")->Publish("two"), B_OK);
+    faults.Fail(c.fault);
+    EXPECT_EQ(FinishDeliveries(), StatusFromErrno(EIO));
+    EXPECT_FALSE(PathExists(Here("one")));
+    EXPECT_FALSE(PathExists(Here("two")));
+    EXPECT_TRUE(SidecarFolders().empty());
+    ASSERT_EQ(watcher.given.size(), 2u);
+    EXPECT_EQ(watcher.given[0].second, StatusFromErrno(EIO));
+    EXPECT_EQ(watcher.given[1].second, StatusFromErrno(EIO));
+    EXPECT_TRUE(watcher.named.empty());
+    BDirectory folder(Here("").c_str());
+    EXPECT_FALSE(BEntry(&folder, "one", false).Exists()) << "the names are free again";
+  }
+}
+
+TEST_F(PublishTest, ANameTakenByAnotherWhileTheFileWaitsIsPassedOverAsItsChooserSays) {
+  const ScopedSyncDelivery sync;
+  RecordingWatcher watcher;
+  int asked = 0;
+  const BFile::NameTaken chooser = [&asked](BFile& file, BString* name) {
+    ++asked;
+    *name = "msg-next";
+    return file.WriteAttr("note", B_STRING_TYPE, 0, "moved", 6) == 6;
+  };
+  ASSERT_EQ(MakeFile("msg", "text", 'a')->Publish("msg", chooser), B_OK);
+  WriteFile("boot/home/mail/in/msg", "another program's");
+  ASSERT_EQ(FinishDeliveries(), B_OK);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(ReadFile(Here("msg")), "another program's");
+  EXPECT_EQ(ReadFile(Here("msg-next")), "text");
+  EXPECT_EQ(SidecarFolders(), std::vector<std::string>{"msg-next"});
+  ASSERT_EQ(watcher.named.size(), 1u);
+  EXPECT_EQ(watcher.named[0].second, Here("msg-next"));
 }
 
 }  // namespace

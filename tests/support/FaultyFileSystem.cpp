@@ -161,6 +161,40 @@ status_t FaultyFileSystem::Sync(int fd) {
   return fault != B_OK ? fault : next_->Sync(fd);
 }
 
+namespace {
+
+// The flushes passed on, with the fault that failed one of the others.
+class FaultedSync final : public PendingSync {
+ public:
+  FaultedSync(std::unique_ptr<PendingSync> passed, status_t fault)
+      : passed_(std::move(passed)), fault_(fault) {}
+  status_t Wait() override {
+    const status_t status = passed_->Wait();
+    return fault_ != B_OK ? fault_ : status;
+  }
+
+ private:
+  std::unique_ptr<PendingSync> passed_;
+  status_t fault_;
+};
+
+}  // namespace
+
+std::unique_ptr<PendingSync> FaultyFileSystem::StartSyncAll(const std::vector<int>& fds) {
+  // Each flush is a call of its own, as a fault set on one node fails
+  // that one alone; the rest are passed on together.
+  status_t first = B_OK;
+  std::vector<int> passed;
+  for (const int fd : fds) {
+    const status_t fault = TakeOnNode(Call::kSync, fd);
+    if (fault == B_OK)
+      passed.push_back(fd);
+    else if (first == B_OK)
+      first = fault;
+  }
+  return std::make_unique<FaultedSync>(next_->StartSyncAll(passed), first);
+}
+
 status_t FaultyFileSystem::Lock(int fd) {
   const status_t fault = TakeOnNode(Call::kLock, fd);
   return fault != B_OK ? fault : next_->Lock(fd);

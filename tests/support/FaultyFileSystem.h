@@ -6,6 +6,7 @@
 #ifndef TESTS_FAULTY_FILE_SYSTEM_H
 #define TESTS_FAULTY_FILE_SYSTEM_H
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -105,6 +106,7 @@ class FaultyFileSystem final : public FileSystem {
   ssize_t Read(int fd, void* buffer, size_t size) override;
   status_t Write(int fd, const void* buffer, size_t size, size_t* written) override;
   status_t Sync(int fd) override;
+  std::unique_ptr<PendingSync> StartSyncAll(const std::vector<int>& fds) override;
   status_t Lock(int fd) override;
   status_t SetAttribute(int fd, const char* name, const void* value, size_t size) override;
   status_t GetAttribute(int fd, const char* name, std::string* value) override;

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -12,6 +13,8 @@
 #include "platform/StorageDefs.h"
 
 class BEntry;
+class BString;
+class DeliveryBatch;
 class UnnamedFile;
 struct entry_ref;
 
@@ -34,14 +37,26 @@ class BFile : public BNode {
   status_t SetTo(const BEntry* entry, uint32 openMode);
   status_t SetTo(const entry_ref* ref, uint32 openMode);
 
+  // Chooses the name of a file waiting to be named (below) when another
+  // program took the name given to Publish before the file could get it:
+  // puts the next name to try into `*name`, with the file's attributes
+  // brought in line with it through `file`, and returns true; false gives
+  // the file up.
+  using NameTaken = std::function<bool(BFile& file, BString* name)>;
+
   // Gives a file made with B_CREATE_UNNAMED the entry name `name` in its
   // folder, with its contents and every attribute in place, as one step:
   // before, no entry shows any of it. B_OK once the file has the name (the
   // run's watcher hears of it); B_FILE_EXISTS when the name is taken, or
   // the place of its attributes is, with nothing changed, so that another
-  // name can be tried; another error when the file cannot be named. With
-  // SyncDelivery() the file and its attributes reach the device first.
-  status_t Publish(const char* name);
+  // name can be tried; another error when the file cannot be named.
+  //
+  // With SyncDelivery() (Delivery.h) the file gets its name only once it
+  // is on the device, with the batch it joins: B_OK then means that the
+  // name is set aside for it (the entry Exists()), the file handed to the
+  // batch and this object left empty; the watcher hears of it as waiting,
+  // and of its name at the commit. `nameTaken` serves that wait.
+  status_t Publish(const char* name, NameTaken nameTaken = nullptr);
 
   // The size of the file in bytes; not B_OK when the file is not open.
   // The first call after SetTo answers with the size that SetTo saw on the
@@ -62,9 +77,15 @@ class BFile : public BNode {
 
  private:
   [[nodiscard]] status_t CreateUnnamed(const BEntry& entry, int access, FileDescriptor* fd);
-  [[nodiscard]] status_t Flush();
+  friend class DeliveryBatch;
+
+  [[nodiscard]] status_t PublishNow(const char* name);
+  [[nodiscard]] status_t PublishLater(const char* name, NameTaken nameTaken);
+  // Takes over everything `other` holds, leaving it empty.
+  void TakeOver(BFile& other);
 
   uint32 openMode_ = 0;
+  int64 bytesWritten_ = 0;
   std::optional<off_t> sizeWhenOpened_;
   std::unique_ptr<UnnamedFile> unnamed_;
 };

@@ -72,6 +72,8 @@ class BNode {
   // Takes an open descriptor of the node and the place it was opened at.
   void Adopt(FileDescriptor fd, const BEntry& entry);
   void SetStatus(status_t status) { status_ = status; }
+  // Takes over the node `other` holds, leaving it unset.
+  void TakeOver(BNode& other);
   NodeAttributeStore& Attributes() { return *attributes_; }
 
  private:

@@ -12,6 +12,8 @@
 enum class NewFileStep {
   kCreate,  // the file could not be created
   kWrite,   // its contents, its type or an attribute could not be stored
+  kFlush,   // it, its attributes or its folder could not be flushed to the device,
+            // or a file of the batch it waited in could not be named
 };
 
 class RunWatcher {
@@ -30,6 +32,20 @@ class RunWatcher {
   virtual void NewFileFailed(NewFileStep step, status_t status) = 0;
   // A new file was given its name in its folder, whole.
   virtual void FilePublished(const char* path) = 0;
+  // A whole new file waits with others to be flushed and named
+  // (Delivery.h); what becomes of it is told later, under `ticket`.
+  virtual void FileWaiting(uint64 ticket) { (void)ticket; }
+  // The file waiting as `ticket` has its name, and it is on the device.
+  virtual void WaitingFileNamed(uint64 ticket, const char* path) {
+    (void)ticket;
+    (void)path;
+  }
+  // The file waiting as `ticket` was given up: `step` failed with `status`.
+  virtual void WaitingFileFailed(uint64 ticket, NewFileStep step, status_t status) {
+    (void)ticket;
+    (void)step;
+    (void)status;
+  }
 };
 
 // The watcher every storage class tells; null (the default) when nobody
