@@ -91,7 +91,7 @@ const OptionEntry<HostOptions> kOptions[] = {
       "\"From \" line (no mail: a README, an empty file)."},
      [](HostOptions* o, const char*) { return o->reading.recursive = true, Done(); }},
     {{0, "desktop", nullptr,
-      "run for a file manager's \"Import into inbox\": folders as\n"
+      "run for a file manager's \"Import into Inbox\": folders as\n"
       "with -r, files with line feeds only as with --crlf,\n"
       "files beginning with a \"From \" line as mboxes, and\n"
       "only mail (other files are left out, as under -r); no\n"

@@ -68,6 +68,11 @@ std::string LocalDateText(int64_t when) {
   return text;
 }
 
+std::string DateColumnText(bool hasWhen, int32_t when) {
+  if (!hasWhen) return "";
+  return when > 0 ? LocalDateText(when) : kNoDate;
+}
+
 size_t SenderColumns(size_t width, std::string_view sender) {
   constexpr size_t kBeforeSender = kStatusColumns + kGapColumns + kDateColumns + kGapColumns;
   if (width == kNoColumnLimit) return std::max(kSenderColumns, ShownWidth(sender));
@@ -81,9 +86,7 @@ size_t SenderColumns(size_t width, std::string_view sender) {
 std::string FormatLine(const LineFields& fields, size_t width) {
   Line line(width);
   line.Column(fields.status, kStatusColumns);
-  std::string date;
-  if (fields.hasWhen) date = fields.when > 0 ? LocalDateText(fields.when) : kNoDate;
-  line.Column(date, kDateColumns);
+  line.Column(DateColumnText(fields.hasWhen, fields.when), kDateColumns);
   line.Column(fields.sender, SenderColumns(width, fields.sender));
   line.Rest(fields.subject, fields.hasAttachment ? kMarkColumns : 0);
   if (fields.hasAttachment) {

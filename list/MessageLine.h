@@ -35,6 +35,11 @@ constexpr char kNoDate[] = "-";
 // The local date and time, "YYYY-MM-DD HH:MM".
 std::string LocalDateText(int64_t when);
 
+// The date column of a message: "" without MAIL:when, kNoDate for a time
+// of 0 or less, else LocalDateText. The file managers' When column shows
+// the same.
+std::string DateColumnText(bool hasWhen, int32_t when);
+
 // The columns of the sender in a line of `width` columns: without a limit
 // (kNoColumnLimit) kSenderColumns or as many as `sender` takes; otherwise
 // kSenderColumns,

@@ -74,12 +74,15 @@ status_t ReadFileAt(int folderFd, const std::string& name, std::string* bytes) {
   status = fileSystem.Stat(file.Get(), &st);
   if (status != B_OK) return status;
   if (!S_ISREG(st.st_mode)) return B_BAD_TYPE;
+  if (st.st_size > kLargestSidecarFile) return B_FILE_TOO_LARGE;
   bytes->clear();
   char buffer[16384];
   for (;;) {
     const ssize_t n = fileSystem.Read(file.Get(), buffer, sizeof(buffer));
     if (n < 0) return static_cast<status_t>(n);
     bytes->append(buffer, static_cast<size_t>(n));
+    // A file that grows while it is read is held to the same bound.
+    if (bytes->size() > static_cast<size_t>(kLargestSidecarFile)) return B_FILE_TOO_LARGE;
     if (static_cast<size_t>(n) < sizeof(buffer)) return B_OK;
   }
 }

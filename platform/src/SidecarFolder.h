@@ -4,6 +4,8 @@
 #ifndef PLATFORM_SIDECAR_FOLDER_H
 #define PLATFORM_SIDECAR_FOLDER_H
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
@@ -23,7 +25,14 @@ enum class Create { kNo, kYes };
 [[nodiscard]] status_t ReplaceFileAt(int folderFd, const std::string& name, const char* bytes,
                                      size_t size);
 
-// The whole contents of the regular file `name` in the folder.
+// The most a sidecar file is read up to: far more than any header value of
+// real mail holds. A larger one (a huge file planted there) is refused
+// rather than read into memory by every program that lists the folder.
+inline constexpr off_t kLargestSidecarFile = off_t{16} << 20;
+
+// The whole contents of the regular file `name` in the folder, not
+// following a link nor waiting on a pipe; B_FILE_TOO_LARGE for one larger
+// than kLargestSidecarFile.
 [[nodiscard]] status_t ReadFileAt(int folderFd, const std::string& name, std::string* bytes);
 
 // Removes every entry of the folder. Goes on past an entry that cannot be

@@ -40,13 +40,13 @@ class IntegrationFilesTest(unittest.TestCase):
                          ["application/octet-stream", "inode/directory"])
         for action in keys.get_string_list("Desktop Entry", "Actions"):
             group = "Desktop Action " + action
-            self.assertEqual(keys.get_string(group, "Name"), "Import into inbox")
+            self.assertEqual(keys.get_string(group, "Name"), "Import into Inbox")
             self.assertTrue(keys.get_string(group, "Exec").startswith("inbox-import --desktop "))
 
     def test_file_manager_actions_entry(self):
         keys = key_file("file-manager-actions/inbox-import.desktop")
         self.assertEqual(keys.get_string("Desktop Entry", "Type"), "Action")
-        self.assertEqual(keys.get_string("Desktop Entry", "Name"), "Import into inbox")
+        self.assertEqual(keys.get_string("Desktop Entry", "Name"), "Import into Inbox")
         profiles = keys.get_string_list("Desktop Entry", "Profiles")
         self.assertTrue(profiles)
         for profile in profiles:
@@ -57,7 +57,7 @@ class IntegrationFilesTest(unittest.TestCase):
     def test_nemo_action(self):
         keys = key_file("nemo/inbox-import.nemo_action")
         group = "Nemo Action"
-        self.assertEqual(keys.get_string(group, "Name"), "Import into inbox")
+        self.assertEqual(keys.get_string(group, "Name"), "Import into Inbox")
         self.assertEqual(keys.get_string(group, "Selection"), "notnone")
         self.assertEqual(keys.get_string_list(group, "Extensions"), ["any"])
         self.assertEqual(GLib.shell_parse_argv(keys.get_string(group, "Exec"))[1],
@@ -65,7 +65,7 @@ class IntegrationFilesTest(unittest.TestCase):
 
     def test_the_extension_compiles(self):
         with tempfile.TemporaryDirectory() as folder:
-            py_compile.compile(os.path.join(INTEGRATIONS, "nautilus", "inbox-import.py"),
+            py_compile.compile(os.path.join(INTEGRATIONS, "nautilus", "inbox-import.py.in"),
                                cfile=os.path.join(folder, "extension.pyc"), doraise=True)
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """End to end in GNOME Files (Nautilus 43) under Xvfb: the extension's
-"Import into inbox", chosen by its label from the context menu of a
+"Import into Inbox", chosen by its label from the context menu of a
 selection of LF and CR LF messages, an mbox and a file that is no mail;
 then the inbox in list view with the extension's From column, read through
 AT-SPI.
@@ -10,6 +10,7 @@ AT-SPI.
 """
 
 import os
+import subprocess
 import sys
 import warnings
 
@@ -91,15 +92,27 @@ class NautilusTest(desktop_session.DesktopSessionCase):
         collect(root, 0)
         return texts
 
+    def install_again_in_home(self):
+        """The README's user install in ~/.local beside the one in the
+        session's data folders: the item and the columns come once."""
+        installed = subprocess.run(["cmake", "--install", desktop_session.BUILD_DIR, "--prefix",
+                                    self.path("home", ".local")],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        self.assertEqual(installed.returncode, 0, installed.stderr)
+
     def test_import_into_inbox_then_the_from_column(self):
+        self.install_again_in_home()
         folder, names = self.make_selection()
         self.gsettings("org.gnome.nautilus.list-view", "default-visible-columns",
                        "['name', 'size', 'InboxImport::from']")
         app = self.start_nautilus(folder)
         self.select_all_files(app, names)
         self.open_context_menu(app)
-        item = self.find(app, self.role_is("menu item", "Import into inbox"))
-        self.assertIsNotNone(item, "no Import into inbox in the context menu:\n" + self.log_text())
+        item = self.find(app, self.role_is("menu item", "Import into Inbox"))
+        self.assertIsNotNone(item, "no Import into Inbox in the context menu:\n" + self.log_text())
+        menu = item.parent
+        items = [menu.getChildAtIndex(i).name for i in range(menu.childCount)]
+        self.assertEqual(items.count("Import into Inbox"), 1, items)
         self.click(item)
 
         self.check_imported_and_notified()
@@ -112,6 +125,7 @@ class NautilusTest(desktop_session.DesktopSessionCase):
         self.assertIsNotNone(table, "no list view:\n" + self.log_text())
         titles = self.find(table, lambda n: text_of(n) == "From" or n.name == "From")
         self.assertIsNotNone(titles, "no From column")
+        self.assertEqual(self.labels(table.getChildAtIndex(0)).count("From"), 1, "the From column twice")
         # Every sender, that of the converted LF message too, read off the
         # labels of the rows as the window shows them.
         senders = {"Ann Example <ann@example.org>", "Bob Example <bob@example.org>",

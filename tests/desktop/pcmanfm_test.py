@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """End to end in pcmanfm under Xvfb: the FileManager-Actions entry's
-"Import into inbox", chosen by its label from the context menu of a
+"Import into Inbox", chosen by its label from the context menu of a
 selection of LF and CR LF messages, an mbox and a file that is no mail.
 
     pcmanfm_test.py BUILD_DIR [unittest arguments]
@@ -30,8 +30,8 @@ class PcmanfmTest(desktop_session.DesktopSessionCase):
         self.focus_window_of(pcmanfm)
         self.key("ctrl+a")
         self.key("shift+F10")
-        item = self.find(app, self.role_is("menu item", "Import into inbox"))
-        self.assertIsNotNone(item, "no Import into inbox in the context menu:\n" + self.log_text())
+        item = self.find(app, self.role_is("menu item", "Import into Inbox"))
+        self.assertIsNotNone(item, "no Import into Inbox in the context menu:\n" + self.log_text())
         self.click(item)
 
         self.check_imported_and_notified()

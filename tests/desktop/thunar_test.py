@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""End to end in Thunar under Xvfb: "Import into inbox" in the "Send To"
+"""End to end in Thunar under Xvfb: "Import into Inbox" in the "Send To"
 menu, which Thunar fills from its sendto folders without any setting of
 the user's, chosen by its label from the context menu of a selection of LF
 and CR LF messages, an mbox and a file that is no mail.
@@ -35,8 +35,8 @@ class ThunarTest(desktop_session.DesktopSessionCase):
         self.key("shift+F10")
         send_to = self.find(app, self.role_is("menu", "Send To"))
         self.assertIsNotNone(send_to, "no Send To in the context menu:\n" + self.log_text())
-        item = self.find(send_to, self.role_is("menu item", "Import into inbox"))
-        self.assertIsNotNone(item, "no Import into inbox under Send To:\n" + self.log_text())
+        item = self.find(send_to, self.role_is("menu item", "Import into Inbox"))
+        self.assertIsNotNone(item, "no Import into Inbox under Send To:\n" + self.log_text())
         self.click(item)
 
         self.check_imported_and_notified()

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The entries that let each file manager offer "Import into inbox" for a
+// The entries that let each file manager offer "Import into Inbox" for a
 // selection: valid as desktop-file-validate sees those it knows, their Exec
 // lines run as a file manager runs them, and none of them a program that
 // opens mail.
@@ -102,7 +102,7 @@ std::set<std::string> MimeTypes(const std::map<std::string, std::string>& keys) 
   return types;
 }
 
-// Each file that puts "Import into inbox" into a file manager's menu, and
+// Each file that puts "Import into Inbox" into a file manager's menu, and
 // the group of it that holds the command.
 struct Integration {
   const char* file;       // under the source folder
@@ -185,7 +185,7 @@ TEST_F(DesktopEntryTest, EveryEntryHandsTheSelectionToTheDesktopMode) {
   for (const Integration& integration : kIntegrationFiles) {
     const std::map<std::string, std::string> keys = Keys(integration);
     ASSERT_TRUE(keys.count("Exec")) << integration.file;
-    EXPECT_EQ(Keys(integration, integration.nameGroup)["Name"], "Import into inbox")
+    EXPECT_EQ(Keys(integration, integration.nameGroup)["Name"], "Import into Inbox")
         << integration.file;
     EXPECT_NE(keys.count("Terminal") ? keys.at("Terminal") : "", "true") << integration.file;
     const std::string notes = PathOf("arguments");
