@@ -199,6 +199,13 @@ class DesktopSessionCase(TempFolderCase):
                 process.kill()
                 process.wait()
 
+    def install_again_in_home(self):
+        """The README's user install in ~/.local beside the one in the
+        session's data folders, whose extension the file manager loads too."""
+        installed = subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", self.path("home", ".local")],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        self.assertEqual(installed.returncode, 0, installed.stderr)
+
     def start(self, argv, **more_env):
         env = dict(self.env, **more_env)
         process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=self.log,

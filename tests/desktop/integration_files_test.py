@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """The integration files that no validator of their own is at hand for,
-loaded as their file managers load them: GLib's key-file parser (Nemo's
-own loader; Dolphin's KConfig reads the same format), with the groups and
-keys each format needs; and the GNOME Files extension compiled.
+loaded as their file managers load them: GLib's key-file parser (Dolphin's
+KConfig reads the same format), with the groups and keys each format needs;
+and the extension of GNOME Files and Nemo compiled.
 
     integration_files_test.py SOURCE_DIR [unittest arguments]
 """
@@ -53,15 +53,6 @@ class IntegrationFilesTest(unittest.TestCase):
             group = "X-Action-Profile " + profile
             self.assertEqual(keys.get_string_list(group, "MimeTypes"), ["all/all"])
             self.assertTrue(keys.get_string(group, "Exec").endswith(" %F"))
-
-    def test_nemo_action(self):
-        keys = key_file("nemo/inbox-import.nemo_action")
-        group = "Nemo Action"
-        self.assertEqual(keys.get_string(group, "Name"), "Import into Inbox")
-        self.assertEqual(keys.get_string(group, "Selection"), "notnone")
-        self.assertEqual(keys.get_string_list(group, "Extensions"), ["any"])
-        self.assertEqual(GLib.shell_parse_argv(keys.get_string(group, "Exec"))[1],
-                         ["inbox-import", "--desktop", "--", "%F"])
 
     def test_the_extension_compiles(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -5,7 +5,8 @@ installed too), under Xvfb, over an inbox whose sidecars are hostile: a
 value that is a link to /dev/zero, values that are pipes, a value planted
 where no sidecar folder of the file's own was. The folder lists at once,
 the columns show the stored values of the good messages and nothing of the
-planted ones, and the window still answers.
+planted ones, and the window still answers. In Nemo, with the extension
+installed twice, "Import into Inbox" comes once and imports the selection.
 
     mail_columns_test.py BUILD_DIR GnomeFilesColumnsTest|NemoColumnsTest
 
@@ -133,6 +134,7 @@ class MailColumnsCase(desktop_session.DesktopSessionCase):
         # The window still answers: a question to its main loop comes back.
         self.assertIsNotNone(self.find(app, list_view, timeout=5))
         self.assertNotIn("Traceback", self.log_text())
+        return texts
 
 
 class GnomeFilesColumnsTest(MailColumnsCase):
@@ -166,32 +168,85 @@ class NemoColumnsTest(MailColumnsCase):
         if not os.path.isdir("/usr/share/nemo-python"):
             self.skipTest("nemo-python is not installed")
 
-    def test_a_hostile_inbox_with_gnome_files_bindings_installed(self):
-        import gi
-        try:
-            gi.require_version("Nautilus", "4.0")
-        except ValueError:
-            self.skipTest("GNOME Files' bindings (gir1.2-nautilus-4.0) are not installed")
-        # nemo-python looks in the user's data folder and the system's own
-        # only: the user's install, as the README gives it, in ~/.local.
+    def install_twice(self):
+        """The README's user install in ~/.local, and a second copy beside
+        it. nemo-python looks in the user's data folder and /usr/share only,
+        so the package's copy stands in the user's folder under a name of
+        its own: Nemo makes two providers of the extension either way, as
+        for /usr and ~/.local."""
+        self.install_again_in_home()
         extensions = os.path.join(self.env["XDG_DATA_HOME"], "nemo-python", "extensions")
-        os.makedirs(extensions)
         os.symlink(os.path.join(self.prefix, "share", "nemo-python", "extensions", "inbox-import.py"),
-                   os.path.join(extensions, "inbox-import.py"))
-        inbox = self.make_hostile_inbox()
-        self.gsettings("org.nemo.preferences", "default-folder-viewer", "list-view")
-        self.gsettings("org.nemo.list-view", "default-visible-columns",
-                       "['name', 'InboxImport::from', 'InboxImport::subject', 'InboxImport::when', "
-                       "'InboxImport::status']")
-        started = time.monotonic()
-        self.start(["nemo", "--no-desktop", inbox])
+                   os.path.join(extensions, "inbox-import-packaged.py"))
+
+    def recording_inbox_import(self):
+        """A PATH whose inbox-import writes its arguments to the file
+        returned, then runs the installed one on the same standard input."""
+        recorded = self.path("arguments")
+        wrapper = self.write("wrapper/inbox-import", "#!/bin/sh\nprintf '%%s\\n' \"$@\" > '%s'\nexec '%s' \"$@\"\n"
+                             % (recorded, os.path.join(self.prefix, "bin", "inbox-import")))
+        os.chmod(wrapper, 0o755)
+        return os.path.dirname(wrapper) + ":" + self.env["PATH"], recorded
+
+    def start_nemo(self, folder, **more_env):
+        nemo = self.start(["nemo", "--no-desktop", folder], **more_env)
         app = self.app(self.APP)
         if app is None:
             desktop = self.atspi.Registry.getDesktop(0)
             names = [desktop.getChildAtIndex(i).name for i in range(desktop.childCount)]
             self.skipTest("Nemo did not appear on the accessibility bus (%r):\n%s" % (names, self.log_text()))
-        self.check_columns(app, started)
+        return nemo, app
+
+    def quit_nemo(self):
         self.run_in_session(["nemo", "-q"])
+        desktop_session.wait_until(lambda: self.app(self.APP, timeout=0) is None, 10)
+
+    def import_from_the_context_menu(self, nemo, app, names):
+        window = self.find(app, lambda n: n.getRoleName() == "frame" and n.name.startswith("mail"))
+        self.assertIsNotNone(window, self.log_text())
+        # Every file selected through the view's Selection once all are
+        # shown, and the keyboard given to the view.
+        view = self.find(window, lambda n: self.role_is("layered pane", "Icon View")(n)
+                         and n.childCount == len(names))
+        self.assertIsNotNone(view, "no icon view:\n" + self.log_text())
+        self.focus_window_of(nemo)
+        view.queryComponent().grabFocus()
+        self.assertTrue(view.querySelection().selectAll())
+        self.key("shift+F10")
+        item = self.find(app, self.role_is("menu item", "Import into Inbox"))
+        self.assertIsNotNone(item, "no Import into Inbox in the context menu:\n" + self.log_text())
+        menu = item.parent
+        items = [menu.getChildAtIndex(i).name for i in range(menu.childCount)]
+        self.assertEqual(items.count("Import into Inbox"), 1, items)
+        self.click(item)
+        self.check_imported_and_notified()
+
+    def test_import_then_a_hostile_inbox_installed_twice_with_gnome_files_bindings(self):
+        import gi
+        try:
+            gi.require_version("Nautilus", "4.0")
+        except ValueError:
+            self.skipTest("GNOME Files' bindings (gir1.2-nautilus-4.0) are not installed")
+        self.install_twice()
+        folder, names = self.make_selection()
+        inbox = self.make_hostile_inbox()
+        path, recorded = self.recording_inbox_import()
+        nemo, app = self.start_nemo(folder, PATH=path)
+        self.import_from_the_context_menu(nemo, app, names)
+        # The paths came on the pipe, not on the command line.
+        with open(recorded) as f:
+            self.assertEqual(f.read().splitlines(), ["--desktop", "--files-from", "-", "-0"])
+        self.quit_nemo()
+
+        self.gsettings("org.nemo.preferences", "default-folder-viewer", "list-view")
+        self.gsettings("org.nemo.list-view", "default-visible-columns",
+                       "['name', 'InboxImport::from', 'InboxImport::subject', 'InboxImport::when', "
+                       "'InboxImport::status']")
+        started = time.monotonic()
+        _, app = self.start_nemo(inbox)
+        texts = self.check_columns(app, started)
+        self.assertEqual(texts.count("From"), 1, "the From column twice")
+        self.quit_nemo()
 
 
 if __name__ == "__main__":

@@ -10,7 +10,6 @@ AT-SPI.
 """
 
 import os
-import subprocess
 import sys
 import warnings
 
@@ -91,14 +90,6 @@ class NautilusTest(desktop_session.DesktopSessionCase):
                 pass
         collect(root, 0)
         return texts
-
-    def install_again_in_home(self):
-        """The README's user install in ~/.local beside the one in the
-        session's data folders: the item and the columns come once."""
-        installed = subprocess.run(["cmake", "--install", desktop_session.BUILD_DIR, "--prefix",
-                                    self.path("home", ".local")],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        self.assertEqual(installed.returncode, 0, installed.stderr)
 
     def test_import_into_inbox_then_the_from_column(self):
         self.install_again_in_home()

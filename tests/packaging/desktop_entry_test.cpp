@@ -116,7 +116,6 @@ const Integration kIntegrationFiles[] = {
      "[Desktop Action importIntoInbox]"},
     {"integrations/file-manager-actions/inbox-import.desktop", "[X-Action-Profile files]",
      "[Desktop Entry]"},
-    {"integrations/nemo/inbox-import.nemo_action", "[Nemo Action]", "[Nemo Action]"},
 };
 
 class DesktopEntryTest : public TempFolderTest {
