@@ -10,6 +10,7 @@ text against `notmuch new`, and the size of each index."""
 import collections
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -75,7 +76,9 @@ def body_word(bench, count):
     for path in bench.messages[:count]:
         with open(path, "rb") as message:
             text = message.read().decode("utf-8", "replace")
-        body = text.split("\n\n", 1)[-1].lower()
+        # The corpus has CR LF line ends: the header block ends at the first
+        # empty line of either kind.
+        body = re.split(r"\r?\n\r?\n", text, 1)[-1].lower()
         words.update(set(w for w in body.split() if w.isalpha() and len(w) >= 5))
     if not words:
         return ""

@@ -10,7 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -23,6 +27,8 @@ constexpr unsigned kStampMask = STATX_TYPE | STATX_INO | STATX_CTIME | STATX_SIZ
 // Below this many entries one thread stamps them faster than several.
 constexpr size_t kEntriesForThreads = 2048;
 constexpr unsigned kMostThreads = 8;
+// The bytes of entries read from the folder at once.
+constexpr size_t kListingBuffer = 64 * 1024;
 
 timespec TimeOf(const statx_timestamp& t) { return {t.tv_sec, static_cast<long>(t.tv_nsec)}; }
 
@@ -127,52 +133,129 @@ bool StampFile(int folderFd, ScannedEntry* entry) {
   return true;
 }
 
-// Stamps entries [begin, end), clearing the names of those to leave out.
-void StampRange(int folderFd, std::vector<ScannedEntry>* entries, size_t begin, size_t end) {
-  for (size_t i = begin; i < end; ++i)
-    if (!StampFile(folderFd, &(*entries)[i])) (*entries)[i].name.clear();
+// The entries of one block the folder's listing gave, and which of them
+// stay once stamped (regular files still there).
+struct Block {
+  std::vector<ScannedEntry> entries;
+  std::vector<char> kept;
+};
+
+// The folder is listed on one thread, which hands each block of names it
+// reads to a few threads that stamp them meanwhile: statx waits on the file
+// system for each entry in turn.
+class Stamping {
+ public:
+  explicit Stamping(int folderFd) : folderFd_(folderFd) {}
+  ~Stamping() { Finish(); }
+  Stamping(const Stamping&) = delete;
+  Stamping& operator=(const Stamping&) = delete;
+
+  // Hands on a block; helpers start once the folder proves large.
+  void Add(std::unique_ptr<Block> block) {
+    count_ += block->entries.size();
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      blocks_.push_back(std::move(block));
+    }
+    ready_.notify_one();
+    if (helpers_.empty() && count_ >= kEntriesForThreads) StartHelpers();
+  }
+  // Every block handed on, in the order given; stable while this lives.
+  const std::vector<std::unique_ptr<Block>>& Blocks() const { return blocks_; }
+  // Stamps what is left on this thread too, then waits for the helpers.
+  void Finish() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      listed_ = true;
+    }
+    ready_.notify_all();
+    Work();
+    for (std::thread& helper : helpers_) helper.join();
+    helpers_.clear();
+  }
+
+ private:
+  void StartHelpers() {
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+    try {
+      for (unsigned t = 1; t < threads; ++t) helpers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // No more threads to be had: those there are stamp the rest.
+    }
+  }
+  // The next block to stamp, waiting for one; null once all are taken.
+  Block* Take() {
+    std::unique_lock<std::mutex> hold(lock_);
+    ready_.wait(hold, [this] { return next_ < blocks_.size() || listed_; });
+    return next_ < blocks_.size() ? blocks_[next_++].get() : nullptr;
+  }
+  void Work() {
+    while (Block* block = Take()) {
+      block->kept.resize(block->entries.size());
+      for (size_t i = 0; i < block->entries.size(); ++i)
+        block->kept[i] = StampFile(folderFd_, &block->entries[i]);
+    }
+  }
+
+  const int folderFd_;
+  std::mutex lock_;
+  std::condition_variable ready_;
+  // Appended to under the lock by the listing thread alone, which alone
+  // reads it without the lock.
+  std::vector<std::unique_ptr<Block>> blocks_;
+  size_t next_ = 0;
+  bool listed_ = false;
+  size_t count_ = 0;
+  std::vector<std::thread> helpers_;
+};
+
+// Lists the folder block by block into `stamping`; 0, or the errno with
+// which it could not be listed.
+int ListInto(int folderFd, Stamping* stamping) {
+  // A descriptor of its own, whose place in the listing starts afresh.
+  const FileDescriptor folder(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.IsOpen()) return errno;
+  std::vector<char> buffer(kListingBuffer);
+  for (;;) {
+    const ssize_t got = ::getdents64(folder.Get(), buffer.data(), buffer.size());
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    auto block = std::make_unique<Block>();
+    for (ssize_t at = 0; at < got;) {
+      const auto* item = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+      at += item->d_reclen;
+      const std::string_view name(item->d_name);
+      if (name == "." || name == ".." || IsStorageEntryName(name)) continue;
+      block->entries.emplace_back();
+      block->entries.back().name = name;
+    }
+    stamping->Add(std::move(block));
+  }
 }
 
-// statx waits on the file system for each entry in turn; a large folder is
-// stamped by a few threads at once.
-void StampAll(int folderFd, std::vector<ScannedEntry>* entries) {
-  const size_t count = entries->size();
-  const unsigned threads = count < kEntriesForThreads
-                               ? 1
-                               : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
-  std::vector<std::thread> helpers;
-  const size_t share = (count + threads - 1) / threads;
-  unsigned started = 1;
-  try {
-    for (; started < threads; ++started)
-      helpers.emplace_back(StampRange, folderFd, entries, std::min(count, started * share),
-                           std::min(count, (started + 1) * share));
-  } catch (const std::system_error&) {
-    // No more threads to be had: this one stamps the rest too.
-  }
-  StampRange(folderFd, entries, 0, std::min(count, share));
-  StampRange(folderFd, entries, std::min(count, started * share), count);
-  for (std::thread& helper : helpers) helper.join();
-  entries->erase(std::remove_if(entries->begin(), entries->end(),
-                                [](const ScannedEntry& e) { return e.name.empty(); }),
-                 entries->end());
+// The entries of the blocks that stay, in the order listed.
+void KeptEntries(const std::vector<std::unique_ptr<Block>>& blocks,
+                 std::vector<ScannedEntry>* entries) {
+  for (const auto& block : blocks)
+    for (size_t i = 0; i < block->entries.size(); ++i)
+      if (block->kept[i]) entries->push_back(std::move(block->entries[i]));
 }
 
 }  // namespace
 
 int ScanFolder(int folderFd, std::vector<ScannedEntry>* entries) {
   entries->clear();
-  std::vector<std::string> names;
-  if (!NamesIn(folderFd, &names)) return errno != 0 ? errno : EIO;
-  for (std::string& name : names) {
-    if (IsStorageEntryName(name)) continue;
-    entries->emplace_back();
-    entries->back().name = std::move(name);
-  }
-  StampAll(folderFd, entries);
-  const FileDescriptor root = OpenSidecarRoot(folderFd);
+  Stamping stamping(folderFd);
+  const int listed = ListInto(folderFd, &stamping);
+  // The sidecar folders are listed while the files are stamped.
+  const FileDescriptor root = listed == 0 ? OpenSidecarRoot(folderFd) : FileDescriptor(-1);
   std::vector<std::string> sidecars;
-  if (root.IsOpen() && !NamesIn(root.Get(), &sidecars)) return errno != 0 ? errno : EIO;
+  const bool sidecarsListed = !root.IsOpen() || NamesIn(root.Get(), &sidecars);
+  const int sidecarError = sidecarsListed ? 0 : (errno != 0 ? errno : EIO);
+  stamping.Finish();
+  if (listed != 0) return listed;
+  if (sidecarError != 0) return sidecarError;
+  KeptEntries(stamping.Blocks(), entries);
   for (ScannedEntry& entry : *entries) {
     if (std::binary_search(sidecars.begin(), sidecars.end(), entry.name))
       StampSidecar(root.Get(), entry.name, &entry.stamp.sidecar, &entry.newestChange);

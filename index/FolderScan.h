@@ -47,8 +47,8 @@ struct ScannedEntry {
 
 // Lists the entries of the open folder `folderFd` that may be messages
 // (regular files the storage classes do not keep for themselves:
-// IsStorageEntryName), each stamped, in byte order of their
-// names. Entries gone before they were stamped are left out. Returns 0, or
+// IsStorageEntryName), each stamped, in the order the folder lists
+// them. Entries gone before they were stamped are left out. Returns 0, or
 // the errno with which the folder could not be listed.
 [[nodiscard]] int ScanFolder(int folderFd, std::vector<ScannedEntry>* entries);
 

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include "index/FolderScan.h"
 #include "index/MessageSummary.h"
@@ -26,23 +28,44 @@ struct Changes {
   bool None() const { return toRead.empty() && toRemove.empty() && readDirectly.empty(); }
 };
 
-// Both lists are in byte order of the names.
-Changes Compare(const std::vector<ScannedEntry>& walked, const std::vector<StoredStamp>& stored) {
+// The walk's entries by name, for Compare: made on the walking thread
+// while the index is read.
+using EntriesByName = std::unordered_map<std::string_view, size_t>;
+
+EntriesByName ByName(const std::vector<ScannedEntry>& walked) {
+  EntriesByName byName(walked.size());
+  for (size_t i = 0; i < walked.size(); ++i) byName.emplace(walked[i].name, i);
+  return byName;
+}
+
+// The walk gives the entries in the folder's own order and the index its
+// rows in theirs: they are matched by name, without sorting either.
+Changes Compare(const std::vector<ScannedEntry>& walked, const EntriesByName& byName,
+                const std::vector<StoredStamp>& stored) {
   Changes changes;
-  size_t s = 0;
-  for (const ScannedEntry& entry : walked) {
-    while (s < stored.size() && stored[s].name < entry.name)
-      changes.toRemove.push_back(stored[s++].name);
-    const bool kept = s < stored.size() && stored[s].name == entry.name;
+  std::vector<char> seen(walked.size());
+  for (const StoredStamp& kept : stored) {
+    const auto found = byName.find(kept.name);
+    if (found == byName.end()) {
+      changes.toRemove.push_back(kept.name);
+      continue;
+    }
+    const ScannedEntry& entry = walked[found->second];
+    seen[found->second] = 1;
     if (entry.error != 0) {
       changes.readDirectly.push_back(entry.name);
-      if (kept) changes.toRemove.push_back(entry.name);
-    } else if (!kept || !stored[s].current || stored[s].stamp != entry.stamp) {
+      changes.toRemove.push_back(entry.name);
+    } else if (!kept.current || kept.stamp != entry.stamp) {
       changes.toRead.push_back(&entry);
     }
-    if (kept) ++s;
   }
-  for (; s < stored.size(); ++s) changes.toRemove.push_back(stored[s].name);
+  for (size_t i = 0; i < walked.size(); ++i) {
+    if (seen[i]) continue;
+    if (walked[i].error != 0)
+      changes.readDirectly.push_back(walked[i].name);
+    else
+      changes.toRead.push_back(&walked[i]);
+  }
   return changes;
 }
 
@@ -156,12 +179,22 @@ bool Apply(const IndexedFolder& folder, const Changes& changes, size_t kept,
   return !made || folder.index->Optimize();
 }
 
-bool QueryAndCommit(const IndexedFolder& folder) {
-  if (folder.prepare(*folder.index) && folder.index->Query(folder.listed, folder.take) &&
+// Answers the query for the rows numbered above `afterId` (all with 0).
+bool QueryAndCommit(const IndexedFolder& folder, int64_t afterId) {
+  if (folder.prepare(*folder.index) && folder.index->Query(folder.listed, folder.take, afterId) &&
       folder.index->Commit())
     return true;
   folder.index->Rollback();
   return false;
+}
+
+// Forgets what was taken of the files that `changes` reads again or drops.
+void ForgetChanged(const IndexedFolder& folder, const Changes& changes) {
+  std::vector<std::string> names = changes.toRemove;
+  names.insert(names.end(), changes.readDirectly.begin(), changes.readDirectly.end());
+  for (const ScannedEntry* entry : changes.toRead) names.push_back(entry->name);
+  std::sort(names.begin(), names.end());
+  folder.forgetNamed(names);
 }
 
 }  // namespace
@@ -175,40 +208,55 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder,
   // agrees with what the index holds. Such runs only read the index, and
   // never wait for each other.
   std::vector<ScannedEntry> walked;
+  EntriesByName byName;
   int walkError = 0;
+  const auto walk = [&] {
+    walkError = ScanFolder(folder.folderFd, &walked);
+    if (walkError == 0) byName = ByName(walked);
+  };
   std::thread walker;
   try {
-    walker = std::thread([&] { walkError = ScanFolder(folder.folderFd, &walked); });
+    walker = std::thread(walk);
   } catch (const std::system_error&) {
-    walkError = ScanFolder(folder.folderFd, &walked);  // no thread to be had: first, then
+    walk();  // no thread to be had: first, then
   }
   std::vector<StoredStamp> stored;
   int64_t version = 0;
-  const bool read = index.BeginReading() && index.DataVersion(&version) && folder.prepare(index) &&
-                    index.LoadStampsAndQuery(&stored, folder.listed, folder.take);
+  const bool read =
+      index.BeginReading() && index.DataVersion(&version) && folder.prepare(index) &&
+      index.LoadStampsAndQuery(&stored, folder.listed, folder.take, folder.candidates());
   if (walker.joinable()) walker.join();
   if (walkError != 0 || !read) {
     index.Rollback();
     return walkError != 0 ? IndexedListing::kNotWalked : IndexedListing::kIndexFailed;
   }
-  Changes changes = Compare(walked, stored);
+  Changes changes = Compare(walked, byName, stored);
   if (changes.None())
     return index.Commit() ? IndexedListing::kListed : IndexedListing::kIndexFailed;
   index.Rollback();
-  folder.forget();
   // Another run may have brought the index up to date meanwhile: compare
   // again under the write lock.
   if (!index.BeginWriting()) return IndexedListing::kIndexFailed;
   bool rebuild = false;
-  int64_t now = 0;
-  if (!index.TooStale(&rebuild) || (rebuild && !index.Clear()) || !index.DataVersion(&now))
+  int64_t now = 0, lastId = 0;
+  if (!index.TooStale(&rebuild) || (rebuild && !index.Clear()) || !index.DataVersion(&now) ||
+      !index.LastId(&lastId))
     return (index.Rollback(), IndexedListing::kIndexFailed);
   // What was read stands unless another process wrote since.
-  if (rebuild || now != version) {
+  const bool unchangedSince = !rebuild && now == version;
+  if (!unchangedSince) {
     if (!index.LoadStamps(&stored)) return (index.Rollback(), IndexedListing::kIndexFailed);
-    changes = Compare(walked, stored);
+    changes = Compare(walked, byName, stored);
   }
+  // The rows taken of the files left alone stand, and only those the update
+  // Puts are queried; else the query runs again over every row.
+  const bool keepTaken = unchangedSince && folder.filesDecideAlone;
+  if (keepTaken)
+    ForgetChanged(folder, changes);
+  else
+    folder.forget();
   if (!Apply(folder, changes, stored.size(), readDirectly))
     return (index.Rollback(), IndexedListing::kIndexFailed);
-  return QueryAndCommit(folder) ? IndexedListing::kListed : IndexedListing::kIndexFailed;
+  return QueryAndCommit(folder, keepTaken ? lastId : 0) ? IndexedListing::kListed
+                                                        : IndexedListing::kIndexFailed;
 }

@@ -32,9 +32,18 @@ struct IndexedFolder {
   // copies). False when the index failed.
   std::function<bool(MessageIndex&)> prepare;
   MessageIndex::Filter listed;
+  // Once `prepare` ran: the numbers of the only rows for which `listed` can
+  // hold, sorted; null when it may hold for any.
+  std::function<const std::vector<int64_t>*()> candidates;
   MessageIndex::Taker take;
   // Forgets every file passed to `take` so far.
   std::function<void()> forget;
+  // Forgets the files named (sorted) among those passed to `take`.
+  std::function<void(const std::vector<std::string>& names)> forgetNamed;
+  // Whether `listed` decides on a file by its own values alone, not by
+  // what the other files hold (as the copies do): then what a reading took
+  // of the files an update leaves alone stands after it.
+  bool filesDecideAlone;
 };
 
 // Lists `folder` through its index; on failure, what was passed to `take`

@@ -74,8 +74,14 @@ bool KnownMessages::ReadThroughIndex(const std::string& inbox, const std::string
                               KeepsFineChangeTimes(fd.Get()),
                               [](MessageIndex&) { return true; },
                               [](const MessageSummary&, int64_t) { return false; },
+                              [] {
+                                static const std::vector<int64_t> kNone;
+                                return &kNone;
+                              },
                               [](std::string_view, off_t, const MessageSummary&, int64_t) {},
-                              [] {}};
+                              [] {},
+                              [](const std::vector<std::string>&) {},
+                              true};
   if (ListThroughIndex(indexed, &readDirectly) != IndexedListing::kListed)
     return (*remark = index->Error(), false);
   // What the index could not keep is hashed here, as it is now.

@@ -13,7 +13,7 @@ namespace {
 // "inbx": tells an index of inbox-list from any other SQLite file.
 constexpr int kApplicationId = 0x696E6278;
 // The layout of the tables; a file of another layout is made anew.
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 // The values kept are worked out by this program's own reading of a file,
 // which another version may do otherwise.
 constexpr char kFormat[] = "inbox-list " INBOX_IMPORT_VERSION;
@@ -100,7 +100,12 @@ std::string Schema() {
          "CREATE VIRTUAL TABLE texts USING fts5(body, content='', tokenize='" +
          std::string(kStemsTokenizer) +
          "');"
-         "INSERT INTO about(key, value) VALUES ('stale', 0);";
+         "INSERT INTO about(key, value) VALUES ('stale', 0);"
+         // The words of a transaction are kept in memory up to this many
+         // bytes before FTS5 writes them out as a segment: at its default
+         // of 1 MiB the 1,000 messages of an update made several segments,
+         // each merged in its turn.
+         "INSERT INTO texts(texts, rank) VALUES ('hashsize', 8388608);";
 }
 
 class Statement {
@@ -358,18 +363,51 @@ std::string Placeholders(int first, size_t count) {
 
 bool MessageIndex::LoadStamps(std::vector<StoredStamp>* stamps) {
   stamps->clear();
-  Statement select(db_, "SELECT " STAMP_COLUMNS " FROM messages ORDER BY name");
+  // In the rows' own order: through the index of the names each row would
+  // be looked up apart.
+  Statement select(db_, "SELECT " STAMP_COLUMNS " FROM messages");
   if (select.Code() != SQLITE_OK) return Failed(select.Code());
   while (select.Step() == SQLITE_ROW) stamps->push_back(StampOf(select));
   return select.Code() == SQLITE_DONE || Failed(select.Code());
 }
 
+// Past this many rows to look at, one pass over all of them is quicker
+// than looking each up.
+constexpr size_t kMostRowsLookedUp = 4096;
+
+bool MessageIndex::QueryRows(const std::vector<int64_t>& ids, const Filter& listed,
+                             const Taker& take) {
+  int code = SQLITE_OK;
+  Statement select(
+      Prepared("SELECT name, id, length, " + Summary() + " FROM messages WHERE id = ?1", &code),
+      code);
+  if (select.Code() != SQLITE_OK) return Failed(select.Code());
+  for (const int64_t id : ids) {
+    select.Integer(1, id);
+    const int step = select.Step();
+    if (step == SQLITE_ROW) {
+      const MessageSummary summary = SummaryOf([&](int at) { return select.ColumnInteger(3 + at); },
+                                               [&](int at) { return select.ColumnBytes(3 + at); });
+      if (listed(summary, id))
+        take(select.ColumnBytes(0), static_cast<off_t>(select.ColumnInteger(2)), summary, id);
+    } else if (step != SQLITE_DONE) {
+      return Failed(step);
+    }
+    sqlite3_reset(select.Get());
+  }
+  return true;
+}
+
 bool MessageIndex::LoadStampsAndQuery(std::vector<StoredStamp>* stamps, const Filter& listed,
-                                      const Taker& take) {
+                                      const Taker& take, const std::vector<int64_t>* only) {
+  // The stamps alone are a fraction of the rows: a query whose rows are
+  // known reads the rest of those rows only.
+  if (only != nullptr && only->size() <= kMostRowsLookedUp)
+    return LoadStamps(stamps) && QueryRows(*only, listed, take);
   stamps->clear();
   if (!RegisterFilter(listed)) return false;
   Statement select(db_, "SELECT " STAMP_COLUMNS ", listed(id, " + Summary() + "), id, length, " +
-                            Summary() + " FROM messages ORDER BY name");
+                            Summary() + " FROM messages");
   if (select.Code() != SQLITE_OK) return Failed(select.Code());
   while (select.Step() == SQLITE_ROW) {
     stamps->push_back(StampOf(select));
@@ -466,13 +504,22 @@ bool MessageIndex::RegisterFilter(const Filter& listed) {
   return filterRegistered_ || Failed(registered);
 }
 
-bool MessageIndex::Query(const Filter& listed, const Taker& take) {
+bool MessageIndex::Query(const Filter& listed, const Taker& take, int64_t afterId) {
   if (!RegisterFilter(listed)) return false;
   Statement select(db_, "SELECT name, id, length, " + Summary() +
-                            " FROM messages WHERE listed(id, " + Summary() + ")");
+                            " FROM messages WHERE id > ?1 AND listed(id, " + Summary() + ")");
   if (select.Code() != SQLITE_OK) return Failed(select.Code());
+  select.Integer(1, afterId);
   while (select.Step() == SQLITE_ROW) Take(select, 1, take);
   return select.Code() == SQLITE_DONE || Failed(select.Code());
+}
+
+bool MessageIndex::LastId(int64_t* id) {
+  // AUTOINCREMENT: a new row's number is above every number ever given.
+  Statement select(db_, "SELECT coalesce(max(id), 0) FROM messages");
+  if (select.Code() != SQLITE_OK || select.Step() != SQLITE_ROW) return Failed(select.Code());
+  *id = select.ColumnInteger(0);
+  return true;
 }
 
 bool MessageIndex::TextMatches(const std::string& words, std::vector<int64_t>* ids) {

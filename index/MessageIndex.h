@@ -57,7 +57,7 @@ class MessageIndex {
   [[nodiscard]] bool Commit();
   void Rollback();
 
-  // Every file the index holds, in byte order of the names.
+  // Every file the index holds, in the order the rows are kept.
   [[nodiscard]] bool LoadStamps(std::vector<StoredStamp>* stamps);
   // Keeps `summary`, the size read and the words of `text` for the file
   // `name`, in place of what was kept before.
@@ -83,11 +83,17 @@ class MessageIndex {
   using Filter = std::function<bool(const MessageSummary&, int64_t id)>;
   using Taker =
       std::function<void(std::string_view name, off_t size, const MessageSummary&, int64_t id)>;
-  [[nodiscard]] bool Query(const Filter& listed, const Taker& take);
+  // Only the rows numbered above `afterId` are looked at: those Put since
+  // LastId gave it.
+  [[nodiscard]] bool Query(const Filter& listed, const Taker& take, int64_t afterId = 0);
+  // The highest row number kept; each row Put later gets a higher one.
+  [[nodiscard]] bool LastId(int64_t* id);
   // LoadStamps and Query in one reading of the index, for a listing that
-  // most likely finds nothing changed.
+  // most likely finds nothing changed. With `only` (sorted row numbers) the
+  // filter is run on those rows alone: the others cannot be listed.
   [[nodiscard]] bool LoadStampsAndQuery(std::vector<StoredStamp>* stamps, const Filter& listed,
-                                        const Taker& take);
+                                        const Taker& take,
+                                        const std::vector<int64_t>* only = nullptr);
 
   // The rows whose text matches the FTS5 query `words`, by number.
   [[nodiscard]] bool TextMatches(const std::string& words, std::vector<int64_t>* ids);
@@ -112,6 +118,9 @@ class MessageIndex {
   // Makes `listed` the SQL function listed(SUMMARY_COLUMNS).
   [[nodiscard]] bool RegisterFilter(const Filter& listed);
   [[nodiscard]] bool AddStale(int64_t count);
+  // Runs `listed` on the rows numbered `ids`, passing those it keeps to `take`.
+  [[nodiscard]] bool QueryRows(const std::vector<int64_t>& ids, const Filter& listed,
+                               const Taker& take);
   // The statement of `sql`, prepared once and kept; null, with the
   // failure in `*code`, when it cannot be prepared.
   struct sqlite3_stmt* Prepared(const std::string& sql, int* code);

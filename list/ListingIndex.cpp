@@ -67,12 +67,19 @@ bool Listing::ListThroughIndex(uint32_t folder) {
           bool matched = true;
           return Listed(summary, id, &matched);
         },
+        // A thread is listed whole when one of its messages matches.
+        [this] {
+          return options_.threads ? nullptr : RowsThatMayMatch(options_.query, textMatches_);
+        },
         [&](std::string_view name, off_t size, const MessageSummary& summary, int64_t id) {
           bool matched = true;
           if (options_.threads) Listed(summary, id, &matched);
           records_.Add(folder, name, size, summary, options_.sort, matched);
         },
-        [&] { records_.Truncate(kept); }};
+        [&] { records_.Truncate(kept); },
+        [&](const std::vector<std::string>& names) { records_.Forget(kept, folder, names); },
+        // Whether a file is a copy depends on the other files.
+        !options_.query.duplicateTerm};
     const IndexedListing outcome = ::ListThroughIndex(indexed, &readDirectly);
     if (outcome == IndexedListing::kListed) {
       for (const std::string& name : readDirectly) AddFile(folder, name.c_str());

@@ -57,6 +57,19 @@ void MessageRecords::Truncate(size_t count) {
   records_.resize(count);
 }
 
+void MessageRecords::Forget(size_t first, uint32_t folder, const std::vector<std::string>& names) {
+  if (first >= records_.size() || names.empty()) return;
+  // The texts of the records forgotten stay in the buffer, in their place,
+  // so that Truncate still finds every kept record's texts after its name.
+  const auto named = [&](const Record& record) {
+    return record.folder == folder &&
+           std::binary_search(names.begin(), names.end(), Text(record.name));
+  };
+  records_.erase(
+      std::remove_if(records_.begin() + static_cast<std::ptrdiff_t>(first), records_.end(), named),
+      records_.end());
+}
+
 bool MessageRecords::Before(const Record& a, const Record& b, SortKey key) const {
   int order = 0;
   if (key == SortKey::kFrom) order = CompareIgnoringCase(Text(a.sender), Text(b.sender));

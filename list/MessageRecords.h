@@ -42,6 +42,9 @@ class MessageRecords {
   size_t Count() const { return records_.size(); }
   // Forgets the records from number `count` on, as if they were never added.
   void Truncate(size_t count);
+  // Forgets the records from number `first` on of folder `folder` whose
+  // names are among `names` (sorted), keeping the others in their order.
+  void Forget(size_t first, uint32_t folder, const std::vector<std::string>& names);
   uint32_t Folder(size_t index) const { return records_[index].folder; }
   std::string_view Name(size_t index) const { return Text(records_[index].name); }
   // The fields of the line; the texts not kept are empty.

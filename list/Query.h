@@ -77,6 +77,12 @@ struct MatchContext {
 // Whether the message matches the query.
 bool Matches(const Query& query, const MessageSummary& message, const MatchContext& context);
 
+// The rows of the index that alone can match: those of the text matches
+// (one of `textMatches`, for Query::textSearches) of a body: term that
+// must hold, the fewest when there are several; null when any row may.
+const std::vector<int64_t>* RowsThatMayMatch(const Query& query,
+                                             const std::vector<std::vector<int64_t>>& textMatches);
+
 // The time of a moment in the clock given for tests (INBOX_LIST_NOW,
 // seconds since the epoch), or the real one.
 int64_t QueryClock();

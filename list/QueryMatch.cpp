@@ -94,7 +94,29 @@ bool NodeMatches(const QueryNode& node, const MessageSummary& message,
   return false;
 }
 
+const std::vector<int64_t>* NeededMatches(const QueryNode& node,
+                                          const std::vector<std::vector<int64_t>>& textMatches) {
+  if (node.kind == QueryNode::Kind::kTerm) {
+    const QueryTerm& term = node.term;
+    const bool text = term.kind == QueryTerm::Kind::kText && term.text >= 0 &&
+                      static_cast<size_t>(term.text) < textMatches.size();
+    return text ? &textMatches[term.text] : nullptr;
+  }
+  if (node.kind != QueryNode::Kind::kAnd) return nullptr;
+  const std::vector<int64_t>* fewest = nullptr;
+  for (const QueryNode& child : node.children) {
+    const std::vector<int64_t>* ids = NeededMatches(child, textMatches);
+    if (ids != nullptr && (fewest == nullptr || ids->size() < fewest->size())) fewest = ids;
+  }
+  return fewest;
+}
+
 }  // namespace
+
+const std::vector<int64_t>* RowsThatMayMatch(const Query& query,
+                                             const std::vector<std::vector<int64_t>>& textMatches) {
+  return NeededMatches(query.root, textMatches);
+}
 
 bool Matches(const Query& query, const MessageSummary& message, const MatchContext& context) {
   return NodeMatches(query.root, message, context);

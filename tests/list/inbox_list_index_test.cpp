@@ -64,19 +64,26 @@ class InboxListIndexTest : public InboxListTest {
   }
 
   // Every listing of kQueries, through the index and by reading every
-  // file, must agree; returns what the full readings printed.
+  // file, must agree; returns what the full readings printed. The listing
+  // of number `first` runs first, and so finds the change and updates the
+  // index: each kind of listing is to keep what an update leaves alone.
   std::string ExpectSameAsFullReading(const std::string& after,
-                                      const std::vector<std::string>& environment = {}) {
-    std::string all;
-    for (std::vector<std::string> query : kQueries) {
+                                      const std::vector<std::string>& environment = {},
+                                      size_t first = 0) {
+    std::vector<std::string> outputs(kQueries.size());
+    for (size_t i = 0; i < kQueries.size(); ++i) {
+      const size_t number = (first + i) % kQueries.size();
+      std::vector<std::string> query = kQueries[number];
       const ProgramResult indexed = List(query, environment);
       query.insert(query.begin(), "--no-index");
       const ProgramResult full = List(query, environment);
       EXPECT_EQ(indexed.out, full.out) << after << ": " << Joined(query);
       EXPECT_EQ(indexed.err, full.err) << after << ": " << Joined(query);
       EXPECT_EQ(indexed.status, full.status) << after << ": " << Joined(query);
-      all += full.out;
+      outputs[number] = full.out;
     }
+    std::string all;
+    for (const std::string& output : outputs) all += output;
     return all;
   }
 
@@ -194,6 +201,7 @@ void InboxListIndexTest::RunChangeTable() {
   };
   std::string before = ExpectSameAsFullReading("the first listing");
   ASSERT_FALSE(IndexFiles().empty()) << "no index was made";
+  size_t changed = 0;
   for (const Change& change : kChanges) {
     if (!change.make(*this)) {
       std::cout << "[   NOTE   ] " << change.what << ": cannot be made on this file system\n";
@@ -201,7 +209,7 @@ void InboxListIndexTest::RunChangeTable() {
     }
     struct stat inboxBefore, inboxAfter;
     ASSERT_EQ(::stat(Inbox().c_str(), &inboxBefore), 0);
-    const std::string after = ExpectSameAsFullReading(change.what);
+    const std::string after = ExpectSameAsFullReading(change.what, {}, changed++);
     EXPECT_NE(after, before) << change.what << " changed nothing the listings show";
     before = after;
     // The listings only read the inbox.

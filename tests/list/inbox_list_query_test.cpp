@@ -171,6 +171,9 @@ const QueryCase kQueryCases[] = {
     {{"--", "-subject:engine", "-subject:lost"}, {"lunch", "patches"}, false},
     {{"not (subject:engine or subject:lost)"}, {"lunch", "patches"}, false},
     {{"--", "body:engine", "-from:ada"}, {"html"}, true},
+    {{"body:engine", "or", "salad"}, {"copy", "engine", "html", "lunch"}, true},
+    {{"body:engine", "body:\"analytical engine\""}, {"copy", "engine"}, true},
+    {{"(body:engine and from:ada)", "or", "subject:lunch"}, {"copy", "engine", "lunch"}, true},
     {{"dup:"}, {"copy", "engine"}, false},
     {{"dup:", "or", "has:attachment"}, {"copy", "engine", "html"}, false},
     // The options are shorthands; a repeated one is an "or".
