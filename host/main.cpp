@@ -21,6 +21,7 @@
 #include "host/TraceOutput.h"
 #include "host/desktop/DesktopNotifications.h"
 #include "host/desktop/DesktopOutput.h"
+#include "host/report/Console.h"
 #include "host/report/RunOutput.h"
 #include "host/selection/PathClassifier.h"
 #include "host/selection/PathSource.h"
@@ -58,7 +59,11 @@ std::unique_ptr<RunOutput> ChooseOutput(const HostOptions& options,
                                         DesktopReport::Clock::time_point began) {
   if (options.desktop) {
     std::string why;  // without a server the report goes to standard error
-    if (std::unique_ptr<DesktopNotifications> notifications = ConnectDesktopNotifications(&why))
+    // Said when a server stops answering; the desktop draws no progress
+    // line on standard error that the words would have to step around.
+    auto say = [](const std::string& text) { Console(stderr).Say(text); };
+    if (std::unique_ptr<DesktopNotifications> notifications =
+            ConnectDesktopNotifications(&why, say))
       return std::make_unique<DesktopOutput>(std::move(notifications), began);
   }
   return std::make_unique<ConsoleOutput>(ProgressDrawing(options.progress));

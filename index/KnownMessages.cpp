@@ -58,8 +58,8 @@ bool KnownMessages::ReadThroughIndex(const std::string& inbox, const std::string
   const FileDescriptor fd(::open(inbox.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   std::string key;
   if (!fd.IsOpen() || !ResolvedPath(inbox, &key)) return false;
-  if (const int made = MakeIndexFolder(indexFolder); made != 0)
-    return (*remark = std::strerror(made), false);
+  if (const Done folder = PrepareIndexFolder(indexFolder); !folder.Ok())
+    return (*remark = folder.Why(), false);
   const std::string file = IndexFileOf(indexFolder, key);
   std::string remade;
   std::unique_ptr<MessageIndex> index = MessageIndex::Open(file, key, &remade, remark);

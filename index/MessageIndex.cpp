@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "index/ColumnTable.h"
+#include "index/IndexLocation.h"
 
 namespace {
 
@@ -221,8 +222,14 @@ std::unique_ptr<MessageIndex> MessageIndex::Open(const std::string& path,
                                                  std::string* error) {
   remade->clear();
   for (int attempt = 0; attempt < 2; ++attempt) {
+    if (const Done made = PrepareIndexFile(path); !made.Ok()) {
+      *error = made.Why();
+      return nullptr;
+    }
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    // A link in place of the file is refused, not written through.
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     const int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     std::unique_ptr<MessageIndex> index(new MessageIndex(db));
     if (code != SQLITE_OK) {

@@ -37,8 +37,10 @@ class MessageIndex {
   // Opens the index file `path` of the folder whose resolved path is
   // `folderKey`, making it when it is missing. A file that is damaged, is
   // no index, or is the index of another folder or of another version of
-  // the program is made anew, and `*remade` says why ("" otherwise). Null,
-  // with the reason in `*error`, when the file cannot be opened or made.
+  // the program is made anew, and `*remade` says why ("" otherwise). The
+  // file is the user's alone (PrepareIndexFile); a symbolic link in its
+  // place is refused. Null, with the reason in `*error`, when the file
+  // cannot be opened or made.
   static std::unique_ptr<MessageIndex> Open(const std::string& path, const std::string& folderKey,
                                             std::string* remade, std::string* error);
   ~MessageIndex();

@@ -35,8 +35,8 @@ void Listing::GiveUpIndex(const std::string& where, const std::string& why) {
 }
 
 std::unique_ptr<MessageIndex> Listing::OpenIndex(const std::string& file, const std::string& key) {
-  const int made = MakeIndexFolder(options_.indexFolder);
-  if (made != 0) return (GiveUpIndex(options_.indexFolder, std::strerror(made)), nullptr);
+  if (const Done folder = PrepareIndexFolder(options_.indexFolder); !folder.Ok())
+    return (GiveUpIndex(options_.indexFolder, folder.Why()), nullptr);
   std::string remade, error;
   std::unique_ptr<MessageIndex> index = MessageIndex::Open(file, key, &remade, &error);
   if (!remade.empty())

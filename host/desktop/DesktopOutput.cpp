@@ -12,8 +12,8 @@ DesktopOutput::DesktopOutput(std::unique_ptr<DesktopNotifications> notifications
 void DesktopOutput::RunNotMade(const std::string& message) {
   RunOutput::RunNotMade(message);
   if (notifications_ != nullptr)
-    notifications_->ShowLast({"Nothing imported into the inbox", ShownText(message)}, "",
-                             std::chrono::milliseconds(0));
+    (void)notifications_->ShowLast(NothingImportedNotice(ShownText(message)), "",
+                                   std::chrono::milliseconds(0));
 }
 
 void DesktopOutput::BeginWalk(const std::string& inboxFolder, std::optional<int64_t> total,
@@ -36,6 +36,10 @@ void DesktopOutput::SelectionEnded(int64_t items) { total_ = items; }
 
 void DesktopOutput::Finish(const RunEnd& end) {
   if (tally_.countsMessages) report_->CountMessages();
-  desktop_->Finish(*report_, end.runError);
+  // A server that stopped answering takes no report: standard error does.
+  if (!desktop_->Finish(*report_, end.runError)) {
+    report_->Print(console_);
+    if (!end.traceKept.empty()) console_.Say(ShownText(end.traceKept));
+  }
   if (!end.runError.empty()) console_.Say(end.runError);
 }

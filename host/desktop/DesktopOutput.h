@@ -2,7 +2,8 @@
 // The run's output in the desktop mode, when the session has a
 // notification server: the progress and the report in one notification
 // (DesktopReport); remarks, and why the run failed, on standard error as
-// ever. No progress line and no hints: nobody reads a terminal there.
+// ever, and the report too when the server stopped answering. No progress
+// line and no hints: nobody reads a terminal there.
 #ifndef HOST_DESKTOP_DESKTOP_OUTPUT_H
 #define HOST_DESKTOP_DESKTOP_OUTPUT_H
 

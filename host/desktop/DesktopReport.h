@@ -3,8 +3,9 @@
 // run that lasts more than a second shows with its progress, updated in
 // place, and which ends as
 //
-//   summary: 7 of 9 messages imported into /home/u/.local/.../home/mail/in
-//   body:    /home/u/notes.txt: not a mail message
+//   summary: 7 of 9 messages imported
+//   body:    Inbox: /home/u/.local/.../home/mail/in
+//            /home/u/notes.txt: not a mail message
 //            /home/u/old.eml: too large
 //
 // with the first few items not converted named, then "and K more", and
@@ -23,15 +24,19 @@
 #include "host/report/ProgressLine.h"
 #include "host/report/RunReport.h"
 
-// The text of the progress notification.
+// The text of the progress notification, with how far the run is when
+// the total or the share of the mbox read is known.
 NotificationText ProgressNotice(const ProgressState& state);
 
-// The text of the last notification: the counts, the failures given
-// (`shown`, of `failures` in all), and `runError` when the run could not
-// go to its end.
+// The text of the last notification: the counts, the inbox, the failures
+// given (`shown`, of `failures` in all), and `runError` when the run
+// could not go to its end; an error when anything was not converted.
 NotificationText LastNotice(int64_t converted, int64_t total, const std::string& inboxFolder,
                             const std::vector<std::string>& shown, int64_t failures,
                             const std::string& runError);
+
+// The text of a run that could not be made, for the reason `why`.
+NotificationText NothingImportedNotice(const std::string& why);
 
 class DesktopReport {
  public:
@@ -40,8 +45,10 @@ class DesktopReport {
   // began, nor more than one every kInterval.
   static constexpr auto kFirstAfter = std::chrono::seconds(1);
   static constexpr auto kInterval = std::chrono::milliseconds(500);
-  // How long the last notification's "Open inbox" is waited for.
-  static constexpr auto kActionWait = std::chrono::seconds(30);
+  // How long the last notification's "Open inbox" is waited for, and so
+  // stays on offer (in a server's list of notifications too) after the
+  // run: long enough for a user who was away; then it is withdrawn.
+  static constexpr auto kActionWait = std::chrono::minutes(10);
 
   // `began` is when the run began (the program started), which the
   // selection may already have been read from before the report is made.
@@ -50,8 +57,10 @@ class DesktopReport {
 
   // Called for every state of the progress; shows one when it is due.
   void Progress(const ProgressState& state);
-  // Shows the last notification, built from the run's report.
-  void Finish(const RunReport& report, const std::string& runError);
+  // Shows the last notification, built from the run's report. False when
+  // the server did not take it (it stopped answering): the report is to
+  // be given elsewhere.
+  [[nodiscard]] bool Finish(const RunReport& report, const std::string& runError);
 
  private:
   std::unique_ptr<DesktopNotifications> notifications_;

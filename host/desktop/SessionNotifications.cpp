@@ -3,9 +3,13 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "host/desktop/DesktopNotifications.h"
+#include "host/desktop/FolderOpening.h"
+#include "host/desktop/SignalWatch.h"
+#include "host/desktop/Translation.h"
 
 namespace {
 
@@ -14,8 +18,17 @@ constexpr char kServerPath[] = "/org/freedesktop/Notifications";
 constexpr char kAppName[] = "inbox-import";
 constexpr char kIcon[] = "mail-message-new";
 constexpr char kOpenInbox[] = "open-inbox";
-// A server that does not answer within this is taken as none.
-constexpr int kCallTimeoutMs = 5000;
+// What clicking the notification itself does.
+constexpr char kDefaultAction[] = "default";
+// A server that is running answers within this, busy as the desktop may
+// be; one that does not is taken as gone, so that it slows the run down
+// once at most.
+constexpr int kCallTimeoutMs = 2000;
+// The bus may have to start a server first.
+constexpr int kStartTimeoutMs = 10000;
+// The urgencies of the notification specification.
+constexpr guchar kLowUrgency = 0;
+constexpr guchar kNormalUrgency = 1;
 
 // Owns a GObject reference.
 template <typename T>
@@ -42,24 +55,60 @@ std::string Escaped(const std::string& text) {
   return result;
 }
 
-// What the user's choice on the last notification was.
+const char* CategoryOf(NotificationText::Kind kind) {
+  switch (kind) {
+    case NotificationText::Kind::kProgress:
+      return "transfer";
+    case NotificationText::Kind::kComplete:
+      return "transfer.complete";
+    case NotificationText::Kind::kError:
+      break;
+  }
+  return "transfer.error";
+}
+
+GVariant* HintsOf(const NotificationText& text) {
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kAppName));
+  g_variant_builder_add(&hints, "{sv}", "category", g_variant_new_string(CategoryOf(text.kind)));
+  const bool progress = text.kind == NotificationText::Kind::kProgress;
+  g_variant_builder_add(&hints, "{sv}", "urgency",
+                        g_variant_new_byte(progress ? kLowUrgency : kNormalUrgency));
+  // A progress is of no use once the run is over: a server that keeps a
+  // history of notifications leaves it out.
+  if (progress) g_variant_builder_add(&hints, "{sv}", "transient", g_variant_new_boolean(TRUE));
+  if (text.percent)
+    g_variant_builder_add(&hints, "{sv}", "value",
+                          g_variant_new_int32(std::clamp(*text.percent, 0, 100)));
+  return g_variant_builder_end(&hints);
+}
+
+// What the user did with the last notification.
 struct Answer {
   guint32 id = 0;
   bool ended = false;
   bool openInbox = false;
+  std::string activationToken;
 };
 
 void HearServer(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
                 GVariant* parameters, gpointer data) {
   auto* answer = static_cast<Answer*>(data);
   guint32 id = 0;
-  if (g_strcmp0(signal, "ActionInvoked") == 0) {
-    const gchar* action = nullptr;
-    g_variant_get(parameters, "(u&s)", &id, &action);
+  const gchar* text = nullptr;
+  if (g_strcmp0(signal, "ActivationToken") == 0 &&
+      g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+    g_variant_get(parameters, "(u&s)", &id, &text);
+    if (id == answer->id) answer->activationToken = text;
+  } else if (g_strcmp0(signal, "ActionInvoked") == 0 &&
+             g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+    g_variant_get(parameters, "(u&s)", &id, &text);
     if (id != answer->id) return;
-    answer->openInbox = g_strcmp0(action, kOpenInbox) == 0;
+    answer->openInbox = g_strcmp0(text, kOpenInbox) == 0 || g_strcmp0(text, kDefaultAction) == 0;
     answer->ended = true;
-  } else if (g_strcmp0(signal, "NotificationClosed") == 0) {
+  } else if (g_strcmp0(signal, "NotificationClosed") == 0 &&
+             g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
     guint32 reason = 0;
     g_variant_get(parameters, "(uu)", &id, &reason);
     if (id == answer->id) answer->ended = true;
@@ -68,57 +117,95 @@ void HearServer(GDBusConnection*, const gchar*, const gchar*, const gchar*, cons
 
 class SessionNotifications : public DesktopNotifications {
  public:
-  SessionNotifications(GObjectPtr<GDBusConnection> bus, std::vector<std::string> capabilities)
-      : bus_(std::move(bus)), capabilities_(std::move(capabilities)) {}
+  SessionNotifications(GObjectPtr<GDBusConnection> bus, std::vector<std::string> capabilities,
+                       std::function<void(const std::string&)> say)
+      : bus_(std::move(bus)), capabilities_(std::move(capabilities)), say_(std::move(say)) {}
 
-  void Show(const NotificationText& text) override { Notify(text, false, false); }
-  void ShowLast(const NotificationText& text, const std::string& folder,
+  // Withdraws the notification shown when a signal ends the run.
+  void WatchSignals(const sigset_t& signals) {
+    watch_ = SignalWatch::Start(signals, [this] { Withdraw(); });
+  }
+
+  void Show(const NotificationText& text) override { Notify(text, false); }
+  bool ShowLast(const NotificationText& text, const std::string& folder,
                 std::chrono::milliseconds wait) override;
+  bool Answering() const override { return answering_; }
 
  private:
   bool Offers(const char* capability) const {
     return std::find(capabilities_.begin(), capabilities_.end(), capability) != capabilities_.end();
   }
   // Sends the text in place of the one before, `withActions` offering
-  // "Open inbox"; false when the server refused it.
-  bool Notify(const NotificationText& text, bool last, bool withActions);
+  // the inbox; false when the server refused it or did not answer.
+  bool Notify(const NotificationText& text, bool withActions);
+  // Calls the server; a call it leaves unanswered makes it taken as gone.
+  VariantPtr Call(const char* method, GVariant* parameters, const GVariantType* replyType);
   void WaitForAnswer(Answer* answer, std::chrono::milliseconds wait);
-  void OpenFolder(const std::string& folder);
+  // Takes the notification shown off the screen.
+  void Withdraw();
 
   GObjectPtr<GDBusConnection> bus_;
   std::vector<std::string> capabilities_;
-  guint32 id_ = 0;  // the notification shown, 0 before the first
+  std::function<void(const std::string&)> say_;
+  std::atomic<bool> answering_{true};
+  std::atomic<guint32> id_{0};  // the notification shown, 0 before the first
+  // Last: stopped first, before what it uses goes.
+  std::unique_ptr<SignalWatch> watch_;
 };
 
-bool SessionNotifications::Notify(const NotificationText& text, bool last, bool withActions) {
+VariantPtr SessionNotifications::Call(const char* method, GVariant* parameters,
+                                      const GVariantType* replyType) {
+  if (!answering_) {
+    if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
+    return nullptr;
+  }
+  GError* error = nullptr;
+  VariantPtr reply(g_dbus_connection_call_sync(bus_.get(), kServer, kServerPath, kServer, method,
+                                               parameters, replyType, G_DBUS_CALL_FLAGS_NONE,
+                                               kCallTimeoutMs, nullptr, &error));
+  ErrorPtr owned(error);
+  if (reply == nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) &&
+      answering_.exchange(false))
+    say_("the notification server did not answer within " + std::to_string(kCallTimeoutMs / 1000) +
+         " s; the rest of the run is reported here");
+  return reply;
+}
+
+bool SessionNotifications::Notify(const NotificationText& text, bool withActions) {
   // Servers that read markup in the body would take a "<" in a file name
   // for a tag.
   const std::string body = Offers("body-markup") ? Escaped(text.body) : text.body;
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
   if (withActions) {
+    // TRANSLATORS: the button of the last notification; it shows the inbox folder.
+    const char* label = Translated("Open inbox");
+    g_variant_builder_add(&actions, "s", kDefaultAction);
+    g_variant_builder_add(&actions, "s", label);
     g_variant_builder_add(&actions, "s", kOpenInbox);
-    g_variant_builder_add(&actions, "s", "Open inbox");
+    g_variant_builder_add(&actions, "s", label);
   }
-  GVariantBuilder hints;
-  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kAppName));
-  // Progress stays until it is replaced; the last follows the server's
-  // own habit.
-  const gint32 expires = last ? -1 : 0;
-  GError* error = nullptr;
-  VariantPtr reply(g_dbus_connection_call_sync(
-      bus_.get(), kServer, kServerPath, kServer, "Notify",
-      g_variant_new("(susssasa{sv}i)", kAppName, id_, kIcon, text.summary.c_str(), body.c_str(),
-                    &actions, &hints, expires),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error));
-  ErrorPtr owned(error);
+  // The server's own time for every text: a progress is replaced soon,
+  // and the last one is taken away when the process ends.
+  constexpr gint32 kServerDefaultExpiry = -1;
+  VariantPtr reply =
+      Call("Notify",
+           g_variant_new("(susssas@a{sv}i)", kAppName, id_.load(), kIcon, text.summary.c_str(),
+                         body.c_str(), &actions, HintsOf(text), kServerDefaultExpiry),
+           G_VARIANT_TYPE("(u)"));
   if (reply == nullptr) return false;
-  g_variant_get(reply.get(), "(u)", &id_);
+  guint32 id = 0;
+  g_variant_get(reply.get(), "(u)", &id);
+  id_ = id;
   return true;
 }
 
-void SessionNotifications::ShowLast(const NotificationText& text, const std::string& folder,
+void SessionNotifications::Withdraw() {
+  const guint32 id = id_.exchange(0);
+  if (id != 0) Call("CloseNotification", g_variant_new("(u)", id), nullptr);
+}
+
+bool SessionNotifications::ShowLast(const NotificationText& text, const std::string& folder,
                                     std::chrono::milliseconds wait) {
   // The answer is listened for before the notification is shown: a user
   // (or a server) may answer at once.
@@ -129,14 +216,23 @@ void SessionNotifications::ShowLast(const NotificationText& text, const std::str
       bus_.get(), kServer, kServer, nullptr, kServerPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
       HearServer, &answer, nullptr);
   const bool withActions = !folder.empty() && Offers("actions");
-  if (Notify(text, true, withActions) && withActions) {
+  const bool shown = Notify(text, withActions);
+  if (shown && withActions) {
     answer.id = id_;
     WaitForAnswer(&answer, wait);
+    // Nobody hears the buttons once the process is gone.
+    if (!answer.ended) Withdraw();
   }
   g_dbus_connection_signal_unsubscribe(bus_.get(), subscription);
   g_main_context_pop_thread_default(context);
   g_main_context_unref(context);
-  if (answer.openInbox) OpenFolder(folder);
+  if (answer.openInbox) {
+    OpenFolder(bus_.get(), folder, answer.activationToken);
+    // A file manager started through the bus (D-Bus activatable) is asked
+    // on this same connection, whose queue the process may not outlive.
+    g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);
+  }
+  return shown;
 }
 
 void SessionNotifications::WaitForAnswer(Answer* answer, std::chrono::milliseconds wait) {
@@ -156,27 +252,6 @@ void SessionNotifications::WaitForAnswer(Answer* answer, std::chrono::millisecon
   g_source_unref(timer);
 }
 
-void SessionNotifications::OpenFolder(const std::string& folder) {
-  // Made without GFile, which would start the desktop's virtual file
-  // system for nothing.
-  gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
-  if (uri == nullptr) return;
-  const gchar* uris[] = {uri, nullptr};
-  GError* error = nullptr;
-  VariantPtr reply(g_dbus_connection_call_sync(
-      bus_.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-      "org.freedesktop.FileManager1", "ShowFolders", g_variant_new("(^ass)", uris, ""), nullptr,
-      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error));
-  ErrorPtr owned(error);
-  g_free(uri);
-  if (reply != nullptr) return;
-  // No file manager on the bus: the one the desktop opens folders with.
-  const gchar* command[] = {"xdg-open", folder.c_str(), nullptr};
-  g_spawn_async(nullptr, const_cast<gchar**>(command), nullptr,
-                static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
-                nullptr, nullptr, nullptr);
-}
-
 std::vector<std::string> Capabilities(GVariant* reply) {
   std::vector<std::string> capabilities;
   GVariantIter* names = nullptr;
@@ -187,26 +262,52 @@ std::vector<std::string> Capabilities(GVariant* reply) {
   return capabilities;
 }
 
+// Whether the server's name has an owner now: if not, the bus starts one
+// on the first call, which may take a while.
+bool ServerRunning(GDBusConnection* bus) {
+  VariantPtr reply(g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", kServer), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
+      nullptr, nullptr));
+  gboolean owned = FALSE;
+  if (reply != nullptr) g_variant_get(reply.get(), "(b)", &owned);
+  return owned;
+}
+
+// What the server offers, which also tells whether there is one.
+VariantPtr AskCapabilities(GDBusConnection* bus, std::string* why) {
+  GError* error = nullptr;
+  VariantPtr reply(g_dbus_connection_call_sync(
+      bus, kServer, kServerPath, kServer, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+      G_DBUS_CALL_FLAGS_NONE, ServerRunning(bus) ? kCallTimeoutMs : kStartTimeoutMs, nullptr,
+      &error));
+  ErrorPtr owned(error);
+  if (reply == nullptr) *why = std::string("no notification server: ") + error->message;
+  return reply;
+}
+
 }  // namespace
 
-std::unique_ptr<DesktopNotifications> ConnectDesktopNotifications(std::string* why) {
+std::unique_ptr<DesktopNotifications> ConnectDesktopNotifications(
+    std::string* why, std::function<void(const std::string&)> say) {
+  // Before the bus's own threads start, so that they inherit the mask and
+  // the watch alone hears the signals.
+  const sigset_t endingSignals = SignalWatch::BlockEndingSignals();
   GError* error = nullptr;
   GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
   ErrorPtr busError(error);
-  if (bus == nullptr) {
+  VariantPtr capabilities;
+  if (bus == nullptr)
     *why = std::string("no session bus: ") + busError->message;
+  else
+    capabilities = AskCapabilities(bus.get(), why);
+  if (capabilities == nullptr) {
+    SignalWatch::Unblock(endingSignals);
     return nullptr;
   }
-  // Asking for what the server offers also tells whether there is one: a
-  // bus may start it on demand.
-  error = nullptr;
-  VariantPtr reply(g_dbus_connection_call_sync(
-      bus.get(), kServer, kServerPath, kServer, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
-      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error));
-  ErrorPtr callError(error);
-  if (reply == nullptr) {
-    *why = std::string("no notification server: ") + callError->message;
-    return nullptr;
-  }
-  return std::make_unique<SessionNotifications>(std::move(bus), Capabilities(reply.get()));
+  StartTranslation();
+  auto notifications = std::make_unique<SessionNotifications>(
+      std::move(bus), Capabilities(capabilities.get()), std::move(say));
+  notifications->WatchSignals(endingSignals);
+  return notifications;
 }

@@ -40,6 +40,7 @@ NOTIFICATIONS_XML = """
     </method>
     <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
     <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+    <signal name="ActivationToken"><arg type="u"/><arg type="s"/></signal>
   </interface>
 </node>
 """
@@ -72,6 +73,7 @@ BARE_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus C
   <type>session</type>
   <listen>unix:dir=%s</listen>
   <auth>EXTERNAL</auth>
+%s
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -83,13 +85,15 @@ BARE_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus C
 
 class SessionBus:
     """A dbus-daemon of the test's own, listening in `folder`, stopped by
-    close(). It starts no services."""
+    close(). It starts no services but those of `service_folder`, when
+    given."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, service_folder=None):
         skip_unless_programs("dbus-daemon")
         config = os.path.join(folder, "bus.conf")
+        services = "<servicedir>%s</servicedir>" % service_folder if service_folder else ""
         with open(config, "w") as f:
-            f.write(BARE_BUS_CONFIG % folder)
+            f.write(BARE_BUS_CONFIG % (folder, services))
         self._daemon = subprocess.Popen(
             ["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"],
             stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL, text=True,
@@ -123,18 +127,24 @@ class SessionBus:
 
 class NotificationServer:
     """org.freedesktop.Notifications on `bus`, recording each Notify as a
-    dict (replaces, summary, body, actions, hints, expires, id).
+    dict (replaces, summary, body, actions, hints, expires, id), and the
+    ids CloseNotification was called with in `closed`.
 
     `answer_last` is what the server does with a notification that offers
-    actions: "close" (NotificationClosed), "open-inbox" (ActionInvoked), or
-    None (nothing). `reply_delay_ms` holds each reply back that long."""
+    actions: "close" (NotificationClosed), the key of an action (the
+    activation token "token-ID", then ActionInvoked), or None (nothing).
+    `reply_delay_ms` holds each reply back that long; the methods named in
+    `silent` are never answered at all."""
 
     def __init__(self, bus, capabilities=("actions", "body", "body-markup"), answer_last="close",
-                 reply_delay_ms=0):
+                 reply_delay_ms=0, silent=()):
         self.calls = []
+        self.closed = []
         self.capabilities = list(capabilities)
         self.answer_last = answer_last
         self.reply_delay_ms = reply_delay_ms
+        self.silent = set(silent)
+        self._held = []  # the calls never answered, kept from being answered as errors
         self._bus = bus
         self._next_id = 1
         self._lock = threading.Lock()
@@ -146,12 +156,24 @@ class NotificationServer:
         with self._lock:
             return list(self.calls)
 
+    def closed_ids(self):
+        with self._lock:
+            return list(self.closed)
+
     def _method(self, connection, sender, path, interface, method, parameters, invocation):
-        if method == "GetCapabilities":
+        if method in self.silent:
+            self._held.append(invocation)
+            if method == "Notify":
+                with self._lock:
+                    self.calls.append(dict(zip(("app", "replaces", "icon", "summary", "body", "actions",
+                                                "hints", "expires"), parameters.unpack())))
+        elif method == "GetCapabilities":
             invocation.return_value(GLib.Variant("(as)", (self.capabilities,)))
         elif method == "GetServerInformation":
             invocation.return_value(GLib.Variant("(ssss)", ("test", "inbox-import", "1", "1.2")))
         elif method == "CloseNotification":
+            with self._lock:
+                self.closed.append(parameters.unpack()[0])
             invocation.return_value(None)
         elif method == "Notify":
             self._notify(connection, parameters.unpack(), invocation)
@@ -172,6 +194,9 @@ class NotificationServer:
                                        "org.freedesktop.Notifications", "NotificationClosed",
                                        GLib.Variant("(uu)", (identity, 2)))
             elif actions and self.answer_last:
+                connection.emit_signal(None, "/org/freedesktop/Notifications",
+                                       "org.freedesktop.Notifications", "ActivationToken",
+                                       GLib.Variant("(us)", (identity, "token-%d" % identity)))
                 connection.emit_signal(None, "/org/freedesktop/Notifications",
                                        "org.freedesktop.Notifications", "ActionInvoked",
                                        GLib.Variant("(us)", (identity, self.answer_last)))

@@ -290,7 +290,7 @@ class DesktopSessionCase(TempFolderCase):
     def last_notification(self, timeout=30):
         def final():
             calls = self.notifications.notifications()
-            return calls[-1] if calls and " imported into " in calls[-1]["summary"] else None
+            return calls[-1] if calls and calls[-1]["summary"].endswith(" imported") else None
         return wait_until(final, timeout)
 
     def check_imported_and_notified(self):
@@ -300,8 +300,9 @@ class DesktopSessionCase(TempFolderCase):
         last = self.last_notification()
         self.assertIsNotNone(last, "no notification:\n" + self.log_text())
         rows = self.check_inbox()
-        self.assertTrue(last["summary"].startswith("%d of %d messages imported" % (len(rows), len(rows) + 1)),
-                        last["summary"])
+        self.assertEqual(last["summary"], "%d of %d messages imported" % (len(rows), len(rows) + 1))
+        lines = last["body"].split("\n")
+        self.assertEqual(lines[0], "Inbox: " + self.inbox)
         self.assertIn("picture.bin: not a mail message", last["body"])
         return last
 

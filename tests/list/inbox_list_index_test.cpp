@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "index/MessageIndex.h"
 #include "platform/linux/SidecarLayout.h"
 #include "tests/support/InboxListSupport.h"
 
@@ -355,3 +357,106 @@ TEST_F(InboxListIndexTest, ACacheThatCannotBeWrittenGivesAFullReadingWithOneRema
 }
 
 }  // namespace
+
+// The index is kept only in a folder of the user's own that no one else
+// may write, in files for the user alone; anything else gives the full
+// reading with one remark, and nothing is written there.
+class IndexFolderTest : public InboxListIndexTest {
+ protected:
+  std::string Mode(const std::string& path) const {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return "missing";
+    char text[8];
+    std::snprintf(text, sizeof(text), "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return text;
+  }
+};
+
+TEST_F(IndexFolderTest, OnlyAFolderOfTheUsersAloneKeepsTheIndex) {
+  AddFile("a", Message("Ann ", "a@x", "First", 100000));
+  AddFile("b", Message("Bob ", "b@x", "Second", 200000));
+  const std::string elsewhere = Folder() + "/elsewhere";
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& folder)> make;  // the index folder
+    const char* refusal;  // the reason in the one remark; null when the index is kept
+  };
+  const Case kCases[] = {
+      {"missing", [](const std::string&) {}, nullptr},
+      {"0700", [](const std::string& f) { ::mkdir(f.c_str(), 0700); }, nullptr},
+      {"readable by all, 0755", [](const std::string& f) { ::mkdir(f.c_str(), 0755); }, nullptr},
+      {"group-writable, 0770",
+       [](const std::string& f) { ::mkdir(f.c_str(), 0), ::chmod(f.c_str(), 0770); },
+       "writable by other users"},
+      {"writable by all, 0777",
+       [](const std::string& f) { ::mkdir(f.c_str(), 0), ::chmod(f.c_str(), 0777); },
+       "writable by other users"},
+      {"sticky and writable by all, 1777",
+       [](const std::string& f) { ::mkdir(f.c_str(), 0), ::chmod(f.c_str(), 01777); },
+       "writable by other users"},
+      {"a symbolic link to a folder of the user's",
+       [&](const std::string& f) { ASSERT_EQ(::symlink(elsewhere.c_str(), f.c_str()), 0); },
+       "a symbolic link"},
+      {"a file", [](const std::string& f) { ::close(::creat(f.c_str(), 0600)); },
+       "Not a directory"},
+      {"another user's (as root only)",
+       [&](const std::string& f) {
+         ::mkdir(f.c_str(), 0700);
+         if (root) {
+           ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+         }
+       },
+       root ? "not the user's own" : nullptr},
+  };
+  for (size_t i = 0; i < sizeof(kCases) / sizeof(kCases[0]); ++i) {
+    const Case& c = kCases[i];
+    const std::string cache = Folder() + "/cache-" + std::to_string(i);
+    ASSERT_EQ(::mkdir(cache.c_str(), 0755), 0);
+    const std::string folder = cache + "/inbox-import";
+    c.make(folder);
+    const std::vector<std::string> environment = {"XDG_CACHE_HOME=" + cache};
+    const ProgramResult indexed = List({}, environment);
+    EXPECT_EQ(indexed.out, List({"--no-index"}, environment).out) << c.what;
+    EXPECT_EQ(indexed.status, 0) << c.what;
+    EXPECT_TRUE(FilesIn(elsewhere).empty()) << c.what;
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(indexed.err, "") << c.what;
+      const std::vector<std::string> files = FilesIn(folder, "index-");
+      ASSERT_FALSE(files.empty()) << c.what;
+      // The database and the logs SQLite keeps beside it.
+      for (const std::string& file : files) EXPECT_EQ(Mode(file), "0600") << c.what << ": " << file;
+      continue;
+    }
+    EXPECT_EQ(indexed.err, "inbox-list: cannot keep the index in " + folder + ": " + c.refusal +
+                               "; reading every file\n")
+        << c.what;
+    EXPECT_TRUE(FilesIn(folder, "index-").empty()) << c.what;
+  }
+}
+
+TEST_F(IndexFolderTest, TheIndexFileIsTheUsersAloneAndNoLinkIsFollowed) {
+  AddFile("a", Message("Ann ", "a@x", "First", 100000));
+  ASSERT_EQ(List({}).err, "");
+  const std::vector<std::string> files = IndexFiles();
+  ASSERT_FALSE(files.empty());
+  const std::string index = files.front().substr(0, files.front().find(".sqlite") + 7);
+  // An index made open to all, by an earlier version: the user's alone again.
+  ASSERT_EQ(::chmod(index.c_str(), 0644), 0);
+  EXPECT_EQ(List({}).err, "");
+  EXPECT_EQ(Mode(index), "0600");
+  // A link in its place, to a file of the user's: refused, not written through.
+  const std::string target = Folder() + "/target";
+  ::close(::creat(target.c_str(), 0644));
+  MessageIndex::Discard(index);
+  ASSERT_EQ(::symlink(target.c_str(), index.c_str()), 0);
+  const ProgramResult linked = List({});
+  EXPECT_EQ(linked.out, List({"--no-index"}).out);
+  EXPECT_EQ(linked.err, "inbox-list: cannot keep the index in " + index +
+                            ": a symbolic link; reading every file\n");
+  struct stat st;
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  EXPECT_EQ(Mode(target), "0644");
+}

@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The package on a fresh Debian system, as .ci/run runs it in a new root:
-# installed with apt-get from the .deb, used by a user who is not root (a
-# conversion of the examples it ships, an mbox among them, and inbox-list),
+# installed with apt-get from the .deb, used by a user who is not root
+# (installed-use.sh: a conversion of the examples it ships, an mbox among
+# them, and inbox-list),
 # purged with what it pulled in, and nothing of it left behind: the file
 # system outside the user's own files and apt's and dpkg's records is as it
 # was before, and no path names the package.
@@ -12,7 +13,6 @@ set -eu
 program=tests/packaging/fresh-root.sh
 deb=$1
 user=inbox-tester
-examples=/usr/share/doc/inbox-import/examples
 
 say() { printf '%s: %s\n' "$program" "$*" >&2; }
 fail() { say "$*"; exit 1; }
@@ -29,8 +29,6 @@ file_system() {
     -o -path /var/lib/dpkg/updates \) -prune -o -printf '%y %m %u:%g %p\n' | LC_ALL=C sort
 }
 
-as_user() { runuser -u "$user" -- env -i HOME="/home/$user" PATH=/usr/bin:/bin TZ=UTC "$@"; }
-
 apt-get update -qq
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq passwd >/dev/null # useradd
 useradd --create-home "$user"
@@ -40,24 +38,8 @@ file_system >/tmp/before
 
 say "apt-get install $deb"
 DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb"
-for path in /usr/bin/inbox-import /usr/lib/inbox-import/libinbox-platform.so.1 \
-  /usr/lib/inbox-import/add-ons/inbox-import.so /usr/share/doc/inbox-import/README.md.gz \
-  "$examples/lunch.eml" "$examples/inbox.mbox" /usr/share/man/man1/inbox-import.1.gz \
-  /usr/share/bash-completion/completions/catattr /usr/share/zsh/vendor-completions/_inbox-list; do
-  [ -e "$path" ] || fail "installed, but $path is missing"
-done
-/usr/bin/catattr BEOS:TYPE /usr/lib/inbox-import/add-ons/inbox-import.so ||
-  say "the add-on image has no file type here (a file system without attributes)"
-
-say "as $user: the examples converted, and listed"
-as_user inbox-import -q "$examples/lunch.eml" "$examples/reply.eml"
-as_user inbox-import -q --mbox "$examples/inbox.mbox"
-listing=$(as_user inbox-list)
-printf '%s\n' "$listing"
-[ "$(printf '%s\n' "$listing" | grep -c .)" -eq 4 ] || fail "inbox-list lists no 4 messages"
-printf '%s\n' "$listing" | grep -q 'Box Owner .*Lunch' || fail "inbox-list misses the lunch message"
+"$(dirname "$0")/installed-use.sh" "$user"
 inbox=/home/$user/.local/share/inbox-import/boot/home/mail/in
-[ "$(stat -c %U "$inbox")" = "$user" ] || fail "the inbox is not the user's own"
 
 say "apt-get purge inbox-import, and what it pulled in"
 # Every package the installation brought, the package's recommends'
