@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "index/ColumnTable.h"
@@ -242,9 +243,9 @@ std::unique_ptr<MessageIndex> MessageIndex::Open(const std::string& path,
       return nullptr;
     }
     std::string why;
-    if (index->Fits(folderKey, &why) && index->Execute(kEveryOpen)) return index;
+    if (index->FitsAsRead(folderKey, &why) && index->UseLog()) return index;
     if (why.empty() && !index->damaged_ && index->error_.empty()) {
-      if (index->Create(folderKey) && index->Execute(kEveryOpen)) return index;
+      if (index->Create(folderKey) && index->UseLog()) return index;
     }
     if (!index->damaged_ && why.empty()) {
       *error = index->error_;
@@ -285,6 +286,31 @@ bool MessageIndex::Failed(int code) {
 bool MessageIndex::Execute(const char* sql) {
   const int code = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
   return code == SQLITE_OK || Failed(code);
+}
+
+bool MessageIndex::UseLog() {
+  // Turning a new file's rollback journal into the log needs the file to
+  // itself, and SQLite gives up at once, without its busy handler, when
+  // another connection reads it meanwhile (as every run making the index
+  // at once does): so wait here, while the others finish their reading.
+  int waited = 0;
+  for (int pause = 1;; pause = std::min(2 * pause, 50)) {
+    const int code = sqlite3_exec(db_, kEveryOpen, nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) return true;
+    if ((code & 0xFF) != SQLITE_BUSY || waited >= kWaitForLockMs) return Failed(code);
+    waited += sqlite3_sleep(pause);
+  }
+}
+
+bool MessageIndex::FitsAsRead(const std::string& folderKey, std::string* why) {
+  why->clear();
+  // One transaction for all the values: read one by one, they could fall
+  // on both sides of another connection making the file, and a file half
+  // seen as made would count as no index, to be made anew under the other.
+  if (!BeginReading()) return false;
+  const bool fits = Fits(folderKey, why);
+  Rollback();  // nothing was written
+  return fits;
 }
 
 bool MessageIndex::Fits(const std::string& folderKey, std::string* why) {

@@ -115,8 +115,13 @@ class MessageIndex {
   // Whether the file is an index of `folderKey`; `*why` says why not, or
   // is "" for a file that holds nothing yet.
   bool Fits(const std::string& folderKey, std::string* why);
+  // Fits, in a transaction of its own.
+  bool FitsAsRead(const std::string& folderKey, std::string* why);
   [[nodiscard]] bool Create(const std::string& folderKey);
   [[nodiscard]] bool Execute(const char* sql);
+  // Puts the file in write-ahead-log mode, waiting for other connections
+  // as long as for a lock.
+  [[nodiscard]] bool UseLog();
   // Makes `listed` the SQL function listed(SUMMARY_COLUMNS).
   [[nodiscard]] bool RegisterFilter(const Filter& listed);
   [[nodiscard]] bool AddStale(int64_t count);

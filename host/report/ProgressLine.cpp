@@ -59,11 +59,12 @@ std::string ProgressText(const ProgressState& state) {
   return text;
 }
 
-ProgressLine::ProgressLine(FILE* stream, Drawing drawing, std::optional<int64_t> total)
+ProgressLine::ProgressLine(FILE* stream, Drawing drawing, std::optional<int64_t> total, Now now)
     : stream_(stream),
       drawing_(drawing),
+      now_(now),
       total_(total),
-      start_(Clock::now()),
+      start_(now_()),
       nextDrawing_(start_ + kRedrawInterval) {}
 
 void ProgressLine::Update(int64_t done, int64_t bytes) {
@@ -76,7 +77,7 @@ void ProgressLine::Update(int64_t done, int64_t bytes) {
     follower_(state);
   }
   if (drawing_ == Drawing::kNone) return;
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = now_();
   if (now < nextDrawing_) return;
   nextDrawing_ = now + kRedrawInterval;
   Draw(done, bytes, false);
@@ -88,7 +89,7 @@ void ProgressLine::Draw(int64_t done, int64_t bytes, bool finished) {
   state.total = total_;
   state.bytes = bytes;
   state.share = share_;
-  state.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+  state.seconds = std::chrono::duration<double>(now_() - start_).count();
   state.finished = finished;
   state.messages = messages_ != nullptr && *messages_;
   std::string text = ProgressText(state);

@@ -46,7 +46,12 @@ class ProgressLine {
     kStream,    // into a file or a pipe: each state after a carriage return
   };
 
-  ProgressLine(FILE* stream, Drawing drawing, std::optional<int64_t> total);
+  using Clock = std::chrono::steady_clock;
+  // What the line reads the time from; a test gives a clock of its own.
+  using Now = Clock::time_point (*)();
+
+  ProgressLine(FILE* stream, Drawing drawing, std::optional<int64_t> total,
+               Now now = &Clock::now);
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
@@ -75,12 +80,11 @@ class ProgressLine {
   void Finish(int64_t done, int64_t bytes);
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   void Draw(int64_t done, int64_t bytes, bool finished);
 
   FILE* stream_;
   Drawing drawing_;
+  Now now_;
   std::function<void(const ProgressState&)> follower_;
   std::optional<int64_t> total_;
   std::optional<double> share_;

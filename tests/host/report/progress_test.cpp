@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/report/NumberText.h"
@@ -75,18 +74,34 @@ std::string Contents(FILE* stream) {
   return text;
 }
 
+// The time the lines of these tests read: moved on by the test alone, so
+// that a busy machine pausing the test between two updates changes nothing.
+ProgressLine::Clock::time_point testTime;
+ProgressLine::Clock::time_point TestTime() { return testTime; }
+
 TEST(ProgressLineTest, DrawnAtMostTenTimesASecondAndLastWhenFinished) {
+  using std::chrono::milliseconds;
   FILE* stream = tmpfile();
   ASSERT_NE(stream, nullptr);
+  testTime = ProgressLine::Clock::time_point();
   {
-    ProgressLine line(stream, ProgressLine::Drawing::kStream, 3000);
+    ProgressLine line(stream, ProgressLine::Drawing::kStream, 3000, &TestTime);
     for (int i = 0; i < 1000; ++i) line.Update(i, i);
+    testTime += milliseconds(99);
+    line.Update(999, 999);
     EXPECT_EQ(Contents(stream), "") << "nothing in the first tenth of a second";
-    std::this_thread::sleep_for(std::chrono::milliseconds(110));
+    testTime += milliseconds(1);
     for (int i = 1000; i < 2000; ++i) line.Update(i, i);
+    testTime += milliseconds(99);
+    line.Update(1999, 1999);
     const std::string once = Contents(stream);
     EXPECT_EQ(once.rfind("\r1,000 of 3,000 files  ", 0), 0u) << once;
     EXPECT_EQ(once.find('\r', 1), std::string::npos) << "drawn once: " << once;
+    testTime += milliseconds(1);
+    line.Update(2000, 2000);
+    const std::string twice = Contents(stream);
+    EXPECT_NE(twice.find("\r2,000 of 3,000 files  ", 1), std::string::npos)
+        << "drawn again a tenth of a second after: " << twice;
     line.Clear();  // in a file: the line is ended, so what follows starts a line of its own
     line.Finish(3000, 3000);
   }
@@ -102,9 +117,10 @@ TEST(ProgressLineTest, DrawnAtMostTenTimesASecondAndLastWhenFinished) {
 TEST(ProgressLineTest, NothingWhenNotShown) {
   FILE* stream = tmpfile();
   ASSERT_NE(stream, nullptr);
+  testTime = ProgressLine::Clock::time_point();
   {
-    ProgressLine line(stream, ProgressLine::Drawing::kNone, 3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(110));
+    ProgressLine line(stream, ProgressLine::Drawing::kNone, 3, &TestTime);
+    testTime += std::chrono::milliseconds(110);
     line.Update(1, 1);
     line.Clear();
     line.Finish(3, 3);
