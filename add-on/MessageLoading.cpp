@@ -8,14 +8,12 @@
 #include <new>
 
 #include "add-on/MailConverter.h"
+#include "common/TextLimits.h"
 #include "platform/Entry.h"
 #include "platform/File.h"
 #include "platform/RunWatcher.h"
 
 namespace {
-
-// Text lengths and offsets are 32-bit.
-constexpr off_t kLargestText = INT32_MAX;
 
 bool IsTextByte(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || (c >= 0x20 && c <= 0x7E); }
 

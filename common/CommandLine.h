@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The command line as every program of the project reads it: with
-// getopt_long, the program's own options beside -h/--help and --version,
-// which every program takes. A wrong command line is said on standard
-// error, "PROGRAM: MESSAGE" and a pointer to --help, and ends the program
-// with kUsageError. Each program keeps its own options and what each one
-// means; this is only what they share.
+// getopt_long, by the program's table of options (OptionTable.h), which
+// holds -h/--help and --version as every program takes them. A wrong
+// command line is said on standard error, "PROGRAM: MESSAGE" and a pointer
+// to --help, and ends the program with kUsageError. The hidden --complete,
+// given alone, lists the options for the shell completions.
 #ifndef COMMON_COMMAND_LINE_H
 #define COMMON_COMMAND_LINE_H
 
@@ -16,40 +16,41 @@
 #include <vector>
 
 #include "common/Done.h"
+#include "common/OptionTable.h"
 
 // The exit status of a wrong command line, in every program.
 constexpr int kUsageError = 2;
 
-// The words a program says a wrong command line in.
-enum class UsageErrorWords {
-  // getopt_long's own for an option it cannot take, naming the program
-  // ("listattr: invalid option -- 'x'"); the pointer to --help is
-  // "Try 'listattr --help' for more information."
-  kGetopt,
-  // Shorter ones, shown as a terminal shows text ("inbox-list: unknown
-  // option --bogus", "inbox-list: option --boot needs a value"); the
-  // pointer is "Try 'inbox-list --help'."
-  kShort,
-};
-
-// A program's command line: everything but -h/--help and --version.
+// A program's command line.
 struct ProgramCommandLine {
   const char* program;  // "listattr": the name every message begins with
-  const char* usage;    // what --help writes on standard output
   const char* version;  // what --version writes: its line, "\n" included
-  // getopt_long's letters for the program's own options, never 'h' ("+"
-  // first: the options end at the first operand).
-  const char* shortOptions;
-  // The program's own long options, without the closing empty entry.
-  // Those without a letter take values from 0x100 up.
-  std::vector<option> longOptions;
-  UsageErrorWords words = UsageErrorWords::kGetopt;
+  // What --help writes: `usage`, the rows (OptionTable.h), then `usageEnd`.
+  const char* usage;
+  // The program's options, -h/--help and --version among them, in the
+  // order --help shows them.
+  std::vector<OptionRow> rows;
+  const char* usageEnd;
+  HelpLayout layout;
+  // The options end at the first operand (getopt_long's "+"), so that an
+  // operand may begin with '-'.
+  bool optionsEndAtOperand = false;
 };
 
-// Takes one of the program's own options: the value getopt_long gives it
-// and its argument (null for an option without one). Not done, with the
-// message to say after the program's name, for an argument that is wrong.
-using OptionTaker = std::function<Done(int option, const char* value)>;
+// The text of --help.
+std::string UsageText(const ProgramCommandLine& program);
+
+// Takes one of the program's own options: the row it is in and its value
+// (null for an option without one). Not done, with the message to say
+// after the program's name, for a value that is wrong.
+using OptionTaker = std::function<Done(size_t row, const char* value)>;
+
+// The taker of a program's table: each row's own `take`.
+template <class Options, size_t N>
+OptionTaker TakerOf(const OptionEntry<Options> (&table)[N], Options* options) {
+  return
+      [&table, options](size_t row, const char* value) { return table[row].take(options, value); };
+}
 
 // What reading a command line came to: the program goes on with the
 // options it took, or exits at once with ExitStatus(), everything said
@@ -69,14 +70,16 @@ class [[nodiscard]] Parsed {
   std::optional<int> exitStatus_;
 };
 
-// Reads the options of `argv` with getopt_long: options and operands in
+// Given "--complete" alone, writes the options as OptionCompletions lists
+// them on standard output and exits with 0. Else reads the options of
+// `argv` with getopt_long: options and operands in
 // any order (unless the letters begin with "+"), "--" ending the options,
 // a unique abbreviation of a long option standing for it. Hands each of
 // the program's own options to `take` and appends the operands to
 // `operands`, each in the order given. Then:
-// - at an option getopt_long cannot take, or one `take` refuses, says so
-//   in `program.words` with the pointer to --help, and exits with
-//   kUsageError;
+// - at an option getopt_long cannot take, which it says in its own words
+//   ("unrecognized option '--bogus'"), or one `take` refuses, says so with
+//   the pointer to --help, and exits with kUsageError;
 // - otherwise, for -h/--help writes the usage, else for --version the
 //   version, on standard output, and exits with 0;
 // - otherwise goes on.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/DisplayText.h"
+#include "platform/linux/DefaultBootFolder.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ Done MakeFolders(const std::string& path, bool* created) {
 }  // namespace
 
 Done PrepareInbox(const std::string& bootFolder, RunOutput& output) {
-  const std::string inbox = bootFolder + "/home/mail/in";
+  const std::string inbox = InboxFolderIn(bootFolder);
   bool created = false;
   if (Done made = MakeFolders(inbox, &created); !made.Ok())
     return Done::Not("cannot make the inbox folder " + inbox + ": " + made.Why());

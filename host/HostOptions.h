@@ -50,6 +50,9 @@ struct HostOptions {
 // standard error, and exits with kUsageError.
 Parsed ParseHostOptions(int argc, char** argv, HostOptions* options);
 
+// The command line of inbox-import: its table of options and its --help.
+const ProgramCommandLine& HostCommandLine();
+
 // The text of --help.
 const char* HostUsage();
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/RealPath.h"
 #include "platform/linux/FullTransfer.h"
 
 namespace {
@@ -23,9 +24,7 @@ constexpr size_t kBlockSize = 1 << 16;
 // with its path in `*newFile` and the path it is to take in `*target`, or
 // -1 with errno set.
 int CreateBeside(const std::string& file, std::string* target, std::string* newFile) {
-  char* real = ::realpath(file.c_str(), nullptr);
-  *target = real != nullptr ? real : file;
-  std::free(real);
+  *target = RealPath(file).value_or(file);
   std::string pattern = *target + ".trace-XXXXXX";
   int fd = ::mkostemp(&pattern[0], O_CLOEXEC);
   if (fd < 0 && errno == ENAMETOOLONG) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/Done.h"
+#include "common/RealPath.h"
 #include "host/AddonImage.h"
 #include "host/BootFolder.h"
 #include "host/ExitStatus.h"
@@ -28,6 +29,7 @@
 #include "host/selection/PathSource.h"
 #include "host/selection/Selection.h"
 #include "platform/linux/BootVolume.h"
+#include "platform/linux/DefaultBootFolder.h"
 #include "platform/linux/Delivery.h"
 
 namespace {
@@ -103,12 +105,8 @@ Made<std::unique_ptr<Selection>> OpenSelection(const HostOptions& options, RunOu
 // The inbox folder as the report names it: the folder the messages land
 // in, should a part of its path be a symbolic link.
 std::string RealInboxFolder() {
-  const std::string inbox = BootVolume() + "/home/mail/in";
-  char* real = ::realpath(inbox.c_str(), nullptr);
-  if (real == nullptr) return inbox;
-  const std::string resolved = real;
-  std::free(real);
-  return resolved;
+  const std::string inbox = InboxFolderIn(BootVolume());
+  return RealPath(inbox).value_or(inbox);
 }
 
 // What the run does to each new message before its name, when the

@@ -9,7 +9,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
+#include "common/RealPath.h"
 #include "index/IndexLocation.h"
 #include "index/IndexedFolder.h"
 #include "index/MessageContents.h"
@@ -21,11 +23,9 @@
 namespace {
 
 bool ResolvedPath(const std::string& path, std::string* resolved) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) return false;
-  *resolved = real;
-  std::free(real);
-  return true;
+  const std::optional<std::string> real = RealPath(path);
+  if (real) *resolved = *real;
+  return real.has_value();
 }
 
 // Whether the file is, or may be, a message, as the index counts one.

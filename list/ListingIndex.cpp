@@ -7,8 +7,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "common/DisplayText.h"
+#include "common/RealPath.h"
 #include "index/FolderScan.h"
 #include "index/IndexLocation.h"
 #include "index/IndexedFolder.h"
@@ -19,11 +21,9 @@ namespace {
 
 // The folder's path with every link resolved, by which its index is known.
 bool ResolvedPath(const std::string& path, std::string* resolved) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) return false;
-  *resolved = real;
-  std::free(real);
-  return true;
+  const std::optional<std::string> real = RealPath(path);
+  if (real) *resolved = *real;
+  return real.has_value();
 }
 
 }  // namespace

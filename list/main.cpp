@@ -43,7 +43,7 @@ bool FoldersToList(const ListOptions& options, std::vector<std::string>* folders
   }
   const std::string boot = options.bootFolder.empty() ? DefaultBootFolder() : options.bootFolder;
   if (boot.empty()) return false;
-  folders->push_back(boot + "/home/mail/in");
+  folders->push_back(InboxFolderIn(boot));
   return true;
 }
 

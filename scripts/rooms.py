@@ -34,20 +34,28 @@ ROOMS = {
     "tools": ["platform/include", "platform/linux", "common"],
     "index": ["platform/include", "platform/linux", "common"],
     "list": ["index", "platform/include", "platform/linux", "common"],
-    "host": ["list", "index", "platform/include", "platform/linux", "common"],
+    # The host's parts: the report at the bottom, what becomes an item
+    # above it, the desktop's output and the messages known already above
+    # both, the run over them all.
+    "host/report": ["platform/include", "platform/linux", "common"],
+    "host/selection": ["host/report", "platform/include", "platform/linux", "common"],
+    "host/desktop": ["host/selection", "host/report", "platform/include", "platform/linux",
+                     "common"],
+    "host/known": ["host/selection", "host/report", "index", "platform/include",
+                   "platform/linux", "common"],
+    "host": ["host/known", "host/desktop", "host/selection", "host/report", "list", "index",
+             "platform/include", "platform/linux", "common"],
     "integrations": ["list", "index", "platform/include", "platform/linux", "common"],
     "benchmarks": ["platform/include", "platform/linux", "common"],
     "tests": None,  # the tests may reach every room, the platform's seam too
 }
-# The host's parts, shown apart in the graph; the check holds host/ as one.
-PARTS = ["host/selection", "host/report", "host/desktop", "host/known"]
 SOURCE_SUFFIXES = (".h", ".cpp")
 INCLUDE = re.compile(r'^(\s*#\s*include\s+)"([^"]+)"', re.M)
 
 
-def room_of(path, parts=False):
+def room_of(path):
     """The room of a file given by its path from the top, or None."""
-    names = sorted(list(ROOMS) + (PARTS if parts else []), key=len, reverse=True)
+    names = sorted(ROOMS, key=len, reverse=True)
     for room in names:
         if path == room or path.startswith(room + "/"):
             return room
@@ -55,7 +63,15 @@ def room_of(path, parts=False):
 
 
 def sources():
-    for folder in sorted(ROOMS):
+    """Every source file of the rooms, each once, by its path from the top."""
+    return sorted(set(walk_rooms()))
+
+
+def walk_rooms():
+    """Every source of the tree, rooms or not: one in no room is a fault."""
+    for folder in sorted(os.listdir(TOP)):
+        if folder.startswith((".", "build", "obj-")) or folder == "debian":
+            continue
         for root, dirs, files in os.walk(os.path.join(TOP, folder)):
             dirs[:] = sorted(d for d in dirs if d != "data")
             for name in sorted(files):
@@ -105,11 +121,13 @@ def includes(paths):
 def graph():
     arrows = {}
     for path, header, _ in includes(list(sources())):
-        a, b = room_of(path, True), room_of(header, True)
+        a, b = room_of(path), room_of(header)
         if a != b:
             arrows[(a, b)] = arrows.get((a, b), 0) + 1
     for (a, b), count in sorted(arrows.items()):
-        print(f"{a:18} -> {b:18} {count:4} includes")
+        allowed = below(a)
+        upward = allowed is not None and b not in allowed
+        print(f"{a:18} -> {b:18} {count:4} includes" + ("   (upward)" if upward else ""))
     return 0
 
 
@@ -121,8 +139,13 @@ def below(room):
 def check():
     wrong = []
     paths = list(sources())
+    for path in paths:
+        if room_of(path) is None:
+            wrong.append(f"{path}: in no room (add its folder to ROOMS in {sys.argv[0]})")
     for path, header, name in includes(paths):
         a, b = room_of(path), room_of(header)
+        if a is None or b is None:
+            continue
         allowed = below(a)
         if a != b and allowed is not None and b not in allowed:
             wrong.append(f"{path}: includes {name} ({b}), which {a} may not reach")
@@ -189,6 +212,13 @@ SELFTEST_CASES = [
     ("the add-on reaching the Linux hooks", {
         "add-on/Loading.cpp": '#include "platform/linux/Hook.h"\n',
         "platform/linux/Hook.h": "",
+    }, 1),
+    ("the host's report reaching the run above it", {
+        "host/report/Console.cpp": '#include "host/HostRun.h"\n',
+        "host/HostRun.h": "",
+    }, 1),
+    ("a source in no room", {
+        "attic/Old.cpp": "",
     }, 1),
     ("a bare include", {
         "platform/include/platform/String.h": "",

@@ -23,10 +23,8 @@ constexpr char kUsage[] =
     "type, likewise), int32 or time (a decimal number, stored as 4 bytes in\n"
     "the machine's order). Options come before NAME, so a VALUE may begin\n"
     "with '-'.\n"
-    "\n"
-    "  -t, --type=TYPE  the type of VALUE\n"
-    "  -h, --help       show this text and exit\n"
-    "      --version    show the version and exit\n"
+    "\n";
+constexpr char kUsageEnd[] =
     "\n"
     "Exit status: 0 when every FILE got the attribute, 1 when some did not,\n"
     "2 for a wrong command line or a VALUE that is not of TYPE.\n";
@@ -38,6 +36,14 @@ Done TakeType(const char* keyword, const AttributeType** type) {
   return Done::Not(std::string("unknown type \"") + keyword + "\" (one of " + TypeKeywords(", ") +
                    ")");
 }
+
+// The type VALUE is stored as (-t).
+const OptionEntry<const AttributeType*> kOptions[] = {
+    {{'t', "type", "TYPE", "the type of VALUE"},
+     [](const AttributeType** type, const char* keyword) { return TakeType(keyword, type); }},
+    {{'h', kHelpName, nullptr, "show this text and exit"}, nullptr},
+    {{0, kVersionName, nullptr, "show the version and exit"}, nullptr},
+};
 
 // The bytes stored for `text` as a value of `type`; false when the text is
 // not one.
@@ -72,14 +78,12 @@ bool StoreAttribute(const char* path, const char* name, type_code code, const st
 
 int main(int argc, char** argv) {
   // "+": the options end at NAME, so that a negative VALUE is not one.
-  const ProgramCommandLine commandLine = {
-      kProgram, kUsage, kVersion, "+t:", {{"type", required_argument, nullptr, 't'}}};
+  const ProgramCommandLine commandLine = {kProgram,  kVersion,    kUsage, RowsOf(kOptions),
+                                          kUsageEnd, {true, '='}, true};
   const AttributeType* type = TypeByKeyword("string");
-  const auto TakeOption = [&](int, const char* value) {
-    return TakeType(value, &type);  // -t, the only option of its own
-  };
   std::vector<std::string> operands;
-  if (const Parsed parsed = ReadCommandLine(argc, argv, commandLine, TakeOption, &operands);
+  if (const Parsed parsed =
+          ReadCommandLine(argc, argv, commandLine, TakerOf(kOptions, &type), &operands);
       parsed.ExitNow())
     return parsed.ExitStatus();
   if (operands.size() < 3) return SayUsageError(commandLine, "NAME, VALUE and a FILE are needed");

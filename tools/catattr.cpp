@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // catattr: prints one attribute of files, decoded.
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -11,6 +10,7 @@
 #include "platform/Node.h"
 #include "tools/AttributeText.h"
 #include "tools/ToolCommandLine.h"
+#include "tools/ToolOutput.h"
 
 namespace {
 
@@ -21,21 +21,20 @@ constexpr char kUsage[] =
     "Prints the attribute NAME of each FILE as \"FILE : TYPE : VALUE\":\n"
     "strings as text, an int32 in decimal, a time in decimal and as a local\n"
     "date, other values as hexadecimal bytes.\n"
-    "\n"
-    "  -r, --raw      write only the value's bytes, as stored\n"
-    "  -h, --help     show this text and exit\n"
-    "      --version  show the version and exit\n"
+    "\n";
+constexpr char kUsageEnd[] =
     "\n"
     "Exit status: 0 when the attribute of every FILE was printed, 1 when a\n"
     "FILE or its attribute is missing or unreadable, 2 for a wrong command\n"
     "line.\n";
 
-// Names and values as standard output shows them: escaped for a terminal;
-// a pipe gets the bytes as they are, as from cat.
-std::string OnOutput(const std::string& text) {
-  static const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-  return terminal ? ShownText(text) : text;
-}
+// Whether only the value's bytes are written (-r).
+const OptionEntry<bool> kOptions[] = {
+    {{'r', "raw", nullptr, "write only the value's bytes, as stored"},
+     [](bool* raw, const char*) { return *raw = true, Done(); }},
+    {{'h', kHelpName, nullptr, "show this text and exit"}, nullptr},
+    {{0, kVersionName, nullptr, "show the version and exit"}, nullptr},
+};
 
 bool PrintAttribute(const char* name, const char* path, bool raw) {
   const entry_ref ref(path);
@@ -70,15 +69,12 @@ bool PrintAttribute(const char* name, const char* path, bool raw) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ProgramCommandLine commandLine = {
-      kProgram, kUsage, kVersion, "r", {{"raw", no_argument, nullptr, 'r'}}};
+  const ProgramCommandLine commandLine = {kProgram,         kVersion,  kUsage,
+                                          RowsOf(kOptions), kUsageEnd, {true, '='}};
   bool raw = false;
-  const auto TakeOption = [&](int, const char*) {
-    raw = true;  // -r, the only option of its own
-    return Done();
-  };
   std::vector<std::string> operands;
-  if (const Parsed parsed = ReadCommandLine(argc, argv, commandLine, TakeOption, &operands);
+  if (const Parsed parsed =
+          ReadCommandLine(argc, argv, commandLine, TakerOf(kOptions, &raw), &operands);
       parsed.ExitNow())
     return parsed.ExitStatus();
   if (operands.empty()) return SayUsageError(commandLine, "no NAME and FILE given");

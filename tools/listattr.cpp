@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // listattr: lists the attributes of files, with -l their values too.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "platform/Node.h"
 #include "tools/AttributeText.h"
 #include "tools/ToolCommandLine.h"
+#include "tools/ToolOutput.h"
 
 namespace {
 
@@ -21,20 +21,19 @@ constexpr char kUsage[] =
     "Usage: listattr [-l] [--] FILE...\n"
     "Lists each attribute of each FILE: its type, its size in bytes and its\n"
     "name, sorted by name.\n"
-    "\n"
-    "  -l, --long     show each value too, decoded as catattr shows it\n"
-    "  -h, --help     show this text and exit\n"
-    "      --version  show the version and exit\n"
+    "\n";
+constexpr char kUsageEnd[] =
     "\n"
     "Exit status: 0 when every FILE was listed, 1 when some could not be,\n"
     "2 for a wrong command line.\n";
 
-// Names and values as standard output shows them: escaped for a terminal,
-// as they are for a pipe.
-std::string OnOutput(const std::string& text) {
-  static const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-  return terminal ? ShownText(text) : text;
-}
+// Whether each value is shown too (-l).
+const OptionEntry<bool> kOptions[] = {
+    {{'l', "long", nullptr, "show each value too, decoded as catattr shows it"},
+     [](bool* withValues, const char*) { return *withValues = true, Done(); }},
+    {{'h', kHelpName, nullptr, "show this text and exit"}, nullptr},
+    {{0, kVersionName, nullptr, "show the version and exit"}, nullptr},
+};
 
 bool ListFile(const char* path, bool withValues) {
   const entry_ref ref(path);
@@ -73,15 +72,12 @@ bool ListFile(const char* path, bool withValues) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ProgramCommandLine commandLine = {
-      kProgram, kUsage, kVersion, "l", {{"long", no_argument, nullptr, 'l'}}};
+  const ProgramCommandLine commandLine = {kProgram,         kVersion,  kUsage,
+                                          RowsOf(kOptions), kUsageEnd, {true, '='}};
   bool withValues = false;
-  const auto TakeOption = [&](int, const char*) {
-    withValues = true;  // -l, the only option of its own
-    return Done();
-  };
   std::vector<std::string> operands;
-  if (const Parsed parsed = ReadCommandLine(argc, argv, commandLine, TakeOption, &operands);
+  if (const Parsed parsed =
+          ReadCommandLine(argc, argv, commandLine, TakerOf(kOptions, &withValues), &operands);
       parsed.ExitNow())
     return parsed.ExitStatus();
   if (operands.empty()) return SayUsageError(commandLine, "no FILE given");

@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-// The add-on keeps a text's length and offsets in 32 bits.
-constexpr int64_t kLargestText = INT32_MAX;
+#include "common/TextLimits.h"
 
 struct ReadingOptions {
   bool crlf = false;       // --crlf: files with line feeds only get CR LF

@@ -10,4 +10,8 @@
 // variable is set.
 std::string DefaultBootFolder();
 
+// The inbox folder of the boot folder `bootFolder`: bootFolder/home/mail/in,
+// where the add-on writes under /boot.
+std::string InboxFolderIn(const std::string& bootFolder);
+
 #endif  // HOST_DEFAULT_BOOT_FOLDER_H

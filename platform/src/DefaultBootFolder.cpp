@@ -10,3 +10,5 @@ std::string DefaultBootFolder() {
   if (home == nullptr || home[0] == '\0') return "";
   return std::string(home) + "/.local/share/inbox-import/boot";
 }
+
+std::string InboxFolderIn(const std::string& bootFolder) { return bootFolder + "/home/mail/in"; }

@@ -9,20 +9,28 @@
 #include <vector>
 
 #include "common/CommandLine.h"
+#include "tests/support/CommandLineReading.h"
 
 namespace {
 
-constexpr int kLevel = 0x100;
+// The rows of probe: a flag, an option with a value it may refuse, and one
+// without a letter.
+const std::vector<OptionRow> kRows = {
+    {'f', "flag", nullptr, "a flag"},
+    {'v', "value", "VALUE", "a value"},
+    {0, "level", "N", "a level"},
+    {'h', kHelpName, nullptr, "show this text and exit"},
+    {0, kVersionName, nullptr, "show the version and exit"},
+};
 
-ProgramCommandLine Program(UsageErrorWords words, const char* letters = "fv:") {
+ProgramCommandLine Program(bool optionsEndAtOperand = false) {
   return {"probe",
-          "Usage: probe [-f] [-v VALUE] [--level N] [FILE]...\n",
           "probe 9.9\n",
-          letters,
-          {{"flag", no_argument, nullptr, 'f'},
-           {"value", required_argument, nullptr, 'v'},
-           {"level", required_argument, nullptr, kLevel}},
-          words};
+          "Usage: probe [-f] [-v VALUE] [--level N] [FILE]...\n",
+          kRows,
+          "Exit status: 0.\n",
+          {true, ' '},
+          optionsEndAtOperand};
 }
 
 // What one reading came to, and what it took and said.
@@ -35,61 +43,59 @@ struct Reading {
 };
 
 Reading Read(const ProgramCommandLine& program, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "/some/where/probe");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(&argument[0]);
-  const std::vector<char*> given = argv;
-  argv.push_back(nullptr);
-
   Reading reading;
-  const auto Take = [&reading](int option, const char* value) {
-    if (option == 'f') {
+  const auto Take = [&reading](size_t row, const char* value) {
+    if (row == 0) {
       reading.taken.push_back("f");
       return Done();
     }
     if (std::strcmp(value, "bad") == 0) return Done::Not("not a value: 'bad'");
-    reading.taken.push_back((option == 'v' ? "v=" : "level=") + std::string(value));
+    reading.taken.push_back((row == 1 ? "v=" : "level=") + std::string(value));
     return Done();
   };
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const Parsed parsed = ReadCommandLine(static_cast<int>(given.size()), argv.data(), program, Take,
-                                        &reading.operands);
-  reading.out = ::testing::internal::GetCapturedStdout();
-  reading.err = ::testing::internal::GetCapturedStderr();
-  if (parsed.ExitNow()) reading.exitStatus = parsed.ExitStatus();
-  EXPECT_EQ(std::vector<char*>(argv.begin(), argv.end() - 1), given)
-      << "the arguments are left in their order, the program's path first";
+  const CommandLineReading read =
+      ReadArguments("/some/where/probe", std::move(arguments), [&](int argc, char** argv) {
+        return ReadCommandLine(argc, argv, program, Take, &reading.operands);
+      });
+  reading.exitStatus = read.exitStatus;
+  reading.out = read.out;
+  reading.err = read.err;
   return reading;
 }
 
 TEST(CommandLineTest, OptionsAndOperandsInAnyOrderEachTakenInTurn) {
-  for (const UsageErrorWords words : {UsageErrorWords::kGetopt, UsageErrorWords::kShort}) {
-    for (int round = 0; round < 2; ++round) {  // a second reading starts afresh
-      const Reading reading = Read(Program(words), {"a", "-fv", "one", "b", "--lev=3", "--value",
-                                                    "two", "--", "-f", "--help"});
-      EXPECT_FALSE(reading.exitStatus.has_value()) << reading.err;
-      EXPECT_EQ(reading.taken, (std::vector<std::string>{"f", "v=one", "level=3", "v=two"}));
-      EXPECT_EQ(reading.operands, (std::vector<std::string>{"a", "b", "-f", "--help"}));
-      EXPECT_EQ(reading.out + reading.err, "");
-    }
+  for (int round = 0; round < 2; ++round) {  // a second reading starts afresh
+    const Reading reading = Read(
+        Program(), {"a", "-fv", "one", "b", "--lev=3", "--value", "two", "--", "-f", "--help"});
+    EXPECT_FALSE(reading.exitStatus.has_value()) << reading.err;
+    EXPECT_EQ(reading.taken, (std::vector<std::string>{"f", "v=one", "level=3", "v=two"}));
+    EXPECT_EQ(reading.operands, (std::vector<std::string>{"a", "b", "-f", "--help"}));
+    EXPECT_EQ(reading.out + reading.err, "");
   }
 }
 
 TEST(CommandLineTest, APlusEndsTheOptionsAtTheFirstOperand) {
-  for (const UsageErrorWords words : {UsageErrorWords::kGetopt, UsageErrorWords::kShort}) {
-    const Reading reading = Read(Program(words, "+fv:"), {"-f", "name", "-v", "x"});
-    EXPECT_FALSE(reading.exitStatus.has_value()) << reading.err;
-    EXPECT_EQ(reading.taken, (std::vector<std::string>{"f"}));
-    EXPECT_EQ(reading.operands, (std::vector<std::string>{"name", "-v", "x"}));
-  }
-  // The short words still tell a missing value from an unknown option.
-  EXPECT_EQ(Read(Program(UsageErrorWords::kShort, "+fv:"), {"-v"}).err,
-            "probe: option -v needs a value\nTry 'probe --help'.\n");
+  const Reading reading = Read(Program(true), {"-f", "name", "-v", "x"});
+  EXPECT_FALSE(reading.exitStatus.has_value()) << reading.err;
+  EXPECT_EQ(reading.taken, (std::vector<std::string>{"f"}));
+  EXPECT_EQ(reading.operands, (std::vector<std::string>{"name", "-v", "x"}));
+  EXPECT_EQ(Read(Program(true), {"-v"}).err,
+            "probe: option requires an argument -- 'v'\n"
+            "Try 'probe --help' for more information.\n");
 }
 
-TEST(CommandLineTest, HelpOrVersionIsWrittenAndEndsTheProgram) {
-  const std::string usage = Program(UsageErrorWords::kGetopt).usage;
+TEST(CommandLineTest, HelpVersionOrTheCompletionListIsWrittenAndEndsTheProgram) {
+  const std::string usage = UsageText(Program());
+  EXPECT_EQ(usage,
+            "Usage: probe [-f] [-v VALUE] [--level N] [FILE]...\n"
+            "  -f, --flag         a flag\n"
+            "  -v, --value VALUE  a value\n"
+            "      --level N      a level\n"
+            "  -h, --help         show this text and exit\n"
+            "      --version      show the version and exit\n"
+            "Exit status: 0.\n");
+  const std::string completions =
+      "-f\n--flag\n-v VALUE\n--value VALUE\n--level N\n-h\n--help\n--version\n";
   const struct {
     std::vector<std::string> arguments;
     std::string out;
@@ -100,73 +106,49 @@ TEST(CommandLineTest, HelpOrVersionIsWrittenAndEndsTheProgram) {
       {{"--version"}, "probe 9.9\n"},
       {{"--version", "-h"}, usage},
       {{"--help", "--version"}, usage},
-  };
-  for (const UsageErrorWords words : {UsageErrorWords::kGetopt, UsageErrorWords::kShort}) {
-    for (const auto& c : cases) {
-      const std::string shown = ::testing::PrintToString(c.arguments);
-      const Reading reading = Read(Program(words), c.arguments);
-      EXPECT_EQ(reading.exitStatus, 0) << shown;
-      EXPECT_EQ(reading.out, c.out) << shown;
-      EXPECT_EQ(reading.err, "") << shown;
-    }
-  }
-}
-
-TEST(CommandLineTest, AWrongCommandLineIsSaidInTheProgramsWordsAndIsAUsageError) {
-  const std::string getoptHint = "Try 'probe --help' for more information.\n";
-  const std::string shortHint = "Try 'probe --help'.\n";
-  const struct {
-    std::vector<std::string> arguments;
-    std::string getoptWords;
-    std::string shortWords;
-  } cases[] = {
-      {{"--bogus", "-h"},
-       "probe: unrecognized option '--bogus'\n",
-       "probe: unknown option --bogus\n"},
-      {{"-h", "-x"}, "probe: invalid option -- 'x'\n", "probe: unknown option -x\n"},
-      {{"--version", "-v"},
-       "probe: option requires an argument -- 'v'\n",
-       "probe: option -v needs a value\n"},
-      {{"--level"},
-       "probe: option '--level' requires an argument\n",
-       "probe: option --level needs a value\n"},
-      // The short words name a long option that has a letter by its letter.
-      {{"--flag=yes"},
-       "probe: option '--flag' doesn't allow an argument\n",
-       "probe: unknown option -f\n"},
-      {{"--help", "-v", "bad"}, "probe: not a value: 'bad'\n", "probe: not a value: 'bad'\n"},
-      // The short words show the option as a terminal shows text.
-      {{"--\x1B[2J"},
-       "probe: unrecognized option '--\x1B[2J'\n",
-       "probe: unknown option --\\x1B[2J\n"},
+      {{"--complete"}, completions},
   };
   for (const auto& c : cases) {
     const std::string shown = ::testing::PrintToString(c.arguments);
-    const Reading inGetoptWords = Read(Program(UsageErrorWords::kGetopt), c.arguments);
-    EXPECT_EQ(inGetoptWords.exitStatus, kUsageError) << shown;
-    EXPECT_EQ(inGetoptWords.err, c.getoptWords + getoptHint) << shown;
-    EXPECT_EQ(inGetoptWords.out, "") << shown;
-    const Reading inShortWords = Read(Program(UsageErrorWords::kShort), c.arguments);
-    EXPECT_EQ(inShortWords.exitStatus, kUsageError) << shown;
-    EXPECT_EQ(inShortWords.err, c.shortWords + shortHint) << shown;
-    EXPECT_EQ(inShortWords.out, "") << shown;
+    const Reading reading = Read(Program(), c.arguments);
+    EXPECT_EQ(reading.exitStatus, 0) << shown;
+    EXPECT_EQ(reading.out, c.out) << shown;
+    EXPECT_EQ(reading.err, "") << shown;
+  }
+}
+
+TEST(CommandLineTest, AWrongCommandLineIsSaidInGetoptsWordsAndIsAUsageError) {
+  const std::string hint = "Try 'probe --help' for more information.\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string said;
+  } cases[] = {
+      {{"--bogus", "-h"}, "probe: unrecognized option '--bogus'\n"},
+      {{"-h", "-x"}, "probe: invalid option -- 'x'\n"},
+      {{"--version", "-v"}, "probe: option requires an argument -- 'v'\n"},
+      {{"--level"}, "probe: option '--level' requires an argument\n"},
+      {{"--flag=yes"}, "probe: option '--flag' doesn't allow an argument\n"},
+      {{"--help", "-v", "bad"}, "probe: not a value: 'bad'\n"},
+      {{"--\x1B[2J"}, "probe: unrecognized option '--\x1B[2J'\n"},
+      // --complete is heard alone and spelled out, so that it leaves the
+      // abbreviations of the program's own options as they were.
+      {{"--complete", "file"}, "probe: unrecognized option '--complete'\n"},
+      {{"--comp"}, "probe: unrecognized option '--comp'\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = ::testing::PrintToString(c.arguments);
+    const Reading reading = Read(Program(), c.arguments);
+    EXPECT_EQ(reading.exitStatus, kUsageError) << shown;
+    EXPECT_EQ(reading.err, c.said + hint) << shown;
+    EXPECT_EQ(reading.out, "") << shown;
   }
 }
 
 TEST(CommandLineTest, WrongOperandsAreSaidAsAWrongOption) {
-  const struct {
-    UsageErrorWords words;
-    std::string said;
-  } cases[] = {
-      {UsageErrorWords::kGetopt,
-       "probe: no FILE given\nTry 'probe --help' for more information.\n"},
-      {UsageErrorWords::kShort, "probe: no FILE given\nTry 'probe --help'.\n"},
-  };
-  for (const auto& c : cases) {
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(SayUsageError(Program(c.words), "no FILE given"), kUsageError);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
-  }
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(SayUsageError(Program(), "no FILE given"), kUsageError);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "probe: no FILE given\nTry 'probe --help' for more information.\n");
 }
 
 }  // namespace

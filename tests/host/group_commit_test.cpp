@@ -139,7 +139,7 @@ class GroupCommitTest : public TempFolderTest {
   }
 };
 
-TEST_F(GroupCommitTest, BatchesCloseOnTheirCountAndEveryMessageIsToldOnceItsBatchIsOnTheDisk) {
+TEST_F(GroupCommitTest, SlowBatchesCloseOnTheirCountAndEveryMessageIsToldOnceItsBatchIsOnTheDisk) {
   const int32_t batch = BatchFileBound();
   const struct {
     const char* label;

@@ -7,30 +7,17 @@
 #include <vector>
 
 #include "host/HostOptions.h"
+#include "tests/support/CommandLineReading.h"
 
 namespace {
 
-// What reading the arguments came to, and what it wrote.
-struct Reading {
-  std::optional<int> exitStatus;  // empty: the run goes on
-  std::string out;
-  std::string err;
-};
+using Reading = CommandLineReading;
 
 // Parses the arguments (the program's name is put first).
 Reading Parse(std::vector<std::string> arguments, HostOptions* options) {
-  arguments.insert(arguments.begin(), "/some/where/inbox-import");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(&argument[0]);
-  argv.push_back(nullptr);
-  Reading reading;
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const Parsed parsed = ParseHostOptions(static_cast<int>(arguments.size()), argv.data(), options);
-  reading.out = ::testing::internal::GetCapturedStdout();
-  reading.err = ::testing::internal::GetCapturedStderr();
-  if (parsed.ExitNow()) reading.exitStatus = parsed.ExitStatus();
-  return reading;
+  return ReadArguments(
+      "/some/where/inbox-import", std::move(arguments),
+      [options](int argc, char** argv) { return ParseHostOptions(argc, argv, options); });
 }
 
 TEST(HostOptionsTest, OptionsAndFilesInAnyOrder) {
@@ -132,9 +119,10 @@ TEST(HostOptionsTest, WrongUseIsSaidNamingTheProgram) {
       {{"--addon", "", "f"}, "inbox-import: option '--addon' needs an image"},
       {{"--files-from=", "f"}, "inbox-import: option '--files-from' needs a list"},
       {{"--quiet=yes", "f"}, "inbox-import: option '--quiet' doesn't allow an argument"},
+      // getopt_long names the possibilities in the order of the table.
       {{"--n", "f"},
-       "inbox-import: option '--n' is ambiguous; possibilities: '--null' '--no-progress' "
-       "'--no-sync'"},
+       "inbox-import: option '--n' is ambiguous; possibilities: '--null' '--no-sync' "
+       "'--no-progress'"},
   };
   for (const auto& c : cases) {
     const std::string shown = ::testing::PrintToString(c.arguments);

@@ -492,29 +492,14 @@ TEST_F(HostTest, InboxThatCannotBeWrittenFailsTheRun) {
   EXPECT_EQ(run.out.find("Started"), std::string::npos);
 }
 
-TEST_F(HostTest, HelpDescribesEveryOption) {
+// The options --help names are held to the program's table of options by
+// DocumentedOptionsTest; here, the rest of what it must say.
+TEST_F(HostTest, HelpDescribesTheFilesTheFoldersAndTheExitStatuses) {
   const ProgramResult run = Run({"--help"});
   EXPECT_EQ(run.status, 0);
-  for (const char* mention : {"--boot",
-                              "--addon",
-                              "--files-from",
-                              "-0",
-                              "--null",
-                              "-q",
-                              "--quiet",
-                              "--trace FILE",
-                              "--progress",
-                              "--no-progress",
-                              "--help",
-                              "--version",
-                              "FILE",
-                              "XDG_DATA_HOME",
-                              "/home/mail/in",
-                              "Exit status:",
-                              "\n  0  every FILE was converted",
-                              "\n  1  ",
-                              "\n  2  ",
-                              "\n  3  some FILEs were not converted"})
+  for (const char* mention : {"--trace FILE", "FILE", "XDG_DATA_HOME", "/home/mail/in",
+                              "Exit status:", "\n  0  every FILE was converted", "\n  1  ",
+                              "\n  2  ", "\n  3  some FILEs were not converted"})
     EXPECT_NE(run.out.find(mention), std::string::npos) << mention << "\n" << run.out;
   EXPECT_EQ(run.out.find("Started"), std::string::npos);
   EXPECT_EQ(run.err, "");

@@ -119,7 +119,7 @@ long PeakKiB(const std::string& path) {
 // the resident set; the add-on's own text of it is inside. Whatever the
 // mbox's size, the host then holds about one message besides its own
 // buffers.
-TEST_F(LinuxMailFaultsTest, AnMboxIsReadAsAStreamInMemoryThatDoesNotGrowWithIt) {
+TEST_F(LinuxMailFaultsTest, SlowAnMboxIsReadAsAStreamInMemoryThatDoesNotGrowWithIt) {
   if (::access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/time to measure with";
   constexpr size_t kLarge = 32u << 20;
   const struct {

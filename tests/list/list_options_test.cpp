@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "list/ListOptions.h"
+#include "tests/support/CommandLineReading.h"
 
 namespace {
 
@@ -14,17 +15,13 @@ namespace {
 // when the listing goes on, else the status the program exits with; what
 // it wrote on standard output goes to `out`.
 std::optional<int> Parse(std::vector<std::string> arguments, ListOptions* options,
-                         std::string* out = nullptr) {
-  arguments.insert(arguments.begin(), "inbox-list");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(&argument[0]);
-  argv.push_back(nullptr);
-  ::testing::internal::CaptureStdout();
-  const Parsed parsed = ParseListOptions(static_cast<int>(arguments.size()), argv.data(), options);
-  const std::string written = ::testing::internal::GetCapturedStdout();
-  if (out != nullptr) *out = written;
-  if (!parsed.ExitNow()) return std::nullopt;
-  return parsed.ExitStatus();
+                         std::string* out = nullptr, std::string* err = nullptr) {
+  const CommandLineReading reading = ReadArguments(
+      "inbox-list", std::move(arguments),
+      [options](int argc, char** argv) { return ParseListOptions(argc, argv, options); });
+  if (out != nullptr) *out = reading.out;
+  if (err != nullptr) *err = reading.err;
+  return reading.exitStatus;
 }
 
 TEST(ListOptions, ReadsEveryOptionAndTheQueryInAnyOrder) {
@@ -70,9 +67,9 @@ TEST(ListOptions, DefaultsAndRepeatedParses) {
     EXPECT_TRUE(options.folders.empty());
     EXPECT_EQ(options.query.root.kind, QueryNode::Kind::kAll);
     ListOptions wrong;
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(Parse({"--sort", "x"}, &wrong), kUsageError);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+    std::string err;
+    EXPECT_EQ(Parse({"--sort", "x"}, &wrong, nullptr, &err), kUsageError);
+    EXPECT_EQ(err,
               "inbox-list: unknown sort key 'x' (when or date, from, subject, size or name)\n"
               "Try 'inbox-list --help' for more information.\n");
   }
@@ -88,9 +85,9 @@ TEST(ListOptions, HelpWinsOverVersion) {
 
 TEST(ListOptions, ValuesQuotedInAMessageAreShownAsATerminalShowsThem) {
   ListOptions options;
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(Parse({"--since=\x1B[2J"}, &options), kUsageError);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+  std::string err;
+  EXPECT_EQ(Parse({"--since=\x1B[2J"}, &options, nullptr, &err), kUsageError);
+  EXPECT_EQ(err,
             "inbox-list: option --since: not a date: '\\x1B[2J'\n"
             "Try 'inbox-list --help' for more information.\n");
 }

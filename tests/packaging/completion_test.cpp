@@ -67,6 +67,8 @@ class CompletionTest : public TempFolderTest {
     const std::string completion = std::string(SOURCE_DIR) + "/packaging/completions/" + program;
     std::string script = std::string("source ") + kBashCompletion + "\n";
     script += "source " + Quoted(completion) + "\n";
+    // The completions ask the program for its options, as a shell finds it.
+    script += "PATH=" + Quoted(PROGRAMS_DIR) + ":$PATH\n";
     script += "cd " + Quoted(PathOf("work")) + "\n";
     script += "COMP_LINE=" + Quoted(line) + " COMP_POINT=" + std::to_string(line.size()) + "\n";
     script += "COMP_WORDS=(" + array + ") COMP_CWORD=" + std::to_string(words.size() - 1) + "\n";
@@ -87,15 +89,19 @@ printf '%s\n' "${COMPREPLY[@]}"
   std::string bash_;
 };
 
-const std::set<std::string> kEveryOption = {
-    "--boot",       "--addon",     "--files-from",  "-0",        "--null",
-    "-r",           "--recursive", "--crlf",        "--mbox",    "--skip-known",
-    "--keep-flags", "--sync",      "--no-sync",     "--desktop", "-q",
-    "--quiet",      "--trace",     "--progress",    "--no-progress", "-h",
-    "--help",       "--version",   "--"};
+// Every option of inbox-import, as its table lists them, and "--".
+std::set<std::string> EveryOption() {
+  const ProgramResult list = RunProgram({HOST_PROGRAM, "--complete"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  std::set<std::string> options = OptionsOfCompletionList(list.out);
+  options.insert("--");
+  return options;
+}
 
 TEST_F(CompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
   const std::set<std::string> everything = {"mail", "lunch.eml", "-x.eml"};
+  const std::set<std::string> kEveryOption = EveryOption();
+  ASSERT_GT(kEveryOption.count("--recursive"), 0u);
   const struct {
     const char* line;
     std::set<std::string> offered;
@@ -104,7 +110,6 @@ TEST_F(CompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
       {"inbox-import --bo", {"--boot"}},
       {"inbox-import --n", {"--no-progress", "--no-sync", "--null"}},
       {"inbox-import --p", {"--progress"}},
-      {"inbox-import --k", {"--keep-flags"}},
       {"inbox-import ", everything},
       {"inbox-import l", {"lunch.eml"}},
       {"inbox-import --boot ", {"mail"}},

@@ -121,15 +121,16 @@ TEST_F(ZshCompletionTest, OffersWhatEachPlaceOnTheLineTakes) {
   for (const auto& c : cases) EXPECT_EQ(Complete(c.line), c.offered) << c.line;
 }
 
-TEST_F(ZshCompletionTest, OffersTheOptionsTheHelpNamesAndNoOther) {
+// The program's own table of options, as it lists them with --complete.
+TEST_F(ZshCompletionTest, OffersTheOptionsOfTheProgramsTableAndNoOther) {
   const struct {
     const char* program;
     const char* path;
   } programs[] = {{"inbox-import", HOST_PROGRAM}, {"inbox-list", INBOX_LIST_PROGRAM}};
   for (const auto& p : programs) {
-    const ProgramResult help = RunProgram({p.path, "--help"});
-    ASSERT_EQ(help.status, 0) << help.err;
-    EXPECT_EQ(OptionsOffered(p.program), OptionsInHelp(help.out)) << p.program;
+    const ProgramResult list = RunProgram({p.path, "--complete"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(OptionsOffered(p.program), OptionsOfCompletionList(list.out)) << p.program;
   }
 }
 

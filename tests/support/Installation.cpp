@@ -2,11 +2,14 @@
 #include "tests/support/Installation.h"
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+
+#include "tests/support/Programs.h"
 
 std::vector<std::string> InstalledProgramNames() {
   std::istringstream words(PROGRAM_NAMES);
@@ -58,6 +61,60 @@ std::set<std::string> OptionsInHelp(const std::string& help) {
       if (end == std::string::npos || line.compare(end, 2, ", ") != 0) break;
       at = end + 2;
     }
+  }
+  return options;
+}
+
+namespace {
+
+bool IsOptionCharacter(char c) {
+  return c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+}
+
+// Adds the options set in bold in `line` ("*--boot*", "*-0*") to `options`.
+void AddBoldOptions(const std::string& line, std::set<std::string>* options) {
+  for (size_t at = line.find('*'); at != std::string::npos; at = line.find('*', at + 1)) {
+    if (at + 1 >= line.size() || line[at + 1] != '-') continue;
+    size_t end = at + 1;
+    while (end < line.size() && IsOptionCharacter(line[end])) ++end;
+    if (end == line.size() || line[end] != '*') continue;
+    options->insert(line.substr(at + 1, end - at - 1));
+    at = end;  // the closing star opens no other word
+  }
+}
+
+}  // namespace
+
+std::set<std::string> OptionsOfManPage(const std::string& page) {
+  const std::vector<std::string> lines = LinesOf(page);
+  std::set<std::string> options;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].rfind("*-", 0) != 0 || lines[i + 1].rfind('\t', 0) != 0) continue;
+    AddBoldOptions(lines[i], &options);
+  }
+  return options;
+}
+
+std::set<std::string> OptionsOfCompletionList(const std::string& list) {
+  std::set<std::string> options;
+  for (const std::string& line : LinesOf(list))
+    if (!line.empty()) options.insert(line.substr(0, line.find(' ')));
+  return options;
+}
+
+std::vector<std::vector<std::string>> OptionsOfProgram(const std::string& program) {
+  const ProgramResult run = RunProgram({std::string(PROGRAMS_DIR) + "/" + program, "--complete"});
+  EXPECT_EQ(run.status, 0) << program << ": " << run.err;
+  std::vector<std::vector<std::string>> options;
+  bool afterLetter = false;  // a letter's line is followed by its long name's
+  for (const std::string& line : LinesOf(run.out)) {
+    if (line.empty()) continue;
+    const std::string spelling = line.substr(0, line.find(' '));
+    if (afterLetter)
+      options.back().push_back(spelling);
+    else
+      options.push_back({spelling});
+    afterLetter = spelling.rfind("--", 0) != 0;
   }
   return options;
 }

@@ -27,4 +27,18 @@ std::vector<std::string> LinesOf(const std::string& text);
 // ("  -0, --null   ...", "      --boot DIR ..."), each once.
 std::set<std::string> OptionsInHelp(const std::string& help);
 
+// The options a man page describes: the words set in bold on its item
+// lines, each followed by its indented description ("*-0*, *--null*",
+// "*--boot* _DIR_"), each once.
+std::set<std::string> OptionsOfManPage(const std::string& page);
+
+// The spellings of the options a program lists with --complete
+// ("--boot DIR" gives "--boot"), each once.
+std::set<std::string> OptionsOfCompletionList(const std::string& list);
+
+// What `program` (a file name in the build's programs folder) answers to
+// --complete, every spelling of each option, the letter first: one entry
+// an option ({"-r", "--recursive"}, {"--boot"}).
+std::vector<std::vector<std::string>> OptionsOfProgram(const std::string& program);
+
 #endif  // TESTS_INSTALLATION_H

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "tests/support/CommandLineReading.h"
 #include "tests/support/FileChecks.h"
 #include "tests/support/TempFolderTest.h"
 
@@ -60,15 +61,12 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments, const std::s
     if (!overridden) variables.push_back(entry);
   }
   variables.insert(variables.end(), environment.begin(), environment.end());
-  std::vector<char*> argv, envp;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& variable : variables) envp.push_back(const_cast<char*>(variable.c_str()));
-  envp.push_back(nullptr);
+  ArgumentVector argv(arguments);
+  ArgumentVector envp(variables);
 
   pid_t child;
   fflush(stdout);
-  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+  if (posix_spawn(&child, argv.Data()[0], &actions, nullptr, argv.Data(), envp.Data()) == 0) {
     int status = 0;
     ::waitpid(child, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -13,6 +13,7 @@
 
 #include "platform/Entry.h"
 #include "platform/Node.h"
+#include "tests/support/CommandLineReading.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -62,6 +63,7 @@ std::string LineOf(const std::string& listing, const std::string& name) {
 // with `*error` set when no terminal can be had.
 std::string OnTerminal(const std::vector<std::string>& arguments, std::string* error) {
   int terminal = -1;
+  ArgumentVector argv(arguments);
   fflush(nullptr);
   const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
   if (pid < 0) {
@@ -69,11 +71,7 @@ std::string OnTerminal(const std::vector<std::string>& arguments, std::string* e
     return "";
   }
   if (pid == 0) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
+    ::execv(argv.Data()[0], argv.Data());
     ::_exit(127);
   }
   std::string shown;

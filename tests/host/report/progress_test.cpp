@@ -15,6 +15,7 @@
 
 #include "host/report/NumberText.h"
 #include "host/report/ProgressLine.h"
+#include "tests/support/CommandLineReading.h"
 #include "tests/support/MessageText.h"
 #include "tests/support/TestSupport.h"
 
@@ -150,15 +151,13 @@ class HostProgressTest : public TempFolderTest {
     std::vector<std::string> arguments = {HOST_PROGRAM, "--boot", Boot(), "--files-from",
                                           PathOf("list")};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
+    ArgumentVector argv(arguments);
     struct winsize size = {24, 100, 0, 0};
     int terminal = -1;
     fflush(stdout);
     const pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
     if (child == 0) {
-      execv(argv[0], argv.data());
+      execv(argv.Data()[0], argv.Data());
       _exit(127);
     }
     std::string shown;

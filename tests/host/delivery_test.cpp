@@ -23,6 +23,7 @@
 
 #include "platform/linux/SidecarLayout.h"
 #include "tests/support/AttributeReading.h"
+#include "tests/support/CommandLineReading.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/Folders.h"
 #include "tests/support/TestSupport.h"
@@ -107,12 +108,9 @@ class StartedRun {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    ArgumentVector argv(arguments);
     fflush(stdout);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, argv.Data()[0], &actions, nullptr, argv.Data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
   ~StartedRun() {
@@ -207,7 +205,7 @@ class DeliveryTest : public TempFolderTest {
   }
 };
 
-TEST_F(DeliveryTest, RunKilledAtAnyMomentLeavesOnlyWholeMessagesAndTheNextClearsTheRest) {
+TEST_F(DeliveryTest, SlowRunKilledAtAnyMomentLeavesOnlyWholeMessagesAndTheNextClearsTheRest) {
   const std::vector<std::string> paths = MakeSelection();
   std::chrono::microseconds took{};
   const Reference reference = CleanRun(paths, &took);

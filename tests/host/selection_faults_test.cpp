@@ -170,7 +170,7 @@ TEST_F(SelectionFaultsTest, MessageLargerThanTheMemoryAtHandIsReportedAndPassedO
 constexpr long kLargestGrowthKiB = 16 * 1024;
 constexpr int kManyFiles = 20000;
 
-TEST_F(SelectionFaultsTest, ManyFilesFromAListAreAllConvertedInFlatMemory) {
+TEST_F(SelectionFaultsTest, SlowManyFilesFromAListAreAllConvertedInFlatMemory) {
   const std::string many = PathOf("many");
   ASSERT_EQ(::mkdir(many.c_str(), 0755), 0);
   // Large enough that keeping any copy of each text would show.
