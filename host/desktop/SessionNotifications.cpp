@@ -26,7 +26,7 @@ constexpr char kDefaultAction[] = "default";
 constexpr int kCallTimeoutMs = 2000;
 // The bus may have to start a server first.
 constexpr int kStartTimeoutMs = 10000;
-// The urgencies of the notification specification.
+// The urgencies a notification server knows: low, normal (and critical).
 constexpr guchar kLowUrgency = 0;
 constexpr guchar kNormalUrgency = 1;
 
