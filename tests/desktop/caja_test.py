@@ -28,16 +28,20 @@ class CajaTest(desktop_session.DesktopSessionCase):
         if not glob.glob(CAJA_ACTIONS):
             self.skipTest("caja-actions is not installed: Caja shows no FileManager-Actions entry")
         folder, _ = self.make_selection()
-        caja = self.start(["caja", "--no-desktop", folder])
+        self.start(["caja", "--no-desktop", folder])
         app = self.app("caja")
         if app is None:
             self.skipTest("Caja did not appear on the accessibility bus:\n" + self.log_text())
         self.assertIsNotNone(self.find(app, self.role_is("frame", "mail")), self.log_text())
-        # Ctrl+A before the icons are there selects nothing.
-        self.assertIsNotNone(self.find(app, self.role_is("icon", "lunch.eml")), self.log_text())
-        self.focus_window_of(caja)
-        self.key("ctrl+a")
-        self.key("shift+F10")
+        # Through AT-SPI rather than keys: with no window manager, the view
+        # does not always have the keyboard when the keys come.
+        view = self.find(app, self.role_is("layered pane", "Icon View"))
+        self.assertIsNotNone(view, self.log_text())
+        self.assertIsNotNone(self.find(view, self.role_is("icon", "lunch.eml")), self.log_text())
+        view.querySelection().selectAll()
+        self.assertTrue(desktop_session.wait_until(lambda: view.querySelection().nSelectedChildren == 4, 10))
+        action = view.queryAction()
+        action.doAction([action.getName(i) for i in range(action.nActions)].index("menu"))
         actions = self.find(app, self.role_is("menu", "Caja-Actions actions"))
         self.assertIsNotNone(actions, "no Caja-Actions actions in the context menu:\n" + self.log_text())
         item = self.find(actions, self.role_is("menu item", "Import into Inbox"))

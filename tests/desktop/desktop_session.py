@@ -282,7 +282,7 @@ class DesktopSessionCase(TempFolderCase):
     def click(self, node):
         action = node.queryAction()
         for i in range(action.nActions):
-            if action.getName(i) in ("click", "activate", "press"):
+            if action.getName(i).lower() in ("click", "activate", "press"):  # Qt says "Press"
                 action.doAction(i)
                 return
         self.fail("no click action on " + node.name)
