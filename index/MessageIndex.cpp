@@ -9,6 +9,7 @@
 
 #include "index/ColumnTable.h"
 #include "index/IndexLocation.h"
+#include "index/WordTokens.h"
 
 namespace {
 
@@ -56,13 +57,7 @@ int TokenizeStems(Fts5Tokenizer*, void* context, int, const char* text, int leng
 
 // Gives the connection the tokenizer; the table cannot be read without.
 bool AddStemsTokenizer(sqlite3* db) {
-  fts5_api* fts = nullptr;
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &stmt, nullptr) == SQLITE_OK) {
-    sqlite3_bind_pointer(stmt, 1, &fts, "fts5_api_ptr", nullptr);
-    sqlite3_step(stmt);
-  }
-  sqlite3_finalize(stmt);
+  fts5_api* fts = Fts5Of(db);
   static fts5_tokenizer tokenizer = {CreateStems, DeleteStems, TokenizeStems};
   return fts != nullptr &&
          fts->xCreateTokenizer(fts, kStemsTokenizer, nullptr, &tokenizer, nullptr) == SQLITE_OK;

@@ -7,6 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+fts5_api* Fts5Of(sqlite3* db) {
+  fts5_api* fts = nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &stmt, nullptr) == SQLITE_OK) {
+    sqlite3_bind_pointer(stmt, 1, &fts, "fts5_api_ptr", nullptr);
+    sqlite3_step(stmt);
+  }
+  sqlite3_finalize(stmt);
+  return fts;
+}
+
 namespace {
 
 // The two tokenizers, made from an in-memory database that only lends
@@ -33,13 +44,7 @@ class Tokenizers {
 
   Tokenizers() {
     if (sqlite3_open(":memory:", &db_) != SQLITE_OK) return;
-    fts5_api* fts = nullptr;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT fts5(?1)", -1, &stmt, nullptr) == SQLITE_OK) {
-      sqlite3_bind_pointer(stmt, 1, &fts, "fts5_api_ptr", nullptr);
-      sqlite3_step(stmt);
-    }
-    sqlite3_finalize(stmt);
+    fts5_api* fts = Fts5Of(db_);
     if (fts == nullptr) return;
     const char* plain[] = {"remove_diacritics", "2"};
     const char* stemmed[] = {"unicode61", "remove_diacritics", "2"};

@@ -6,6 +6,8 @@
 #ifndef INDEX_WORD_TOKENS_H
 #define INDEX_WORD_TOKENS_H
 
+#include <sqlite3.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,10 @@ std::vector<std::string> WordsOf(std::string_view text, WordForm form);
 // The stems of `text` (kStems), parted by single spaces: the text as the
 // full-text index keeps it (MessageIndex.h).
 std::string StemsOf(std::string_view text);
+
+// The FTS5 interface of connection `db`, through which tokenizers are
+// found and added; nullptr when its SQLite has none.
+fts5_api* Fts5Of(sqlite3* db);
 
 // Whether `words` holds `phrase` as consecutive words; an empty phrase is
 // in none.
