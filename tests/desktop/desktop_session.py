@@ -54,6 +54,16 @@ def mbox_messages(mbox):
     return messages
 
 
+def text_of(node):
+    """What a label or a cell shows: on GTK 4.8 getText(0, -1) gives '',
+    and an empty label's name is "GtkLabel"."""
+    try:
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+    except NotImplementedError:
+        return node.name
+
+
 def wait_until(condition, timeout, step=0.1):
     """Serves the test's bus objects until condition() is true, or timeout
     seconds pass; returns the last answer."""

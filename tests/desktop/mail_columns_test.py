@@ -49,13 +49,7 @@ def _(text):
     return text  # the column titles, untranslated: LANG=C.UTF-8
 
 
-def text_of(node):
-    """What a label or a cell shows: on GTK 4.8 getText(0, -1) gives ''."""
-    try:
-        text = node.queryText()
-        return text.getText(0, text.characterCount)
-    except NotImplementedError:
-        return node.name
+text_of = desktop_session.text_of
 
 
 class MailColumnsCase(desktop_session.DesktopSessionCase):

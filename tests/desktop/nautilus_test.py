@@ -23,13 +23,7 @@ warnings.simplefilter("ignore", DeprecationWarning)
 APP = "org.gnome.Nautilus"
 
 
-def text_of(node):
-    """What a label shows: on GTK 4.8 getText(0, -1) gives ''."""
-    try:
-        text = node.queryText()
-        return text.getText(0, text.characterCount)
-    except NotImplementedError:
-        return node.name
+text_of = desktop_session.text_of
 
 
 class NautilusTest(desktop_session.DesktopSessionCase):
