@@ -64,6 +64,23 @@ def text_of(node):
         return node.name
 
 
+def texts_under(root, roles):
+    """The texts of the nodes under root whose role is one of roles, depth
+    first; a node gone while it is read is passed over."""
+    texts = []
+
+    def collect(node, depth):
+        try:
+            if node.getRoleName() in roles:
+                texts.append(text_of(node))
+            for i in range(node.childCount if depth < 30 else 0):
+                collect(node.getChildAtIndex(i), depth + 1)
+        except Exception:  # a row gone while it is read
+            pass
+    collect(root, 0)
+    return texts
+
+
 def wait_until(condition, timeout, step=0.1):
     """Serves the test's bus objects until condition() is true, or timeout
     seconds pass; returns the last answer."""

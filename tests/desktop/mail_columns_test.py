@@ -49,9 +49,6 @@ def _(text):
     return text  # the column titles, untranslated: LANG=C.UTF-8
 
 
-text_of = desktop_session.text_of
-
-
 class MailColumnsCase(desktop_session.DesktopSessionCase):
     def make_hostile_inbox(self):
         sources = []
@@ -95,18 +92,7 @@ class MailColumnsCase(desktop_session.DesktopSessionCase):
 
     def texts(self, root):
         """The texts of the labels and cells under root, depth first."""
-        texts = []
-
-        def collect(node, depth):
-            try:
-                if node.getRoleName() in ("label", "table cell", "table column header"):
-                    texts.append(text_of(node))
-                for i in range(node.childCount if depth < 30 else 0):
-                    collect(node.getChildAtIndex(i), depth + 1)
-            except Exception:  # a row gone while it is read
-                pass
-        collect(root, 0)
-        return texts
+        return desktop_session.texts_under(root, ("label", "table cell", "table column header"))
 
     def check_columns(self, app, started):
         # The list of files, not the sidebar's list of places.

@@ -72,18 +72,7 @@ class NautilusTest(desktop_session.DesktopSessionCase):
 
     def labels(self, root):
         """The texts of the labels under root, depth first."""
-        texts = []
-
-        def collect(node, depth):
-            try:
-                if node.getRoleName() == "label":
-                    texts.append(text_of(node))
-                for i in range(node.childCount if depth < 30 else 0):
-                    collect(node.getChildAtIndex(i), depth + 1)
-            except Exception:  # a row gone while it is read
-                pass
-        collect(root, 0)
-        return texts
+        return desktop_session.texts_under(root, ("label",))
 
     def test_import_into_inbox_then_the_from_column(self):
         self.install_again_in_home()
