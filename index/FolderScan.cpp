@@ -10,14 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
+#include "index/BlockWorkers.h"
 #include "platform/FileDescriptor.h"
 #include "platform/linux/SidecarLayout.h"
 
@@ -26,7 +23,6 @@ namespace {
 constexpr unsigned kStampMask = STATX_TYPE | STATX_INO | STATX_CTIME | STATX_SIZE;
 // Below this many entries one thread stamps them faster than several.
 constexpr size_t kEntriesForThreads = 2048;
-constexpr unsigned kMostThreads = 8;
 // The bytes of entries read from the folder at once.
 constexpr size_t kListingBuffer = 64 * 1024;
 
@@ -90,11 +86,11 @@ void Unsure(std::string* stamp, timespec* newest) {
 
 // Appends the stamps of the sidecar folder `name` in the open sidecar
 // root and of each entry in it; nothing when there is none.
-void StampSidecar(int rootFd, const std::string& name, std::string* stamp, timespec* newest) {
+void StampSidecar(int rootFd, const char* name, std::string* stamp, timespec* newest) {
   stamp->clear();
   if (rootFd < 0) return;
   struct statx st;
-  const int error = StatxAt(rootFd, name.c_str(), &st);
+  const int error = StatxAt(rootFd, name, &st);
   if (error != 0) {
     if (error != ENOENT) Unsure(stamp, newest);
     return;
@@ -102,7 +98,7 @@ void StampSidecar(int rootFd, const std::string& name, std::string* stamp, times
   PackStat(st, stamp, newest);
   if (!S_ISDIR(st.stx_mode)) return;
   const FileDescriptor folder(
-      ::openat(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      ::openat(rootFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   std::vector<std::string> values;
   if (!folder.IsOpen() || !NamesIn(folder.Get(), &values)) return Unsure(stamp, newest);
   for (const std::string& value : values) {
@@ -112,25 +108,28 @@ void StampSidecar(int rootFd, const std::string& name, std::string* stamp, times
   }
 }
 
-FileDescriptor OpenSidecarRoot(int folderFd) {
-  return FileDescriptor(
-      ::openat(folderFd, kSidecarFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+// The stamp of the file itself, without its sidecar's: 0, the errno with
+// which it could not be stamped, or -1 when it is no regular file.
+int StampOwnFile(int folderFd, const char* name, ChangeStamp* stamp, timespec* newest) {
+  struct statx st;
+  const int error = StatxAt(folderFd, name, &st);
+  if (error != 0) return error;
+  if (!S_ISREG(st.stx_mode)) return -1;
+  stamp->device = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
+  stamp->inode = st.stx_ino;
+  stamp->changedSeconds = st.stx_ctime.tv_sec;
+  stamp->changedNanoseconds = st.stx_ctime.tv_nsec;
+  stamp->size = static_cast<int64_t>(st.stx_size);
+  *newest = TimeOf(st.stx_ctime);
+  return 0;
 }
 
 // Fills the stamp of the file itself; false when it is no regular file.
 bool StampFile(int folderFd, ScannedEntry* entry) {
-  struct statx st;
-  entry->error = StatxAt(folderFd, entry->name.c_str(), &st);
-  if (entry->error != 0) return entry->error != ENOENT;
-  if (!S_ISREG(st.stx_mode)) return false;
-  ChangeStamp& stamp = entry->stamp;
-  stamp.device = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
-  stamp.inode = st.stx_ino;
-  stamp.changedSeconds = st.stx_ctime.tv_sec;
-  stamp.changedNanoseconds = st.stx_ctime.tv_nsec;
-  stamp.size = static_cast<int64_t>(st.stx_size);
-  entry->newestChange = TimeOf(st.stx_ctime);
-  return true;
+  const int outcome =
+      StampOwnFile(folderFd, entry->name.c_str(), &entry->stamp, &entry->newestChange);
+  entry->error = outcome > 0 ? outcome : 0;
+  return outcome == 0 || (outcome > 0 && outcome != ENOENT);
 }
 
 // The entries of one block the folder's listing gave, and which of them
@@ -141,72 +140,17 @@ struct Block {
 };
 
 // The folder is listed on one thread, which hands each block of names it
-// reads to a few threads that stamp them meanwhile: statx waits on the file
-// system for each entry in turn.
-class Stamping {
+// reads on to be stamped meanwhile.
+class Stamping : public BlockWorkers<Block> {
  public:
-  explicit Stamping(int folderFd) : folderFd_(folderFd) {}
-  ~Stamping() { Finish(); }
-  Stamping(const Stamping&) = delete;
-  Stamping& operator=(const Stamping&) = delete;
-
-  // Hands on a block; helpers start once the folder proves large.
-  void Add(std::unique_ptr<Block> block) {
-    count_ += block->entries.size();
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      blocks_.push_back(std::move(block));
-    }
-    ready_.notify_one();
-    if (helpers_.empty() && count_ >= kEntriesForThreads) StartHelpers();
-  }
-  // Every block handed on, in the order given; stable while this lives.
-  const std::vector<std::unique_ptr<Block>>& Blocks() const { return blocks_; }
-  // Stamps what is left on this thread too, then waits for the helpers.
-  void Finish() {
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      listed_ = true;
-    }
-    ready_.notify_all();
-    Work();
-    for (std::thread& helper : helpers_) helper.join();
-    helpers_.clear();
-  }
-
- private:
-  void StartHelpers() {
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
-    try {
-      for (unsigned t = 1; t < threads; ++t) helpers_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-      // No more threads to be had: those there are stamp the rest.
-    }
-  }
-  // The next block to stamp, waiting for one; null once all are taken.
-  Block* Take() {
-    std::unique_lock<std::mutex> hold(lock_);
-    ready_.wait(hold, [this] { return next_ < blocks_.size() || listed_; });
-    return next_ < blocks_.size() ? blocks_[next_++].get() : nullptr;
-  }
-  void Work() {
-    while (Block* block = Take()) {
-      block->kept.resize(block->entries.size());
-      for (size_t i = 0; i < block->entries.size(); ++i)
-        block->kept[i] = StampFile(folderFd_, &block->entries[i]);
-    }
-  }
-
-  const int folderFd_;
-  std::mutex lock_;
-  std::condition_variable ready_;
-  // Appended to under the lock by the listing thread alone, which alone
-  // reads it without the lock.
-  std::vector<std::unique_ptr<Block>> blocks_;
-  size_t next_ = 0;
-  bool listed_ = false;
-  size_t count_ = 0;
-  std::vector<std::thread> helpers_;
+  explicit Stamping(int folderFd)
+      : BlockWorkers<Block>(
+            [folderFd](Block& block) {
+              block.kept.resize(block.entries.size());
+              for (size_t i = 0; i < block.entries.size(); ++i)
+                block.kept[i] = StampFile(folderFd, &block.entries[i]);
+            },
+            kEntriesForThreads) {}
 };
 
 // Lists the folder block by block into `stamping`; 0, or the errno with
@@ -229,7 +173,8 @@ int ListInto(int folderFd, Stamping* stamping) {
       block->entries.emplace_back();
       block->entries.back().name = name;
     }
-    stamping->Add(std::move(block));
+    const size_t count = block->entries.size();
+    stamping->Add(std::move(block), count);
   }
 }
 
@@ -242,6 +187,11 @@ void KeptEntries(const std::vector<std::unique_ptr<Block>>& blocks,
 }
 
 }  // namespace
+
+FileDescriptor OpenSidecarRoot(int folderFd) {
+  return FileDescriptor(
+      ::openat(folderFd, kSidecarFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
 
 int ScanFolder(int folderFd, std::vector<ScannedEntry>* entries) {
   entries->clear();
@@ -258,7 +208,7 @@ int ScanFolder(int folderFd, std::vector<ScannedEntry>* entries) {
   KeptEntries(stamping.Blocks(), entries);
   for (ScannedEntry& entry : *entries) {
     if (std::binary_search(sidecars.begin(), sidecars.end(), entry.name))
-      StampSidecar(root.Get(), entry.name, &entry.stamp.sidecar, &entry.newestChange);
+      StampSidecar(root.Get(), entry.name.c_str(), &entry.stamp.sidecar, &entry.newestChange);
   }
   return 0;
 }
@@ -268,9 +218,33 @@ bool StampEntry(int folderFd, const std::string& name, ChangeStamp* stamp, times
   entry.name = name;
   if (!StampFile(folderFd, &entry) || entry.error != 0) return false;
   const FileDescriptor root = OpenSidecarRoot(folderFd);
-  StampSidecar(root.Get(), name, &entry.stamp.sidecar, &entry.newestChange);
+  StampSidecar(root.Get(), name.c_str(), &entry.stamp.sidecar, &entry.newestChange);
   *stamp = std::move(entry.stamp);
   *newestChange = entry.newestChange;
+  return true;
+}
+
+bool StampKnownEntry(int folderFd, int sidecarRootFd, const char* name, bool hadSidecar,
+                     ChangeStamp* stamp) {
+  timespec newest{};
+  if (StampOwnFile(folderFd, name, stamp, &newest) != 0) return false;
+  if (hadSidecar)
+    StampSidecar(sidecarRootFd, name, &stamp->sidecar, &newest);
+  else
+    stamp->sidecar.clear();
+  return true;
+}
+
+bool StampFolder(int folderFd, std::string* stamp, timespec* newestChange) {
+  stamp->clear();
+  *newestChange = {};
+  struct statx st;
+  if (StatxAt(folderFd, ".", &st) != 0) return false;
+  PackStat(st, stamp, newestChange);
+  const int error = StatxAt(folderFd, kSidecarFolderName, &st);
+  if (error == ENOENT) return true;
+  if (error != 0) return false;
+  PackStat(st, stamp, newestChange);
   return true;
 }
 

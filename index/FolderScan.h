@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileDescriptor.h"
+
 // What tells that a file and the values its sidecar keeps for it are as
 // they were. Any change of an attribute, of the contents or of the sidecar
 // changes a change time; a file put in the place of another under the same
@@ -56,6 +58,22 @@ struct ScannedEntry {
 // when it is gone, no longer a regular file, or cannot be stamped.
 [[nodiscard]] bool StampEntry(int folderFd, const std::string& name, ChangeStamp* stamp,
                               timespec* newestChange);
+
+// The sidecar root of the open folder, or no descriptor when it has none.
+FileDescriptor OpenSidecarRoot(int folderFd);
+
+// Stamps the entry `name` again, as StampEntry does, where the folder's
+// entries and those of its sidecar root `sidecarRootFd` are known to be
+// those of an earlier walk (StampFolder): its sidecar folder is looked at
+// only when it `hadSidecar` then, since none can have come since.
+[[nodiscard]] bool StampKnownEntry(int folderFd, int sidecarRootFd, const char* name,
+                                   bool hadSidecar, ChangeStamp* stamp);
+
+// What tells that no entry came into the open folder or its sidecar root,
+// went or was renamed: their own identities and change times, which any
+// such change moves. `*newestChange` is the later of the two. False when
+// they cannot be looked at.
+[[nodiscard]] bool StampFolder(int folderFd, std::string* stamp, timespec* newestChange);
 
 // The moment a reading of values starts, on the clock file systems take
 // their change times from.

@@ -10,6 +10,7 @@
 
 #include "index/FolderScan.h"
 #include "index/MessageSummary.h"
+#include "index/StoredStampCheck.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ constexpr unsigned kMostThreads = 8;
 // What the index needs done to agree with the walk.
 struct Changes {
   std::vector<const ScannedEntry*> toRead;
+  // For each of toRead: whether the index holds a row of it to replace.
+  std::vector<char> replaces;
   std::vector<std::string> toRemove;
   std::vector<std::string> readDirectly;
   bool None() const { return toRead.empty() && toRemove.empty() && readDirectly.empty(); }
@@ -57,6 +60,7 @@ Changes Compare(const std::vector<ScannedEntry>& walked, const EntriesByName& by
       changes.toRemove.push_back(entry.name);
     } else if (!kept.current || kept.stamp != entry.stamp) {
       changes.toRead.push_back(&entry);
+      changes.replaces.push_back(1);
     }
   }
   for (size_t i = 0; i < walked.size(); ++i) {
@@ -64,7 +68,7 @@ Changes Compare(const std::vector<ScannedEntry>& walked, const EntriesByName& by
     if (walked[i].error != 0)
       changes.readDirectly.push_back(walked[i].name);
     else
-      changes.toRead.push_back(&walked[i]);
+      changes.toRead.push_back(&walked[i]), changes.replaces.push_back(0);
   }
   return changes;
 }
@@ -129,7 +133,7 @@ void ReadBatch(const IndexedFolder& folder, const std::vector<const ScannedEntry
 
 // Keeps what each file holds, or drops it from the index when it is gone or
 // not all of it could be read.
-bool Keep(const IndexedFolder& folder, Reading& reading, const std::string& name,
+bool Keep(const IndexedFolder& folder, Reading& reading, const std::string& name, bool replacing,
           std::vector<std::string>* readDirectly) {
   switch (reading.outcome) {
     case Reading::Outcome::kGone:
@@ -141,7 +145,8 @@ bool Keep(const IndexedFolder& folder, Reading& reading, const std::string& name
       break;
   }
   return folder.index->Put(name, reading.stored, reading.file.size,
-                           Summarize(reading.file, &reading.contents), reading.contents.searchText);
+                           Summarize(reading.file, &reading.contents), reading.contents.searchText,
+                           replacing);
 }
 
 // `kept`: how many files the index held before.
@@ -166,7 +171,8 @@ bool Apply(const IndexedFolder& folder, const Changes& changes, size_t kept,
     }
     bool kept = true;
     for (size_t i = begin; i < end && kept; ++i)
-      kept = Keep(folder, readings[i - begin], toRead[i]->name, readDirectly);
+      kept = Keep(folder, readings[i - begin], toRead[i]->name, changes.replaces[i] != 0,
+                  readDirectly);
     if (reader.joinable()) reader.join();
     if (!kept) return false;
     std::swap(readings, next);
@@ -177,6 +183,12 @@ bool Apply(const IndexedFolder& folder, const Changes& changes, size_t kept,
   // update is left to FTS5's own merging, which stays small then.
   const bool made = changes.toRead.size() >= kManyChanges && changes.toRead.size() >= kept;
   return !made || folder.index->Optimize();
+}
+
+// Answers the query from the rows alone: those the text matched, where
+// only they can be listed, else every row.
+bool Answer(const IndexedFolder& folder, MessageIndex& index) {
+  return index.QueryAmong(folder.candidates(), folder.listed, folder.take);
 }
 
 // Answers the query for the rows numbered above `afterId` (all with 0).
@@ -197,16 +209,77 @@ void ForgetChanged(const IndexedFolder& folder, const Changes& changes) {
   folder.forgetNamed(names);
 }
 
+// The folder's stamp, taken before it is walked, and whether it may be
+// kept with the rows: only where change times are fine, and when the
+// folder's last change lies safely before the walk began, so that any
+// later change moves it.
+struct FolderState {
+  std::string stamp;
+  bool keepable = false;
+};
+
+FolderState StampBeforeWalk(const IndexedFolder& folder) {
+  FolderState state;
+  const timespec start = ReadingStart();
+  timespec newest{};
+  state.keepable = folder.fineTimes && StampFolder(folder.folderFd, &state.stamp, &newest) &&
+                   ChangedSafelyBefore(newest, start, folder.fineTimes);
+  if (!state.keepable) state.stamp.clear();
+  return state;
+}
+
+enum class Quick { kListed, kChanged, kFailed };
+
+// The quick way, for a folder whose entries are those the index last
+// agreed with: the files of the snapshot kept then are stamped by their
+// names while the index answers the query, and the folder is not listed.
+Quick ListKnownEntries(const IndexedFolder& folder, const FolderState& state) {
+  MessageIndex& index = *folder.index;
+  std::string keptStamp, fileStamps;
+  if (!index.BeginReading() || !index.FolderSnapshot(&keptStamp, &fileStamps))
+    return (index.Rollback(), Quick::kFailed);
+  if (!state.keepable || keptStamp != state.stamp) return (index.Rollback(), Quick::kChanged);
+  StoredStampCheck check(folder.folderFd, fileStamps);
+  const bool read = folder.prepare(index) && Answer(folder, index);
+  const bool same = check.Finish();
+  if (!read) return (index.Rollback(), Quick::kFailed);
+  if (same) return index.Commit() ? Quick::kListed : Quick::kFailed;
+  index.Rollback();
+  folder.forget();
+  return Quick::kChanged;
+}
+
+// Keeps the folder's snapshot with rows found to agree with the walk,
+// where no other process wrote since `version`; a listing that only reads
+// does not wait for the write lock for it.
+void KeepFolderSnapshot(MessageIndex& index, int64_t version, const std::string& stamp) {
+  int64_t now = 0;
+  if (!index.TryBeginWriting()) return;
+  if (index.DataVersion(&now) && now == version && index.KeepFolderSnapshot(stamp) &&
+      index.Commit())
+    return;
+  index.Rollback();
+}
+
 }  // namespace
 
 IndexedListing ListThroughIndex(const IndexedFolder& folder,
                                 std::vector<std::string>* readDirectly) {
   readDirectly->clear();
   MessageIndex& index = *folder.index;
-  // Most listings find nothing changed: the index is read, and answers the
-  // query, while the folder is walked; the answer stands when the walk
-  // agrees with what the index holds. Such runs only read the index, and
-  // never wait for each other.
+  const FolderState state = StampBeforeWalk(folder);
+  switch (ListKnownEntries(folder, state)) {
+    case Quick::kListed:
+      return IndexedListing::kListed;
+    case Quick::kFailed:
+      return IndexedListing::kIndexFailed;
+    case Quick::kChanged:
+      break;
+  }
+  // Most other listings find nothing changed either: the index is read, and
+  // answers the query, while the folder is walked; the answer stands when
+  // the walk agrees with what the index holds. Such runs only read the
+  // index, and never wait for each other.
   std::vector<ScannedEntry> walked;
   EntriesByName byName;
   int walkError = 0;
@@ -221,9 +294,11 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder,
     walk();  // no thread to be had: first, then
   }
   std::vector<StoredStamp> stored;
+  std::string keptStamp, fileStamps;
   int64_t version = 0;
   const bool read =
-      index.BeginReading() && index.DataVersion(&version) && folder.prepare(index) &&
+      index.BeginReading() && index.DataVersion(&version) &&
+      index.FolderSnapshot(&keptStamp, &fileStamps) && folder.prepare(index) &&
       index.LoadStampsAndQuery(&stored, folder.listed, folder.take, folder.candidates());
   if (walker.joinable()) walker.join();
   if (walkError != 0 || !read) {
@@ -231,8 +306,12 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder,
     return walkError != 0 ? IndexedListing::kNotWalked : IndexedListing::kIndexFailed;
   }
   Changes changes = Compare(walked, byName, stored);
-  if (changes.None())
-    return index.Commit() ? IndexedListing::kListed : IndexedListing::kIndexFailed;
+  if (changes.None()) {
+    if (!index.Commit()) return IndexedListing::kIndexFailed;
+    if (state.keepable && keptStamp != state.stamp)
+      KeepFolderSnapshot(index, version, state.stamp);
+    return IndexedListing::kListed;
+  }
   index.Rollback();
   // Another run may have brought the index up to date meanwhile: compare
   // again under the write lock.
@@ -255,7 +334,11 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder,
     ForgetChanged(folder, changes);
   else
     folder.forget();
-  if (!Apply(folder, changes, stored.size(), readDirectly))
+  // The index now holds what the walk found; the folder's stamp tells the
+  // next listing whether it still holds just that, unless some files are
+  // left out of the index.
+  if (!Apply(folder, changes, stored.size(), readDirectly) ||
+      !index.KeepFolderSnapshot(readDirectly->empty() ? state.stamp : std::string()))
     return (index.Rollback(), IndexedListing::kIndexFailed);
   return QueryAndCommit(folder, keepTaken ? lastId : 0) ? IndexedListing::kListed
                                                         : IndexedListing::kIndexFailed;

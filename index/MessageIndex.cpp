@@ -9,6 +9,7 @@
 
 #include "index/ColumnTable.h"
 #include "index/IndexLocation.h"
+#include "index/PackedStamps.h"
 #include "index/WordTokens.h"
 
 namespace {
@@ -16,14 +17,15 @@ namespace {
 // "inbx": tells an index of inbox-list from any other SQLite file.
 constexpr int kApplicationId = 0x696E6278;
 // The layout of the tables; a file of another layout is made anew.
-constexpr int kSchemaVersion = 4;
+constexpr int kSchemaVersion = 5;
 // The values kept are worked out by this program's own reading of a file,
 // which another version may do otherwise.
 constexpr char kFormat[] = "inbox-list " INBOX_IMPORT_VERSION;
 constexpr int kWaitForLockMs = 10000;
 // A cache loses nothing when the last changes before a power cut are lost,
 // and the log keeps the file whole even then.
-constexpr char kEveryOpen[] = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL";
+constexpr char kEveryOpen[] =
+    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL";
 // The full-text index keeps no copy of the text (content=''), so rows of
 // files changed or gone cannot be taken out of it; they stay, matching ids
 // no file has any more, until there are more of them than kept ones.
@@ -97,7 +99,8 @@ std::string Schema() {
          "CREATE VIRTUAL TABLE texts USING fts5(body, content='', tokenize='" +
          std::string(kStemsTokenizer) +
          "');"
-         "INSERT INTO about(key, value) VALUES ('stale', 0);"
+         "INSERT INTO about(key, value) VALUES ('stale', 0), ('folder_stamp', ''),"
+         " ('file_stamps', '');"
          // The words of a transaction are kept in memory up to this many
          // bytes before FTS5 writes them out as a segment: at its default
          // of 1 MiB the 1,000 messages of an update made several segments,
@@ -351,7 +354,17 @@ bool MessageIndex::Create(const std::string& folderKey) {
 }
 
 bool MessageIndex::BeginReading() { return Execute("BEGIN DEFERRED"); }
-bool MessageIndex::BeginWriting() { return Execute("BEGIN IMMEDIATE"); }
+bool MessageIndex::BeginWriting() {
+  snapshotDropped_ = false;
+  return Execute("BEGIN IMMEDIATE");
+}
+bool MessageIndex::TryBeginWriting() {
+  snapshotDropped_ = false;
+  sqlite3_busy_timeout(db_, 0);
+  const bool begun = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_busy_timeout(db_, kWaitForLockMs);
+  return begun;
+}
 bool MessageIndex::Commit() { return Execute("COMMIT"); }
 void MessageIndex::Rollback() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
 
@@ -426,6 +439,12 @@ bool MessageIndex::QueryRows(const std::vector<int64_t>& ids, const Filter& list
   return true;
 }
 
+bool MessageIndex::QueryAmong(const std::vector<int64_t>* only, const Filter& listed,
+                              const Taker& take) {
+  return only != nullptr && only->size() <= kMostRowsLookedUp ? QueryRows(*only, listed, take)
+                                                             : Query(listed, take);
+}
+
 bool MessageIndex::LoadStampsAndQuery(std::vector<StoredStamp>* stamps, const Filter& listed,
                                       const Taker& take, const std::vector<int64_t>* only) {
   // The stamps alone are a fraction of the rows: a query whose rows are
@@ -455,9 +474,11 @@ bool MessageIndex::AddStale(int64_t count) {
 }
 
 bool MessageIndex::Put(const std::string& name, const StoredStamp& stored, off_t size,
-                       const MessageSummary& summary, std::string_view text) {
+                       const MessageSummary& summary, std::string_view text,
+                       bool replacing) {
+  if (!DropSnapshot()) return false;
   // A row of the file kept before leaves its words behind in the texts.
-  if (!Remove(name)) return false;
+  if (replacing && !Remove(name)) return false;
   static const std::string kInsert =
       "INSERT INTO messages(name, device, inode, changed, changed_ns, size, sidecar, current,"
       " length, " +
@@ -487,6 +508,7 @@ bool MessageIndex::Put(const std::string& name, const StoredStamp& stored, off_t
 }
 
 bool MessageIndex::Remove(const std::string& name) {
+  if (!DropSnapshot()) return false;
   int code = SQLITE_OK;
   Statement remove(Prepared("DELETE FROM messages WHERE name = ?1", &code), code);
   if (remove.Code() != SQLITE_OK) return Failed(remove.Code());
@@ -506,7 +528,7 @@ bool MessageIndex::TooStale(bool* rebuild) {
 }
 
 bool MessageIndex::Clear() {
-  return Execute(
+  return DropSnapshot() && Execute(
       "DELETE FROM messages; INSERT INTO texts(texts) VALUES ('delete-all');"
       " UPDATE about SET value = 0 WHERE key = 'stale'");
 }
@@ -548,6 +570,64 @@ bool MessageIndex::LastId(int64_t* id) {
   if (select.Code() != SQLITE_OK || select.Step() != SQLITE_ROW) return Failed(select.Code());
   *id = select.ColumnInteger(0);
   return true;
+}
+
+bool MessageIndex::FolderSnapshot(std::string* folderStamp, std::string* fileStamps) {
+  int code = SQLITE_OK;
+  Statement select(Prepared("SELECT rowid, value, length(value) FROM about"
+                            " WHERE key IN ('folder_stamp', 'file_stamps') ORDER BY key DESC",
+                            &code),
+                   code);
+  if (select.Code() != SQLITE_OK) return Failed(select.Code());
+  // The folder's stamp is read whole; the files' stamps, a large value
+  // spread over many pages, are read straight into place through the
+  // blob interface instead of as a column, which copies it twice more.
+  if (select.Step() != SQLITE_ROW) return Failed(select.Code());
+  *folderStamp = select.ColumnBytes(1);
+  if (select.Step() != SQLITE_ROW) return Failed(select.Code());
+  const int64_t row = select.ColumnInteger(0);
+  const int64_t length = select.ColumnInteger(2);
+  fileStamps->clear();
+  if (length <= 0) return true;
+  sqlite3_blob* blob = nullptr;
+  code = sqlite3_blob_open(db_, "main", "about", "value", row, 0, &blob);
+  if (code == SQLITE_OK) {
+    fileStamps->resize(static_cast<size_t>(length));
+    code = sqlite3_blob_read(blob, fileStamps->data(), static_cast<int>(length), 0);
+  }
+  sqlite3_blob_close(blob);
+  if (code != SQLITE_OK) fileStamps->clear();
+  return code == SQLITE_OK || Failed(code);
+}
+
+bool MessageIndex::SetSnapshot(std::string_view folderStamp, std::string_view fileStamps) {
+  int code = SQLITE_OK;
+  Statement update(Prepared("UPDATE about SET value = CASE key WHEN 'folder_stamp' THEN ?1"
+                            " ELSE ?2 END WHERE key IN ('folder_stamp', 'file_stamps')",
+                            &code),
+                   code);
+  if (update.Code() != SQLITE_OK) return Failed(update.Code());
+  update.Blob(1, folderStamp);
+  update.Blob(2, fileStamps);
+  return update.Step() == SQLITE_DONE || Failed(update.Code());
+}
+
+bool MessageIndex::DropSnapshot() {
+  if (snapshotDropped_) return true;
+  snapshotDropped_ = SetSnapshot("", "");
+  return snapshotDropped_;
+}
+
+bool MessageIndex::KeepFolderSnapshot(const std::string& folderStamp) {
+  std::vector<StoredStamp> stamps;
+  if (folderStamp.empty()) return DropSnapshot();
+  if (!LoadStamps(&stamps)) return false;
+  const bool allCurrent = std::all_of(stamps.begin(), stamps.end(),
+                                      [](const StoredStamp& stored) { return stored.current; });
+  if (!allCurrent) return DropSnapshot();
+  // Kept as it is until the next change of a row, which drops it first.
+  snapshotDropped_ = false;
+  return SetSnapshot(folderStamp, PackStamps(stamps));
 }
 
 bool MessageIndex::TextMatches(const std::string& words, std::vector<int64_t>* ids) {

@@ -56,15 +56,19 @@ class MessageIndex {
   // process writes in between.
   [[nodiscard]] bool BeginReading();
   [[nodiscard]] bool BeginWriting();
+  // BeginWriting, but false at once when another connection writes.
+  [[nodiscard]] bool TryBeginWriting();
   [[nodiscard]] bool Commit();
   void Rollback();
 
   // Every file the index holds, in the order the rows are kept.
   [[nodiscard]] bool LoadStamps(std::vector<StoredStamp>* stamps);
   // Keeps `summary`, the size read and the words of `text` for the file
-  // `name`, in place of what was kept before.
+  // `name`, in place of what was kept before; `replacing` is false only
+  // where the index is known to hold no file of that name.
   [[nodiscard]] bool Put(const std::string& name, const StoredStamp& stamp, off_t size,
-                         const MessageSummary& summary, std::string_view text);
+                         const MessageSummary& summary, std::string_view text,
+                         bool replacing = true);
   [[nodiscard]] bool Remove(const std::string& name);
   // Whether the full-text index holds so many words of files changed or
   // gone that it is better made anew (Clear, then every file Put again).
@@ -88,6 +92,10 @@ class MessageIndex {
   // Only the rows numbered above `afterId` are looked at: those Put since
   // LastId gave it.
   [[nodiscard]] bool Query(const Filter& listed, const Taker& take, int64_t afterId = 0);
+  // Query, where with `only` (sorted row numbers) the filter need run on
+  // those rows alone: the others cannot be listed.
+  [[nodiscard]] bool QueryAmong(const std::vector<int64_t>* only, const Filter& listed,
+                                const Taker& take);
   // The highest row number kept; each row Put later gets a higher one.
   [[nodiscard]] bool LastId(int64_t* id);
   // LoadStamps and Query in one reading of the index, for a listing that
@@ -96,6 +104,16 @@ class MessageIndex {
   [[nodiscard]] bool LoadStampsAndQuery(std::vector<StoredStamp>* stamps, const Filter& listed,
                                         const Taker& take,
                                         const std::vector<int64_t>* only = nullptr);
+
+  // The folder's own stamp (StampFolder) and the stamps of all its files
+  // (PackedStamps.h), as they were when the rows last agreed with a walk
+  // of the folder that this stamp was taken before; both "" when none is
+  // kept. Any change of the rows drops them.
+  [[nodiscard]] bool FolderSnapshot(std::string* folderStamp, std::string* fileStamps);
+  // Keeps `folderStamp` and the stamps of the rows as they are now, in the
+  // transaction that made them agree with the walk; nothing when any row's
+  // values were not read safely after its stamp, or `folderStamp` is "".
+  [[nodiscard]] bool KeepFolderSnapshot(const std::string& folderStamp);
 
   // The rows whose text matches the FTS5 query `words`, by number.
   [[nodiscard]] bool TextMatches(const std::string& words, std::vector<int64_t>* ids);
@@ -132,12 +150,16 @@ class MessageIndex {
   // failure in `*code`, when it cannot be prepared.
   struct sqlite3_stmt* Prepared(const std::string& sql, int* code);
   bool Failed(int code);
+  // Drops the folder's snapshot before the first change of a transaction.
+  [[nodiscard]] bool DropSnapshot();
+  [[nodiscard]] bool SetSnapshot(std::string_view folderStamp, std::string_view fileStamps);
 
   sqlite3* db_;
   std::map<std::string, struct sqlite3_stmt*> prepared_;
   const Filter* filter_ = nullptr;  // what listed() runs
   bool filterRegistered_ = false;
   bool damaged_ = false;
+  bool snapshotDropped_ = false;  // in this transaction
   std::string error_;
 };
 

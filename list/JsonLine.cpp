@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "list/JsonLine.h"
 
-#include <glib.h>
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "common/Utf8Sequence.h"
 #include "list/MailText.h"
 #include "platform/linux/TypeCodeText.h"
 
@@ -69,8 +69,13 @@ std::string EscapeOtherControls(std::string json) {
 }
 
 bool IsUtf8(const std::string& text) {
-  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) &&
-         text.find('\0') == std::string::npos;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t at = 0; at < text.size();) {
+    const Utf8Sequence sequence = ReadUtf8Sequence(bytes + at, text.size() - at);
+    if (!sequence.valid || sequence.codePoint == 0) return false;
+    at += sequence.length;
+  }
+  return true;
 }
 
 std::string Dump(const Json& object) {

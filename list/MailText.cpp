@@ -2,9 +2,8 @@
 #include "list/MailText.h"
 
 #include <fnmatch.h>
-#include <gmime/gmime.h>
 
-#include <memory>
+#include "index/MimeFunctions.h"
 
 namespace {
 
@@ -59,16 +58,10 @@ size_t RunEnd(std::string_view text, size_t at, size_t firstLength) {
 // GMime's decoding of a run of well-formed encoded words: their charsets
 // converted to UTF-8, a character split between two words joined again.
 std::string DecodeRun(std::string_view run) {
-  static const bool initialised = [] {
-    g_mime_init();
-    return true;
-  }();
-  (void)initialised;
   const std::string words(run);
-  std::unique_ptr<char, decltype(&g_free)> decoded(
-      g_mime_utils_header_decode_text(nullptr, words.c_str()), &g_free);
-  if (decoded == nullptr || *decoded == '\0') return words;
-  return decoded.get();
+  const MimeFunctions* mime = Mime();
+  const std::string decoded = mime == nullptr ? std::string() : mime->decodeEncodedWords(words);
+  return decoded.empty() ? words : decoded;
 }
 
 bool GlobMatches(const std::string& glob, const std::string& text) {

@@ -11,14 +11,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "index/MessageIndex.h"
+#include "index/PackedStamps.h"
 #include "platform/linux/SidecarLayout.h"
 #include "tests/support/InboxListSupport.h"
 
@@ -143,7 +146,34 @@ class InboxListIndexTest : public InboxListTest {
     return true;
   }
 
-  void RunChangeTable();
+  // After each change, listings in the same tick of the clock see its
+  // times still moving and leave the folder's stamp out of the index; a
+  // `settle`d table first waits, and lists once, so that the index knows
+  // the folder whole (the folder's stamp and every file's, as the index
+  // holds them) before the change is made, and the listings after must
+  // find it through those stamps.
+  void RunChangeTable(bool settle = false);
+  void Settle() {
+    ::usleep(20000);
+    ASSERT_EQ(List({}).status, 0);
+    ASSERT_EQ(IndexFiles().size(), 1u);
+    char* resolved = ::realpath(Inbox().c_str(), nullptr);
+    ASSERT_NE(resolved, nullptr);
+    const std::string key = resolved;
+    std::free(resolved);
+    std::string remade, error, folderStamp, fileStamps;
+    const std::unique_ptr<MessageIndex> index =
+        MessageIndex::Open(IndexFiles().front(), key, &remade, &error);
+    ASSERT_NE(index, nullptr) << error;
+    ASSERT_TRUE(index->BeginReading() && index->FolderSnapshot(&folderStamp, &fileStamps));
+    index->Rollback();
+    EXPECT_FALSE(folderStamp.empty()) << "the index does not know the folder whole";
+    PackedStampReader reader(fileStamps);
+    PackedFile file;
+    size_t files = 0;
+    while (reader.Next(&file)) ++files;
+    EXPECT_EQ(files, FilesIn(Inbox()).size() - (::access((Inbox() + "/.attributes").c_str(), F_OK) == 0));
+  }
 };
 
 struct Change {
@@ -151,7 +181,7 @@ struct Change {
   std::function<bool(InboxListIndexTest&)> make;
 };
 
-void InboxListIndexTest::RunChangeTable() {
+void InboxListIndexTest::RunChangeTable(bool settle) {
   const std::string message = WriteFile("new.eml",
                                         "From: Bea <bea@x>\r\nSubject: Imported\r\n"
                                         "Date: Mon, 10 Jan 2000 12:34:56 +0100\r\n\r\nHello\r\n");
@@ -205,6 +235,7 @@ void InboxListIndexTest::RunChangeTable() {
   ASSERT_FALSE(IndexFiles().empty()) << "no index was made";
   size_t changed = 0;
   for (const Change& change : kChanges) {
+    if (settle) Settle();
     if (!change.make(*this)) {
       std::cout << "[   NOTE   ] " << change.what << ": cannot be made on this file system\n";
       continue;
@@ -224,6 +255,11 @@ void InboxListIndexTest::RunChangeTable() {
 TEST_F(InboxListIndexTest, AfterEveryKindOfChangeListsWhatAFullReadingLists) {
   FillInbox();
   RunChangeTable();
+}
+
+TEST_F(InboxListIndexTest, AfterEveryKindOfChangeToAFolderTheIndexKnewWholeListsTheSame) {
+  FillInbox();
+  RunChangeTable(true);
 }
 
 // Where the file system holds no extended attributes, every value is in

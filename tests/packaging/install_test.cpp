@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 
 constexpr char kPrivateFolder[] = "usr/lib/inbox-import";
 constexpr char kAddonImage[] = "usr/lib/inbox-import/add-ons/inbox-import.so";
+// Loaded by the programs when they first read a text (never linked to).
+constexpr char kMimeModule[] = "usr/lib/inbox-import/libinbox-mime.so";
 
 class InstallTest : public TempFolderTest {
  protected:
@@ -59,7 +61,8 @@ bool Has(const std::vector<std::string>& paths, const std::string& path) {
 
 TEST_F(InstallTest, InstallsEveryPartUnderUsrAndNothingForDevelopers) {
   const std::vector<std::string> paths = StagedPaths();
-  std::vector<std::string> expected = {kAddonImage, "usr/lib/inbox-import/libinbox-platform.so.1",
+  std::vector<std::string> expected = {kAddonImage, kMimeModule,
+                                       "usr/lib/inbox-import/libinbox-platform.so.1",
                                        "usr/share/zsh/vendor-completions/_inbox-import",
                                        "usr/share/zsh/vendor-completions/_inbox-list"};
   for (const std::string& program : InstalledProgramNames()) {
@@ -75,7 +78,7 @@ TEST_F(InstallTest, InstallsEveryPartUnderUsrAndNothingForDevelopers) {
     EXPECT_EQ(path.rfind("usr", 0), 0u) << path;
     EXPECT_EQ(path.find("/.attributes"), std::string::npos) << "a sidecar staged: " << path;
     EXPECT_NE(path, "usr/lib/inbox-import/lib") << "the private folder repeats lib/";
-    if (path != kAddonImage) {
+    if (path != kAddonImage && path != kMimeModule) {
       EXPECT_EQ(path.find(".so", path.size() - 3), std::string::npos)
           << "a development link or unversioned library: " << path;
     }

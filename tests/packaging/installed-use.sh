@@ -18,6 +18,7 @@ fail() { say "$*"; exit 1; }
 as_user() { runuser -u "$user" -- env -i HOME="/home/$user" PATH=/usr/bin:/bin TZ=UTC "$@"; }
 
 for path in /usr/bin/inbox-import /usr/lib/inbox-import/libinbox-platform.so.1 \
+  /usr/lib/inbox-import/libinbox-mime.so \
   /usr/lib/inbox-import/add-ons/inbox-import.so /usr/share/doc/inbox-import/README.md.gz \
   "$examples/lunch.eml" "$examples/inbox.mbox" /usr/share/man/man1/inbox-import.1.gz \
   /usr/share/bash-completion/completions/catattr /usr/share/zsh/vendor-completions/_inbox-list; do
@@ -33,6 +34,9 @@ listing=$(as_user inbox-list)
 printf '%s\n' "$listing"
 [ "$(printf '%s\n' "$listing" | grep -c .)" -eq 4 ] || fail "inbox-list lists no 4 messages"
 printf '%s\n' "$listing" | grep -q 'Box Owner .*Lunch' || fail "inbox-list misses the lunch message"
+# The texts are read through the module the programs load for them.
+found=$(as_user inbox-list body:see 2>&1)
+printf '%s\n' "$found" | grep -q 'Box Owner .*Lunch' || fail "inbox-list body:see: $found"
 inbox=/home/$user/.local/share/inbox-import/boot/home/mail/in
 [ "$(stat -c %U "$inbox")" = "$user" ] || fail "the inbox is not the user's own"
 index=/home/$user/.cache/inbox-import
