@@ -142,7 +142,7 @@ def unchanged_rows(bench, inbox, sender, word, text_word):
     }
 
 
-def added_rows(bench, inbox, sender, added):
+def added_rows(bench, inbox, sender, text_word, added):
     """The first query after `added` new messages came, each run: the new ones
     taken out, the index brought up to date, the new ones put back."""
     program = bench.programs.inbox_list
@@ -153,6 +153,10 @@ def added_rows(bench, inbox, sender, added):
                                                      inbox],
             "inbox-list --no-index --from, after more": [program, "--no-index", "--from",
                                                           glob_sender, "--folder", inbox]}
+    if text_word:
+        # The next query may as well ask for a word of the texts.
+        rows["inbox-list body:, first after more"] = [program, "--folder", inbox,
+                                                       f"body:{text_word}"]
     return bench.timer.measure("index-added", [Command(n, a) for n, a in rows.items()],
                                runs=bench.sizes.list_runs, warmup=0, prepare=prepare)
 
@@ -177,7 +181,7 @@ def index(bench):
     first_seconds = first_index_seconds(bench, inbox)
     result = timed_rows(bench, "index", unchanged_rows(bench, inbox, sender, word, text_word),
                         runs=bench.sizes.list_runs * 3, warmup=1)
-    result["timings"].update(timings_json(added_rows(bench, inbox, sender, added)))
+    result["timings"].update(timings_json(added_rows(bench, inbox, sender, text_word, added)))
     index_files = [os.path.join(bench.cache, name) for name in os.listdir(bench.cache)]
     result.update({"count": count, "added": added, "sender": sender, "sent": sent, "word": word,
                    "notmuch_new_s": new_seconds, "text_word": text_word,

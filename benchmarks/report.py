@@ -209,10 +209,12 @@ def print_text_index(index):
     first = index["first_index_s"]
     print(f"    the first index, text and all: {first:.1f} s"
           + (f", {first / new_s:.2f}x notmuch new's {new_s:.1f} s" if new_s else ""))
-    after = ratio(timings, "inbox-list --from, first after more", "inbox-list --from")
-    if after is not None:
-        print(f"    the first query after {count(index['added'])} new messages: {after:.2f}x one "
-              "on the unchanged index")
+    for query, first in (("--from", "inbox-list --from, first after more"),
+                         ("body:", "inbox-list body:, first after more")):
+        after = ratio(timings, first, f"inbox-list {query}")
+        if after is not None:
+            print(f"    the first {query} query after {count(index['added'])} new messages: "
+                  f"{after:.2f}x one on the unchanged index")
     if index.get("notmuch_bytes"):
         print(f"    the index file: {index['index_bytes'] / index['notmuch_bytes']:.2f}x notmuch's "
               f"database ({mib(index['notmuch_bytes'] / 1024):.1f} MiB)")

@@ -50,6 +50,9 @@ def parse_args():
     parser.add_argument("--verbose", action="store_true", help="show hyperfine's own output")
     parser.add_argument("--only-sync", action="store_true",
                         help="run only the part of delivery flushed to disk, and print its rows")
+    parser.add_argument("--only-index", action="store_true",
+                        help="run only the part of inbox-list's index against notmuch, and print "
+                             "its rows")
     return parser.parse_args()
 
 
@@ -138,6 +141,15 @@ def main():
             bench.messages = bench.corpora.messages("messages", bench.sizes.messages)
             sync = tool_parts.sync(bench)
             report.print_sync(sync)
+            return 0
+        if args.only_index:
+            sizes = bench.sizes
+            bench.messages = bench.corpora.messages("messages", sizes.listed + sizes.index_added)
+            settings = settings_json(args, work, programs)
+            index = index_parts.index(bench)
+            settings["load"].append(os.getloadavg()[0])
+            report.print_header(settings)
+            report.print_index(index)
             return 0
         results = {"settings": settings_json(args, work, programs), **run_parts(bench)}
     except (BenchmarkError, subprocess.CalledProcessError) as error:
