@@ -188,7 +188,7 @@ void KeptEntries(const std::vector<std::unique_ptr<Block>>& blocks,
 
 }  // namespace
 
-FileDescriptor OpenSidecarRoot(int folderFd) {
+FileDescriptor SidecarRootOf(int folderFd) {
   return FileDescriptor(
       ::openat(folderFd, kSidecarFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
@@ -198,7 +198,7 @@ int ScanFolder(int folderFd, std::vector<ScannedEntry>* entries) {
   Stamping stamping(folderFd);
   const int listed = ListInto(folderFd, &stamping);
   // The sidecar folders are listed while the files are stamped.
-  const FileDescriptor root = listed == 0 ? OpenSidecarRoot(folderFd) : FileDescriptor(-1);
+  const FileDescriptor root = listed == 0 ? SidecarRootOf(folderFd) : FileDescriptor(-1);
   std::vector<std::string> sidecars;
   const bool sidecarsListed = !root.IsOpen() || NamesIn(root.Get(), &sidecars);
   const int sidecarError = sidecarsListed ? 0 : (errno != 0 ? errno : EIO);
@@ -217,7 +217,7 @@ bool StampEntry(int folderFd, const std::string& name, ChangeStamp* stamp, times
   ScannedEntry entry;
   entry.name = name;
   if (!StampFile(folderFd, &entry) || entry.error != 0) return false;
-  const FileDescriptor root = OpenSidecarRoot(folderFd);
+  const FileDescriptor root = SidecarRootOf(folderFd);
   StampSidecar(root.Get(), name.c_str(), &entry.stamp.sidecar, &entry.newestChange);
   *stamp = std::move(entry.stamp);
   *newestChange = entry.newestChange;

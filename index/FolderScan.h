@@ -60,7 +60,7 @@ struct ScannedEntry {
                               timespec* newestChange);
 
 // The sidecar root of the open folder, or no descriptor when it has none.
-FileDescriptor OpenSidecarRoot(int folderFd);
+FileDescriptor SidecarRootOf(int folderFd);
 
 // Stamps the entry `name` again, as StampEntry does, where the folder's
 // entries and those of its sidecar root `sidecarRootFd` are known to be

@@ -96,7 +96,10 @@ std::string Schema() {
   return messages +
          ");"
          "CREATE INDEX messages_by_text ON messages(text_hash);"
-         "CREATE VIRTUAL TABLE texts USING fts5(body, content='', tokenize='" +
+         // Matches are listed in the rows' order, never ranked: no sizes
+         // of the texts are kept for ranking (columnsize=0), one write less
+         // for each row.
+         "CREATE VIRTUAL TABLE texts USING fts5(body, content='', columnsize=0, tokenize='" +
          std::string(kStemsTokenizer) +
          "');"
          "INSERT INTO about(key, value) VALUES ('stale', 0), ('folder_stamp', ''),"

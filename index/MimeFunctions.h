@@ -25,9 +25,9 @@ struct MimeFunctions {
 #define INBOX_MIME_ENTRY "inbox_mime_functions"
 extern "C" const MimeFunctions* inbox_mime_functions();
 
-// The functions, the module loaded on the first call (from the folders the
-// program or library that calls looks for its libraries in); null, with
-// one line on standard error, when it cannot be loaded.
+// The functions, the module loaded on the first call from beside the
+// platform library; null, with one line on standard error, when it cannot
+// be loaded.
 const MimeFunctions* Mime();
 
 #endif  // INDEX_MIME_FUNCTIONS_H

@@ -18,7 +18,7 @@ constexpr size_t kFilesForThreads = 2048;
 
 StoredStampCheck::StoredStampCheck(int folderFd, std::string_view packed)
     : folderFd_(folderFd),
-      sidecarRoot_(OpenSidecarRoot(folderFd)),
+      sidecarRoot_(SidecarRootOf(folderFd)),
       workers_([this](std::string_view& piece) { Check(piece); }, kFilesForThreads) {
   std::vector<std::string_view> pieces;
   if (!SplitPacked(packed, kFilesPerPiece, &pieces)) differs_ = true;
