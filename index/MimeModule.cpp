@@ -43,15 +43,16 @@ struct ChecksumDeleter {
 
 // Reads the whole file into the checksum, keeping its first `keep` bytes.
 bool ReadAll(int fd, size_t keep, GChecksum* checksum, std::string* kept) {
-  std::string chunk(kChunk, '\0');
+  // On the stack, not made and cleared anew for each file read.
+  char chunk[kChunk];
   for (;;) {
-    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    const ssize_t got = ::read(fd, chunk, sizeof(chunk));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) return true;
-    g_checksum_update(checksum, reinterpret_cast<const guchar*>(chunk.data()), got);
+    g_checksum_update(checksum, reinterpret_cast<const guchar*>(chunk), got);
     if (kept->size() < keep)
-      kept->append(chunk.data(), std::min(static_cast<size_t>(got), keep - kept->size()));
+      kept->append(chunk, std::min(static_cast<size_t>(got), keep - kept->size()));
   }
 }
 

@@ -153,18 +153,35 @@ class InboxListIndexTest : public InboxListTest {
   // holds them) before the change is made, and the listings after must
   // find it through those stamps.
   void RunChangeTable(bool settle = false);
+  // The index of the inbox, as the listings opened it.
+  std::unique_ptr<MessageIndex> OpenInboxIndex() {
+    char* resolved = ::realpath(Inbox().c_str(), nullptr);
+    EXPECT_NE(resolved, nullptr);
+    const std::string key = resolved != nullptr ? resolved : "";
+    std::free(resolved);
+    std::string remade, error;
+    EXPECT_EQ(IndexFiles().size(), 1u);
+    std::unique_ptr<MessageIndex> index =
+        MessageIndex::Open(IndexFiles().front(), key, &remade, &error);
+    EXPECT_NE(index, nullptr) << error;
+    EXPECT_EQ(remade, "");
+    return index;
+  }
+  // Whether the index holds so many words of files gone that the next
+  // change makes it again.
+  bool RebuildDue() {
+    const std::unique_ptr<MessageIndex> index = OpenInboxIndex();
+    bool due = false;
+    EXPECT_TRUE(index != nullptr && index->BeginReading() && index->TooStale(&due));
+    if (index != nullptr) index->Rollback();
+    return due;
+  }
   void Settle() {
     ::usleep(20000);
     ASSERT_EQ(List({}).status, 0);
-    ASSERT_EQ(IndexFiles().size(), 1u);
-    char* resolved = ::realpath(Inbox().c_str(), nullptr);
-    ASSERT_NE(resolved, nullptr);
-    const std::string key = resolved;
-    std::free(resolved);
-    std::string remade, error, folderStamp, fileStamps;
-    const std::unique_ptr<MessageIndex> index =
-        MessageIndex::Open(IndexFiles().front(), key, &remade, &error);
-    ASSERT_NE(index, nullptr) << error;
+    std::string folderStamp, fileStamps;
+    const std::unique_ptr<MessageIndex> index = OpenInboxIndex();
+    ASSERT_NE(index, nullptr);
     ASSERT_TRUE(index->BeginReading() && index->FolderSnapshot(&folderStamp, &fileStamps));
     index->Rollback();
     EXPECT_FALSE(folderStamp.empty()) << "the index does not know the folder whole";
@@ -272,6 +289,39 @@ TEST_F(InboxListIndexTest, WithEveryValueInTheSidecarListsWhatAFullReadingLists)
   ASSERT_EQ(::mkdir(Inbox().c_str(), 0755), 0);
   FillInbox();
   RunChangeTable();
+}
+
+// The full-text index keeps the words of files gone or changed (it holds
+// no copy of the texts to take them out by); once they outnumber the kept
+// files' the index is made again from the files, which must change
+// nothing a listing or a search shows, and leave it smaller.
+TEST_F(InboxListIndexTest, AnIndexMostlyOfFilesGoneIsMadeAgainAsTheFilesAre) {
+  constexpr int kGone = 1100;
+  constexpr int kKept = 20;
+  const std::string gone = std::string(200, 'g');
+  for (int i = 0; i < kGone + kKept; ++i) {
+    const bool stays = i >= kGone;
+    const std::string name = (stays ? "kept " : "gone ") + std::to_string(i);
+    AddFile(name, Message("", name + "@x", stays ? "Kept" : "Gone", 100000 + i), "",
+            "From: " + name + "@x\r\n\r\n" + (stays ? "remaining words" : "vanishing " + gone) +
+                "\r\n");
+  }
+  ASSERT_EQ(List({"body:vanishing"}).out.size(), List({"--no-index", "subject:gone"}).out.size());
+  EXPECT_FALSE(RebuildDue());
+  for (int i = 0; i < kGone; ++i)
+    ASSERT_EQ(::unlink((Inbox() + "/gone " + std::to_string(i)).c_str()), 0);
+  // The first listing drops the rows; the next that finds a change finds
+  // the words of more files gone than kept, and makes the index again.
+  EXPECT_EQ(List({"body:vanishing"}).out, "");
+  EXPECT_TRUE(RebuildDue());
+  AddFile("new", Message("", "new@x", "New one", 200000), "",
+          "From: new@x\r\n\r\nremaining too\r\n");
+  const ProgramResult remaining = List({"body:remaining"});
+  EXPECT_EQ(remaining.out, List({"--no-index", "--sort", "when"}).out);
+  EXPECT_EQ(remaining.err, "");
+  EXPECT_EQ(List({"body:vanishing"}).out, "");
+  EXPECT_EQ(List({}).out, List({"--no-index"}).out);
+  EXPECT_FALSE(RebuildDue()) << "the words of the files gone stayed";
 }
 
 TEST_F(InboxListIndexTest, ADamagedOrForeignIndexIsMadeAnewWithOneLine) {

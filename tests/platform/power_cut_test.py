@@ -109,8 +109,24 @@ class Mount:
 
     def unmount(self):
         unmount = shutil.which("fusermount3")
-        subprocess.run([unmount, "-u", self.point] if unmount else ["umount", self.point], check=True)
-        self.process.wait(timeout=10)
+        command = [unmount, "-u", self.point] if unmount else ["umount", self.point]
+        # A mount can stay busy for a moment after the last program using it
+        # ended; past a few seconds, what the helper said is told.
+        for attempt in range(50):
+            done = subprocess.run(command, stderr=subprocess.PIPE)
+            if done.returncode == 0:
+                break
+            time.sleep(0.1)
+        else:
+            self.process.kill()
+            raise RuntimeError("cannot unmount %s: %s; power-cut-fs said: %s" % (
+                self.point, done.stderr.decode().strip(), self.process.stderr.read().decode()))
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            raise RuntimeError("power-cut-fs did not end within 30 s of the unmount; it said: "
+                               + self.process.stderr.read().decode())
         with open(self.log) as log:
             return [line.rstrip("\n").split("\t") for line in log]
 
