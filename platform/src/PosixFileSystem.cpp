@@ -29,10 +29,24 @@ constexpr size_t kSyncThreads = 16;
 
 [[nodiscard]] status_t Result(int callResult) { return callResult == 0 ? B_OK : LastErrorStatus(); }
 
-// Fetches a value whose size is asked first and may grow before it is
-// fetched: `fetch(buffer, size)` answers as getxattr(2) does.
+// Fetches a value that may grow while it is fetched: `fetch(buffer, size)`
+// answers as getxattr(2) does.
 template <typename Fetch>
 [[nodiscard]] status_t FetchGrowing(std::string* value, Fetch fetch) {
+  // Most values and lists are short: one call with room for them, and the
+  // size asked for only when they do not fit.
+  constexpr size_t kFirstRoom = 512;
+  value->resize(kFirstRoom);
+  const ssize_t fitted = fetch(&(*value)[0], kFirstRoom);
+  if (fitted >= 0) {
+    value->resize(static_cast<size_t>(fitted));
+    return B_OK;
+  }
+  if (errno != ERANGE) {
+    const status_t status = LastErrorStatus();
+    value->clear();
+    return status;
+  }
   for (;;) {
     const ssize_t size = fetch(nullptr, 0);
     if (size < 0) return LastErrorStatus();
