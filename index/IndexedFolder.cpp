@@ -24,8 +24,8 @@ constexpr unsigned kMostThreads = 8;
 // What the index needs done to agree with the walk.
 struct Changes {
   std::vector<const ScannedEntry*> toRead;
-  // For each of toRead: whether the index holds a row of it to replace.
-  std::vector<char> replaces;
+  // For each of toRead: whether the index may hold a row of it.
+  std::vector<MessageIndex::EarlierRow> earlier;
   std::vector<std::string> toRemove;
   std::vector<std::string> readDirectly;
   bool None() const { return toRead.empty() && toRemove.empty() && readDirectly.empty(); }
@@ -60,7 +60,7 @@ Changes Compare(const std::vector<ScannedEntry>& walked, const EntriesByName& by
       changes.toRemove.push_back(entry.name);
     } else if (!kept.current || kept.stamp != entry.stamp) {
       changes.toRead.push_back(&entry);
-      changes.replaces.push_back(1);
+      changes.earlier.push_back(MessageIndex::EarlierRow::kMayBeKept);
     }
   }
   for (size_t i = 0; i < walked.size(); ++i) {
@@ -68,7 +68,8 @@ Changes Compare(const std::vector<ScannedEntry>& walked, const EntriesByName& by
     if (walked[i].error != 0)
       changes.readDirectly.push_back(walked[i].name);
     else
-      changes.toRead.push_back(&walked[i]), changes.replaces.push_back(0);
+      changes.toRead.push_back(&walked[i]),
+          changes.earlier.push_back(MessageIndex::EarlierRow::kNone);
   }
   return changes;
 }
@@ -133,8 +134,8 @@ void ReadBatch(const IndexedFolder& folder, const std::vector<const ScannedEntry
 
 // Keeps what each file holds, or drops it from the index when it is gone or
 // not all of it could be read.
-bool Keep(const IndexedFolder& folder, Reading& reading, const std::string& name, bool replacing,
-          std::vector<std::string>* readDirectly) {
+bool Keep(const IndexedFolder& folder, Reading& reading, const std::string& name,
+          MessageIndex::EarlierRow earlier, std::vector<std::string>* readDirectly) {
   switch (reading.outcome) {
     case Reading::Outcome::kGone:
       return folder.index->Remove(name);
@@ -146,7 +147,7 @@ bool Keep(const IndexedFolder& folder, Reading& reading, const std::string& name
   }
   return folder.index->Put(name, reading.stored, reading.file.size,
                            Summarize(reading.file, &reading.contents), reading.contents.searchText,
-                           replacing);
+                           earlier);
 }
 
 // `kept`: how many files the index held before.
@@ -171,8 +172,7 @@ bool Apply(const IndexedFolder& folder, const Changes& changes, size_t kept,
     }
     bool kept = true;
     for (size_t i = begin; i < end && kept; ++i)
-      kept = Keep(folder, readings[i - begin], toRead[i]->name, changes.replaces[i] != 0,
-                  readDirectly);
+      kept = Keep(folder, readings[i - begin], toRead[i]->name, changes.earlier[i], readDirectly);
     if (reader.joinable()) reader.join();
     if (!kept) return false;
     std::swap(readings, next);
@@ -308,8 +308,7 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder,
   Changes changes = Compare(walked, byName, stored);
   if (changes.None()) {
     if (!index.Commit()) return IndexedListing::kIndexFailed;
-    if (state.keepable && keptStamp != state.stamp)
-      KeepFolderSnapshot(index, version, state.stamp);
+    if (state.keepable && keptStamp != state.stamp) KeepFolderSnapshot(index, version, state.stamp);
     return IndexedListing::kListed;
   }
   index.Rollback();

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr char kMimeModule[] = "libinbox-mime.so";
+constexpr char kMimeModule[] = INBOX_MIME_MODULE;
 
-constexpr char kPlatformLibrary[] = "libinbox-platform.so.1";
+constexpr char kPlatformLibrary[] = INBOX_PLATFORM_LIBRARY;
 
 // Where the module may lie, in the order tried: beside the platform
 // library where it is loaded (the programs, the columns library), then in

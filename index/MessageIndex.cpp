@@ -24,8 +24,7 @@ constexpr char kFormat[] = "inbox-list " INBOX_IMPORT_VERSION;
 constexpr int kWaitForLockMs = 10000;
 // A cache loses nothing when the last changes before a power cut are lost,
 // and the log keeps the file whole even then.
-constexpr char kEveryOpen[] =
-    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL";
+constexpr char kEveryOpen[] = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL";
 // The full-text index keeps no copy of the text (content=''), so rows of
 // files changed or gone cannot be taken out of it; they stay, matching ids
 // no file has any more, until there are more of them than kept ones.
@@ -445,7 +444,7 @@ bool MessageIndex::QueryRows(const std::vector<int64_t>& ids, const Filter& list
 bool MessageIndex::QueryAmong(const std::vector<int64_t>* only, const Filter& listed,
                               const Taker& take) {
   return only != nullptr && only->size() <= kMostRowsLookedUp ? QueryRows(*only, listed, take)
-                                                             : Query(listed, take);
+                                                              : Query(listed, take);
 }
 
 bool MessageIndex::LoadStampsAndQuery(std::vector<StoredStamp>* stamps, const Filter& listed,
@@ -477,11 +476,10 @@ bool MessageIndex::AddStale(int64_t count) {
 }
 
 bool MessageIndex::Put(const std::string& name, const StoredStamp& stored, off_t size,
-                       const MessageSummary& summary, std::string_view text,
-                       bool replacing) {
+                       const MessageSummary& summary, std::string_view text, EarlierRow earlier) {
   if (!DropSnapshot()) return false;
   // A row of the file kept before leaves its words behind in the texts.
-  if (replacing && !Remove(name)) return false;
+  if (earlier == EarlierRow::kMayBeKept && !Remove(name)) return false;
   static const std::string kInsert =
       "INSERT INTO messages(name, device, inode, changed, changed_ns, size, sidecar, current,"
       " length, " +
@@ -531,9 +529,10 @@ bool MessageIndex::TooStale(bool* rebuild) {
 }
 
 bool MessageIndex::Clear() {
-  return DropSnapshot() && Execute(
-      "DELETE FROM messages; INSERT INTO texts(texts) VALUES ('delete-all');"
-      " UPDATE about SET value = 0 WHERE key = 'stale'");
+  return DropSnapshot() &&
+         Execute(
+             "DELETE FROM messages; INSERT INTO texts(texts) VALUES ('delete-all');"
+             " UPDATE about SET value = 0 WHERE key = 'stale'");
 }
 
 bool MessageIndex::DataVersion(int64_t* version) {

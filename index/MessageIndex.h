@@ -63,12 +63,14 @@ class MessageIndex {
 
   // Every file the index holds, in the order the rows are kept.
   [[nodiscard]] bool LoadStamps(std::vector<StoredStamp>* stamps);
+  // Whether a row of a file's name may be kept already: kNone only where
+  // the index is known to hold none, so that none is looked for.
+  enum class EarlierRow { kMayBeKept, kNone };
   // Keeps `summary`, the size read and the words of `text` for the file
-  // `name`, in place of what was kept before; `replacing` is false only
-  // where the index is known to hold no file of that name.
+  // `name`, in place of what was kept before.
   [[nodiscard]] bool Put(const std::string& name, const StoredStamp& stamp, off_t size,
                          const MessageSummary& summary, std::string_view text,
-                         bool replacing = true);
+                         EarlierRow earlier = EarlierRow::kMayBeKept);
   [[nodiscard]] bool Remove(const std::string& name);
   // Whether the full-text index holds so many words of files changed or
   // gone that it is better made anew (Clear, then every file Put again).

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "list/JsonLine.h"
 
-
 #include <cstdio>
 #include <nlohmann/json.hpp>
 

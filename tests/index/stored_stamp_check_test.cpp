@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The quick check of the files an index holds by their packed stamps,
 // without a listing of the folder: it must see every change a walk sees.
-#include "index/StoredStampCheck.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 
 #include "index/FolderScan.h"
 #include "index/PackedStamps.h"
+#include "index/StoredStampCheck.h"
 #include "platform/FileDescriptor.h"
 #include "tests/support/TempFolderTest.h"
 
@@ -63,8 +62,7 @@ TEST_F(StoredStampCheckTest, StandsForUnchangedFilesAndFallsForAnyChangeOfOne) {
     const char* what;
     std::function<void()> make;
   } kChanges[] = {
-      {"an attribute's change time",
-       [&] { ASSERT_EQ(::chmod(last.c_str(), 0600), 0); }},
+      {"an attribute's change time", [&] { ASSERT_EQ(::chmod(last.c_str(), 0600), 0); }},
       {"the text made longer", [&] { WriteFile(NameOf(kFiles - 1), "message, longer now"); }},
       {"a file put in its place",
        [&] {
@@ -98,7 +96,8 @@ TEST_F(StoredStampCheckTest, TheFolderStampMovesWithEveryEntryComeGoneOrRenamed)
       {"a file come", [&] { WriteFile("new", "new"); }},
       {"renamed", [&] { ASSERT_EQ(::rename(PathOf("new").c_str(), PathOf("newer").c_str()), 0); }},
       {"gone", [&] { ASSERT_EQ(::unlink(PathOf("newer").c_str()), 0); }},
-      {"the sidecar root come", [&] { ASSERT_EQ(::mkdir(PathOf(".attributes").c_str(), 0755), 0); }},
+      {"the sidecar root come",
+       [&] { ASSERT_EQ(::mkdir(PathOf(".attributes").c_str(), 0755), 0); }},
       {"a sidecar folder come",
        [&] { ASSERT_EQ(::mkdir(PathOf(".attributes/file 1").c_str(), 0755), 0); }},
   };

@@ -189,7 +189,8 @@ class InboxListIndexTest : public InboxListTest {
     PackedFile file;
     size_t files = 0;
     while (reader.Next(&file)) ++files;
-    EXPECT_EQ(files, FilesIn(Inbox()).size() - (::access((Inbox() + "/.attributes").c_str(), F_OK) == 0));
+    EXPECT_EQ(files,
+              FilesIn(Inbox()).size() - (::access((Inbox() + "/.attributes").c_str(), F_OK) == 0));
   }
 };
 
