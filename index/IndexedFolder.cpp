@@ -228,7 +228,12 @@ FolderState StampBeforeWalk(const IndexedFolder& folder) {
   return state;
 }
 
-enum class Quick { kListed, kChanged, kFailed };
+enum class Quick {
+  kListed,
+  kFolderChanged,  // or no snapshot of it is kept
+  kFilesChanged,   // the folder's entries are those of the snapshot, not all its files
+  kFailed,
+};
 
 // The quick way, for a folder whose entries are those the index last
 // agreed with: the files of the snapshot kept then are stamped by their
@@ -238,7 +243,7 @@ Quick ListKnownEntries(const IndexedFolder& folder, const FolderState& state) {
   std::string keptStamp, fileStamps;
   if (!index.BeginReading() || !index.FolderSnapshot(&keptStamp, &fileStamps))
     return (index.Rollback(), Quick::kFailed);
-  if (!state.keepable || keptStamp != state.stamp) return (index.Rollback(), Quick::kChanged);
+  if (!state.keepable || keptStamp != state.stamp) return (index.Rollback(), Quick::kFolderChanged);
   StoredStampCheck check(folder.folderFd, fileStamps);
   const bool read = folder.prepare(index) && Answer(folder, index);
   const bool same = check.Finish();
@@ -246,7 +251,7 @@ Quick ListKnownEntries(const IndexedFolder& folder, const FolderState& state) {
   if (same) return index.Commit() ? Quick::kListed : Quick::kFailed;
   index.Rollback();
   folder.forget();
-  return Quick::kChanged;
+  return Quick::kFilesChanged;
 }
 
 // Keeps the folder's snapshot with rows found to agree with the walk,
@@ -268,14 +273,9 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder,
   readDirectly->clear();
   MessageIndex& index = *folder.index;
   const FolderState state = StampBeforeWalk(folder);
-  switch (ListKnownEntries(folder, state)) {
-    case Quick::kListed:
-      return IndexedListing::kListed;
-    case Quick::kFailed:
-      return IndexedListing::kIndexFailed;
-    case Quick::kChanged:
-      break;
-  }
+  const Quick quick = ListKnownEntries(folder, state);
+  if (quick == Quick::kListed) return IndexedListing::kListed;
+  if (quick == Quick::kFailed) return IndexedListing::kIndexFailed;
   // Most other listings find nothing changed either: the index is read, and
   // answers the query, while the folder is walked; the answer stands when
   // the walk agrees with what the index holds. Such runs only read the
@@ -294,11 +294,11 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder,
     walk();  // no thread to be had: first, then
   }
   std::vector<StoredStamp> stored;
-  std::string keptStamp, fileStamps;
+  std::string keptStamp;
   int64_t version = 0;
   const bool read =
       index.BeginReading() && index.DataVersion(&version) &&
-      index.FolderSnapshot(&keptStamp, &fileStamps) && folder.prepare(index) &&
+      index.FolderSnapshot(&keptStamp, nullptr) && folder.prepare(index) &&
       index.LoadStampsAndQuery(&stored, folder.listed, folder.take, folder.candidates());
   if (walker.joinable()) walker.join();
   if (walkError != 0 || !read) {
@@ -308,7 +308,10 @@ IndexedListing ListThroughIndex(const IndexedFolder& folder,
   Changes changes = Compare(walked, byName, stored);
   if (changes.None()) {
     if (!index.Commit()) return IndexedListing::kIndexFailed;
-    if (state.keepable && keptStamp != state.stamp) KeepFolderSnapshot(index, version, state.stamp);
+    // Kept anew where it is missing or outdated, or did not stand though
+    // nothing changed (a file changed and changed back).
+    if (state.keepable && (keptStamp != state.stamp || quick == Quick::kFilesChanged))
+      KeepFolderSnapshot(index, version, state.stamp);
     return IndexedListing::kListed;
   }
   index.Rollback();

@@ -576,19 +576,23 @@ bool MessageIndex::LastId(int64_t* id) {
 
 bool MessageIndex::FolderSnapshot(std::string* folderStamp, std::string* fileStamps) {
   int code = SQLITE_OK;
-  Statement select(Prepared("SELECT rowid, value, length(value) FROM about"
+  // The files' stamps are not a column of the result, which would read
+  // them whole into a value of its own: only their length is.
+  Statement select(Prepared("SELECT rowid, CASE key WHEN 'folder_stamp' THEN value END,"
+                            " length(value) FROM about"
                             " WHERE key IN ('folder_stamp', 'file_stamps') ORDER BY key DESC",
                             &code),
                    code);
   if (select.Code() != SQLITE_OK) return Failed(select.Code());
   // The folder's stamp is read whole; the files' stamps, a large value
   // spread over many pages, are read straight into place through the
-  // blob interface instead of as a column, which copies it twice more.
+  // blob interface.
   if (select.Step() != SQLITE_ROW) return Failed(select.Code());
   *folderStamp = select.ColumnBytes(1);
   if (select.Step() != SQLITE_ROW) return Failed(select.Code());
   const int64_t row = select.ColumnInteger(0);
   const int64_t length = select.ColumnInteger(2);
+  if (fileStamps == nullptr) return true;
   fileStamps->clear();
   if (length <= 0) return true;
   sqlite3_blob* blob = nullptr;

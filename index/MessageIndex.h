@@ -110,7 +110,8 @@ class MessageIndex {
   // The folder's own stamp (StampFolder) and the stamps of all its files
   // (PackedStamps.h), as they were when the rows last agreed with a walk
   // of the folder that this stamp was taken before; both "" when none is
-  // kept. Any change of the rows drops them.
+  // kept. Any change of the rows drops them. With `fileStamps` null, the
+  // folder's stamp alone is read.
   [[nodiscard]] bool FolderSnapshot(std::string* folderStamp, std::string* fileStamps);
   // Keeps `folderStamp` and the stamps of the rows as they are now, in the
   // transaction that made them agree with the walk; nothing when any row's
