@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "index/BlockWorkers.h"
+#include "index/RawBytes.h"
 #include "platform/FileDescriptor.h"
 #include "platform/linux/SidecarLayout.h"
 
@@ -38,17 +39,12 @@ int StatxAt(int folderFd, const char* name, struct statx* st) {
              : errno;
 }
 
-template <typename T>
-void Pack(std::string* out, const T& value) {
-  out->append(reinterpret_cast<const char*>(&value), sizeof(value));
-}
-
 void PackStat(const struct statx& st, std::string* out, timespec* newest) {
-  Pack(out, st.stx_ino);
-  Pack(out, st.stx_mode);
-  Pack(out, st.stx_ctime.tv_sec);
-  Pack(out, st.stx_ctime.tv_nsec);
-  Pack(out, st.stx_size);
+  AppendRaw(out, st.stx_ino);
+  AppendRaw(out, st.stx_mode);
+  AppendRaw(out, st.stx_ctime.tv_sec);
+  AppendRaw(out, st.stx_ctime.tv_nsec);
+  AppendRaw(out, st.stx_size);
   if (Later(TimeOf(st.stx_ctime), *newest)) *newest = TimeOf(st.stx_ctime);
 }
 

@@ -44,9 +44,7 @@ class CajaTest(desktop_session.DesktopSessionCase):
         action.doAction([action.getName(i) for i in range(action.nActions)].index("menu"))
         actions = self.find(app, self.role_is("menu", "Caja-Actions actions"))
         self.assertIsNotNone(actions, "no Caja-Actions actions in the context menu:\n" + self.log_text())
-        item = self.find(actions, self.role_is("menu item", "Import into Inbox"))
-        self.assertIsNotNone(item, "no Import into Inbox under Caja-Actions actions:\n" + self.log_text())
-        self.click(item)
+        self.choose_import(actions, "under Caja-Actions actions")
 
         self.check_imported_and_notified()
 

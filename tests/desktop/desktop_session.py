@@ -314,6 +314,18 @@ class DesktopSessionCase(TempFolderCase):
                 return
         self.fail("no click action on " + node.name)
 
+    def choose_import(self, root, where="in the context menu", once=False):
+        """Clicks "Import into Inbox", found by its label under `root`
+        (`where` tells where it was looked for); with `once`, it must stand
+        in its menu once only."""
+        item = self.find(root, self.role_is("menu item", "Import into Inbox"))
+        self.assertIsNotNone(item, "no Import into Inbox %s:\n%s" % (where, self.log_text()))
+        if once:
+            menu = item.parent
+            items = [menu.getChildAtIndex(i).name for i in range(menu.childCount)]
+            self.assertEqual(items.count("Import into Inbox"), 1, items)
+        self.click(item)
+
     def last_notification(self, timeout=30):
         def final():
             calls = self.notifications.notifications()

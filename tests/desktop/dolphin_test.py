@@ -42,9 +42,7 @@ class DolphinTest(desktop_session.DesktopSessionCase):
         self.key("ctrl+a")
         self.key("Menu")
         self.assertTrue(desktop_session.wait_until(lambda: popups, 10), "no context menu:\n" + self.log_text())
-        item = self.find(popups[-1], self.role_is("menu item", "Import into Inbox"))
-        self.assertIsNotNone(item, "no Import into Inbox in the context menu:\n" + self.log_text())
-        self.click(item)
+        self.choose_import(popups[-1])
 
         self.check_imported_and_notified()
 

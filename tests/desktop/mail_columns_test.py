@@ -193,12 +193,7 @@ class NemoColumnsTest(MailColumnsCase):
         view.queryComponent().grabFocus()
         self.assertTrue(view.querySelection().selectAll())
         self.key("shift+F10")
-        item = self.find(app, self.role_is("menu item", "Import into Inbox"))
-        self.assertIsNotNone(item, "no Import into Inbox in the context menu:\n" + self.log_text())
-        menu = item.parent
-        items = [menu.getChildAtIndex(i).name for i in range(menu.childCount)]
-        self.assertEqual(items.count("Import into Inbox"), 1, items)
-        self.click(item)
+        self.choose_import(app, once=True)
         self.check_imported_and_notified()
 
     def test_import_then_a_hostile_inbox_installed_twice_with_gnome_files_bindings(self):

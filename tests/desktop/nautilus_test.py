@@ -82,12 +82,7 @@ class NautilusTest(desktop_session.DesktopSessionCase):
         app = self.start_nautilus(folder)
         self.select_all_files(app, names)
         self.open_context_menu(app)
-        item = self.find(app, self.role_is("menu item", "Import into Inbox"))
-        self.assertIsNotNone(item, "no Import into Inbox in the context menu:\n" + self.log_text())
-        menu = item.parent
-        items = [menu.getChildAtIndex(i).name for i in range(menu.childCount)]
-        self.assertEqual(items.count("Import into Inbox"), 1, items)
-        self.click(item)
+        self.choose_import(app, once=True)
 
         self.check_imported_and_notified()
 

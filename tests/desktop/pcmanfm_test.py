@@ -30,9 +30,7 @@ class PcmanfmTest(desktop_session.DesktopSessionCase):
         self.focus_window_of(pcmanfm)
         self.key("ctrl+a")
         self.key("shift+F10")
-        item = self.find(app, self.role_is("menu item", "Import into Inbox"))
-        self.assertIsNotNone(item, "no Import into Inbox in the context menu:\n" + self.log_text())
-        self.click(item)
+        self.choose_import(app)
 
         self.check_imported_and_notified()
 

@@ -35,9 +35,7 @@ class ThunarTest(desktop_session.DesktopSessionCase):
         self.key("shift+F10")
         send_to = self.find(app, self.role_is("menu", "Send To"))
         self.assertIsNotNone(send_to, "no Send To in the context menu:\n" + self.log_text())
-        item = self.find(send_to, self.role_is("menu item", "Import into Inbox"))
-        self.assertIsNotNone(item, "no Import into Inbox under Send To:\n" + self.log_text())
-        self.click(item)
+        self.choose_import(send_to, "under Send To")
 
         self.check_imported_and_notified()
 
