@@ -54,6 +54,18 @@ class IntegrationFilesTest(unittest.TestCase):
             self.assertEqual(keys.get_string_list(group, "MimeTypes"), ["all/all"])
             self.assertTrue(keys.get_string(group, "Exec").endswith(" %F"))
 
+    def test_nemo_action(self):
+        keys = key_file("nemo/inbox-import.nemo_action.in")
+        group = "Nemo Action"
+        self.assertEqual(keys.get_string(group, "Name"), "Import into Inbox")
+        self.assertEqual(keys.get_string(group, "Exec"), "inbox-import --desktop -- %F")
+        self.assertEqual(keys.get_string(group, "Selection"), "notnone")
+        self.assertEqual(keys.get_string_list(group, "Extensions"), ["any"])
+        # Shown only with inbox-import on the PATH, and never beside the
+        # extension's item.
+        self.assertEqual(keys.get_string_list(group, "Dependencies"),
+                         ["inbox-import", "!@NEMO_PYTHON_LOADER@"])
+
     def test_the_extension_compiles(self):
         with tempfile.TemporaryDirectory() as folder:
             py_compile.compile(os.path.join(INTEGRATIONS, "nautilus", "inbox-import.py.in"),
