@@ -240,6 +240,30 @@ class DesktopSessionCase(TempFolderCase):
         self.addCleanup(self.stop, process)
         return process
 
+    def recording_inbox_import(self):
+        """A PATH whose inbox-import writes its arguments, one a line, to the
+        file returned, then runs the installed one with them and its
+        standard input."""
+        recorded = self.path("arguments")
+        wrapper = self.write("wrapper/inbox-import", "#!/bin/sh\nprintf '%%s\\n' \"$@\" > '%s'\nexec '%s' \"$@\"\n"
+                             % (recorded, os.path.join(self.prefix, "bin", "inbox-import")))
+        os.chmod(wrapper, 0o755)
+        return os.path.dirname(wrapper) + ":" + self.env["PATH"], recorded
+
+    def open_nemo_menu_on_all(self, nemo, app, names):
+        """Selects every file of Nemo's window on the folder "mail" through
+        the view's Selection, once all `names` are shown, and opens the
+        context menu with the keyboard given to the view."""
+        window = self.find(app, lambda n: n.getRoleName() == "frame" and n.name.startswith("mail"))
+        self.assertIsNotNone(window, self.log_text())
+        view = self.find(window, lambda n: self.role_is("layered pane", "Icon View")(n)
+                         and n.childCount == len(names))
+        self.assertIsNotNone(view, "no icon view:\n" + self.log_text())
+        self.focus_window_of(nemo)
+        view.queryComponent().grabFocus()
+        self.assertTrue(view.querySelection().selectAll())
+        self.key("shift+F10")
+
     def run_in_session(self, argv):
         return subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True)
 

@@ -159,15 +159,6 @@ class NemoColumnsTest(MailColumnsCase):
         os.symlink(os.path.join(self.prefix, "share", "nemo-python", "extensions", "inbox-import.py"),
                    os.path.join(extensions, "inbox-import-packaged.py"))
 
-    def recording_inbox_import(self):
-        """A PATH whose inbox-import writes its arguments to the file
-        returned, then runs the installed one on the same standard input."""
-        recorded = self.path("arguments")
-        wrapper = self.write("wrapper/inbox-import", "#!/bin/sh\nprintf '%%s\\n' \"$@\" > '%s'\nexec '%s' \"$@\"\n"
-                             % (recorded, os.path.join(self.prefix, "bin", "inbox-import")))
-        os.chmod(wrapper, 0o755)
-        return os.path.dirname(wrapper) + ":" + self.env["PATH"], recorded
-
     def start_nemo(self, folder, **more_env):
         nemo = self.start(["nemo", "--no-desktop", folder], **more_env)
         app = self.app(self.APP)
@@ -182,17 +173,7 @@ class NemoColumnsTest(MailColumnsCase):
         desktop_session.wait_until(lambda: self.app(self.APP, timeout=0) is None, 10)
 
     def import_from_the_context_menu(self, nemo, app, names):
-        window = self.find(app, lambda n: n.getRoleName() == "frame" and n.name.startswith("mail"))
-        self.assertIsNotNone(window, self.log_text())
-        # Every file selected through the view's Selection once all are
-        # shown, and the keyboard given to the view.
-        view = self.find(window, lambda n: self.role_is("layered pane", "Icon View")(n)
-                         and n.childCount == len(names))
-        self.assertIsNotNone(view, "no icon view:\n" + self.log_text())
-        self.focus_window_of(nemo)
-        view.queryComponent().grabFocus()
-        self.assertTrue(view.querySelection().selectAll())
-        self.key("shift+F10")
+        self.open_nemo_menu_on_all(nemo, app, names)
         self.choose_import(app, once=True)
         self.check_imported_and_notified()
 

@@ -38,15 +38,6 @@ class NemoActionTest(desktop_session.DesktopSessionCase):
         with open(action, "w") as f:
             f.write("\n".join(lines) + "\n")
 
-    def recording_inbox_import(self):
-        """A PATH whose inbox-import writes its arguments, one a line, to the
-        file returned, then runs the installed one with them."""
-        recorded = self.path("arguments")
-        wrapper = self.write("wrapper/inbox-import", "#!/bin/sh\nprintf '%%s\\n' \"$@\" > '%s'\nexec '%s' \"$@\"\n"
-                             % (recorded, os.path.join(self.prefix, "bin", "inbox-import")))
-        os.chmod(wrapper, 0o755)
-        return os.path.dirname(wrapper) + ":" + self.env["PATH"], recorded
-
     def test_import_into_inbox_from_the_context_menu(self):
         skip_unless_programs("nemo")
         self.as_without_nemo_python()
@@ -56,15 +47,7 @@ class NemoActionTest(desktop_session.DesktopSessionCase):
         app = self.app("nemo")
         if app is None:
             self.skipTest("Nemo did not appear on the accessibility bus:\n" + self.log_text())
-        window = self.find(app, lambda n: n.getRoleName() == "frame" and n.name.startswith("mail"))
-        self.assertIsNotNone(window, self.log_text())
-        view = self.find(window, lambda n: self.role_is("layered pane", "Icon View")(n)
-                         and n.childCount == len(names))
-        self.assertIsNotNone(view, "no icon view:\n" + self.log_text())
-        self.focus_window_of(nemo)
-        view.queryComponent().grabFocus()
-        self.assertTrue(view.querySelection().selectAll())
-        self.key("shift+F10")
+        self.open_nemo_menu_on_all(nemo, app, names)
         self.choose_import(app, once=True)
 
         self.check_imported_and_notified()
