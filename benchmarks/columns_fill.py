@@ -19,7 +19,6 @@ nothing.
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -129,7 +128,7 @@ class ColumnsFill(desktop_session.DesktopSessionCase):
                            "['name', 'InboxImport::from']"]):
             self.assertEqual(self.run_in_session(["gsettings", "set"] + arguments).returncode, 0)
         started = time.monotonic()
-        process = self.start(["nautilus", "--new-window", inbox])
+        self.start(["nautilus", "--new-window", inbox])
         app = self.app("org.gnome.Nautilus", timeout=60)
         self.assertIsNotNone(app, self.log_text())
         table = self.find(app, self.role_is("tree table"), timeout=60)

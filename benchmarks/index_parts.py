@@ -30,9 +30,10 @@ def notmuch_env(bench):
     return {"HOME": home, "NOTMUCH_CONFIG": os.path.join(home, "notmuch-config")}
 
 
-def make_maildir(bench, count):
-    """The same messages as a maildir, indexed by notmuch new; returns the
-    seconds notmuch new took, or None without notmuch."""
+def make_maildir(bench, count, added):
+    """The same messages as a maildir, indexed by notmuch new, and the
+    `added` after them beside it; returns the seconds notmuch new took, or
+    None without notmuch."""
     if not bench.programs.notmuch:
         return None
     maildir = bench.corpora.path("maildir")
@@ -40,6 +41,11 @@ def make_maildir(bench, count):
         os.makedirs(os.path.join(maildir, sub))
     for number, path in enumerate(bench.messages[:count]):
         os.link(path, os.path.join(maildir, "cur", f"{number}.bench:2,S"))
+    # The messages that come later, for notmuch new after them.
+    staging = bench.corpora.path("maildir-staging")
+    os.makedirs(staging)
+    for number, path in enumerate(bench.messages[count:count + added], start=count):
+        os.link(path, os.path.join(staging, f"{number}.bench:2,S"))
     env = notmuch_env(bench)
     os.makedirs(env["HOME"])
     with open(env["NOTMUCH_CONFIG"], "w") as config:
@@ -107,10 +113,14 @@ def notmuch_bytes(bench):
     return total
 
 
-def notmuch(bench, name, query):
+def notmuch_args(bench, *args):
     env = notmuch_env(bench)
-    return Command(name, ["env", f"HOME={env['HOME']}", f"NOTMUCH_CONFIG={env['NOTMUCH_CONFIG']}",
-                          bench.programs.notmuch, "search", "--sort=oldest-first", query])
+    return ["env", f"HOME={env['HOME']}", f"NOTMUCH_CONFIG={env['NOTMUCH_CONFIG']}",
+            bench.programs.notmuch, *args]
+
+
+def notmuch(bench, name, query):
+    return Command(name, notmuch_args(bench, "search", "--sort=oldest-first", query))
 
 
 def unchanged_rows(bench, inbox, sender, word, text_word):
@@ -147,7 +157,8 @@ def added_rows(bench, inbox, sender, text_word, added):
     taken out, the index brought up to date, the new ones put back."""
     program = bench.programs.inbox_list
     staging = bench.corpora.path("added-staging")
-    prepare = [sys.executable, PREPARE, program, inbox, staging]
+    prepare = [sys.executable, PREPARE, inbox, staging, program, "--from", "nobody", "--folder",
+               inbox]
     glob_sender = f"*{sender}*"
     rows = {"inbox-list --from, first after more": [program, "--from", glob_sender, "--folder",
                                                      inbox],
@@ -157,8 +168,36 @@ def added_rows(bench, inbox, sender, text_word, added):
         # The next query may as well ask for a word of the texts.
         rows["inbox-list body:, first after more"] = [program, "--folder", inbox,
                                                        f"body:{text_word}"]
-    return bench.timer.measure("index-added", [Command(n, a) for n, a in rows.items()],
-                               runs=bench.sizes.list_runs, warmup=0, prepare=prepare)
+    timings = timings_json(bench.timer.measure(
+        "index-added", [Command(n, a) for n, a in rows.items()], runs=bench.sizes.list_runs,
+        warmup=0, prepare=prepare))
+    if bench.programs.notmuch:
+        timings.update(notmuch_added_rows(bench, sender))
+    return timings
+
+
+def notmuch_added_rows(bench, sender):
+    """notmuch's way to the same answer: notmuch new, then the search, each
+    run after the new messages were taken out of its index."""
+    cur = os.path.join(bench.corpora.path("maildir"), "cur")
+    prepare = [sys.executable, PREPARE, cur, bench.corpora.path("maildir-staging"),
+               *notmuch_args(bench, "new", "--quiet")]
+    # One command, as a user runs the two: a shell between them.
+    script = '"$1" new --quiet && exec "$1" search --sort=oldest-first "$2"'
+    env = notmuch_env(bench)
+    row = Command("notmuch new, then search from:",
+                  ["env", f"HOME={env['HOME']}", f"NOTMUCH_CONFIG={env['NOTMUCH_CONFIG']}",
+                   "sh", "-c", script, "sh", bench.programs.notmuch, f'from:"{sender}"'])
+    timings = timings_json(bench.timer.measure("index-added-notmuch", [row],
+                                               runs=bench.sizes.list_runs, warmup=0,
+                                               prepare=prepare))
+    indexed = subprocess.run(notmuch_args(bench, "count", "--output=files", "*"),
+                             stdout=subprocess.PIPE, text=True, check=True).stdout.strip()
+    expected = bench.sizes.listed + bench.sizes.index_added
+    if indexed != str(expected):
+        raise BenchmarkError(f"notmuch holds {indexed} messages after the runs, not {expected}: "
+                             "its runs did not find the new ones")
+    return timings
 
 
 def index(bench):
@@ -175,20 +214,21 @@ def index(bench):
     clashes = set(os.listdir(inbox)) & set(os.listdir(bench.corpora.path("added-staging")))
     if clashes - {".attributes"}:
         raise BenchmarkError(f"the added messages share names with the inbox: {sorted(clashes)[:3]}")
-    new_seconds = make_maildir(bench, count)
+    new_seconds = make_maildir(bench, count, added)
     sender, sent, word = sender_and_word(program, inbox)
     text_word = body_word(bench, count)
     first_seconds = first_index_seconds(bench, inbox)
     result = timed_rows(bench, "index", unchanged_rows(bench, inbox, sender, word, text_word),
                         runs=bench.sizes.list_runs * 3, warmup=1)
-    result["timings"].update(timings_json(added_rows(bench, inbox, sender, text_word, added)))
+    result["timings"].update(added_rows(bench, inbox, sender, text_word, added))
     index_files = [os.path.join(bench.cache, name) for name in os.listdir(bench.cache)]
     result.update({"count": count, "added": added, "sender": sender, "sent": sent, "word": word,
                    "notmuch_new_s": new_seconds, "text_word": text_word,
                    "first_index_s": first_seconds,
                    "notmuch_bytes": notmuch_bytes(bench) if new_seconds is not None else None,
                    "index_bytes": sum(os.path.getsize(p) for p in index_files)})
-    for name in ("indexed", "indexed-extra", "added-staging", "maildir", "notmuch-home"):
+    for name in ("indexed", "indexed-extra", "added-staging", "maildir", "maildir-staging",
+                 "notmuch-home"):
         bench.corpora.remove(name)
     shutil.rmtree(bench.cache, ignore_errors=True)
     return result

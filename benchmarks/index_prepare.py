@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""index_prepare.py INBOX-LIST INBOX STAGING
+"""index_prepare.py FOLDER STAGING COMMAND...
 
 Before each run of the first query after new messages came: the messages of
-STAGING that are in INBOX go back to STAGING, the index of INBOX is brought
-up to date without them (one listing), and they are moved into INBOX again,
-each with its sidecar folder, so that the run finds exactly them new."""
+STAGING that are in FOLDER go back to STAGING, COMMAND brings the index of
+FOLDER up to date without them (a listing, or `notmuch new`), and they are
+moved into FOLDER again, each with its sidecar folder, so that the run
+finds exactly them new."""
 
 import os
 import subprocess
@@ -23,7 +24,10 @@ def move(name, source, target):
 
 
 def main():
-    program, inbox, staging = sys.argv[1:4]
+    if len(sys.argv) < 4:
+        sys.stderr.write(__doc__)
+        return 2
+    folder, staging, command = sys.argv[1], sys.argv[2], sys.argv[3:]
     names_file = os.path.join(staging, SIDECAR + ".names")
     if os.path.exists(names_file):
         with open(names_file) as listed:
@@ -33,11 +37,11 @@ def main():
         with open(names_file, "w") as listed:
             listed.write("".join(n + "\0" for n in names))
     for name in names:
-        if os.path.exists(os.path.join(inbox, name)):
-            move(name, inbox, staging)
-    subprocess.run([program, "--from", "nobody", "--folder", inbox], stdout=subprocess.DEVNULL, check=True)
+        if os.path.exists(os.path.join(folder, name)):
+            move(name, folder, staging)
+    subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
     for name in names:
-        move(name, staging, inbox)
+        move(name, staging, folder)
     return 0
 
 

@@ -16,7 +16,6 @@ ROW = "  {:<25} {:>7} {:>9} {:>7} {:>7} {:>7} {:>6} {:>8}"
 
 
 def print_header(settings):
-    sizes = settings["sizes"]
     print(f"\ninbox-import benchmark: {settings['build_type']} build, {settings['system']}, "
           f"{settings['cpus']} CPUs, work folder on {settings['file_system']}, "
           f"{settings['hyperfine']}")
@@ -215,9 +214,23 @@ def print_text_index(index):
         if after is not None:
             print(f"    the first {query} query after {count(index['added'])} new messages: "
                   f"{after:.2f}x one on the unchanged index")
+    print_update_cost(index)
     if index.get("notmuch_bytes"):
         print(f"    the index file: {index['index_bytes'] / index['notmuch_bytes']:.2f}x notmuch's "
               f"database ({mib(index['notmuch_bytes'] / 1024):.1f} MiB)")
+
+
+def print_update_cost(index):
+    """What the new messages add to the first query after them, a message:
+    inbox-list's against notmuch new's, which a notmuch user runs first."""
+    timings, added = index["timings"], index["added"]
+    pairs = (("inbox-list --from", "inbox-list --from, first after more", "inbox-list"),
+             ("notmuch search from:", "notmuch new, then search from:", "notmuch new and search"))
+    for unchanged, after, label in pairs:
+        if unchanged in timings and after in timings:
+            cost = (best(timings[after]) - best(timings[unchanged])) / added
+            print(f"    the first sender query after them, {label}: {best(timings[after]):.3f} s, "
+                  f"{cost * 1000:.3f} ms a new message")
 
 
 def print_memory(memory):

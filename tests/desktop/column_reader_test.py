@@ -11,7 +11,6 @@ import importlib.util
 import os
 import subprocess
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_bus import TempFolderCase, main  # noqa: E402

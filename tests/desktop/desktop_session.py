@@ -11,7 +11,6 @@ once the session is there."""
 
 import os
 import select
-import shutil
 import subprocess
 import sys
 import time
