@@ -218,6 +218,23 @@ void ListedFunction(sqlite3_context* context, int count, sqlite3_value** values)
 
 }  // namespace
 
+std::unique_ptr<MessageIndex> MessageIndex::Connect(const std::string& path, int flags,
+                                                    std::string* error) {
+  sqlite3* db = nullptr;
+  const int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  std::unique_ptr<MessageIndex> index(new MessageIndex(db));
+  if (code != SQLITE_OK) {
+    *error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, kWaitForLockMs);
+  if (!AddStemsTokenizer(db)) {
+    *error = "no full-text search (FTS5) in this SQLite";
+    return nullptr;
+  }
+  return index;
+}
+
 std::unique_ptr<MessageIndex> MessageIndex::Open(const std::string& path,
                                                  const std::string& folderKey, std::string* remade,
                                                  std::string* error) {
@@ -227,21 +244,12 @@ std::unique_ptr<MessageIndex> MessageIndex::Open(const std::string& path,
       *error = made.Why();
       return nullptr;
     }
-    sqlite3* db = nullptr;
     // A link in place of the file is refused, not written through.
-    const int flags =
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
-    const int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-    std::unique_ptr<MessageIndex> index(new MessageIndex(db));
-    if (code != SQLITE_OK) {
-      *error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-      return nullptr;
-    }
-    sqlite3_busy_timeout(db, kWaitForLockMs);
-    if (!AddStemsTokenizer(db)) {
-      *error = "no full-text search (FTS5) in this SQLite";
-      return nullptr;
-    }
+    std::unique_ptr<MessageIndex> index = Connect(
+        path,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+        error);
+    if (index == nullptr) return nullptr;
     std::string why;
     if (index->FitsAsRead(folderKey, &why) && index->UseLog()) return index;
     if (why.empty() && !index->damaged_ && index->error_.empty()) {
@@ -257,6 +265,17 @@ std::unique_ptr<MessageIndex> MessageIndex::Open(const std::string& path,
   }
   *error = "made anew, and still not usable";
   return nullptr;
+}
+
+std::unique_ptr<MessageIndex> MessageIndex::OpenTemporary(const std::string& folderKey,
+                                                          std::string* error) {
+  // No name: SQLite's own temporary database, which no other connection
+  // sees and which is gone when this one closes.
+  std::unique_ptr<MessageIndex> index =
+      Connect("", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, error);
+  if (index == nullptr) return nullptr;
+  if (!index->Create(folderKey)) return (*error = index->error_, nullptr);
+  return index;
 }
 
 MessageIndex::~MessageIndex() {

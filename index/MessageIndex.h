@@ -43,6 +43,14 @@ class MessageIndex {
   // cannot be opened or made.
   static std::unique_ptr<MessageIndex> Open(const std::string& path, const std::string& folderKey,
                                             std::string* remade, std::string* error);
+  // An index of the folder for this connection alone, kept in memory and,
+  // once it outgrows SQLite's cache, in a file of the temporary folder
+  // (SQLITE_TMPDIR, else TMPDIR, else /var/tmp or /tmp) that SQLite
+  // unlinks as it makes it: for a listing whose folder cannot have an
+  // index of its own. Null, with the reason in `*error`, when it cannot
+  // be made.
+  static std::unique_ptr<MessageIndex> OpenTemporary(const std::string& folderKey,
+                                                     std::string* error);
   ~MessageIndex();
   MessageIndex(const MessageIndex&) = delete;
   MessageIndex& operator=(const MessageIndex&) = delete;
@@ -133,6 +141,10 @@ class MessageIndex {
 
  private:
   explicit MessageIndex(sqlite3* db) : db_(db) {}
+  // A connection to `path` with the index's tokenizer; null, with the
+  // reason in `*error`, when it cannot be had.
+  static std::unique_ptr<MessageIndex> Connect(const std::string& path, int flags,
+                                               std::string* error);
   // Whether the file is an index of `folderKey`; `*why` says why not, or
   // is "" for a file that holds nothing yet.
   bool Fits(const std::string& folderKey, std::string* why);

@@ -113,9 +113,10 @@ ${XDG_CACHE_HOME:-$HOME/.cache}/inbox-import: the files that are new or
 changed since the last listing are read again, so it always lists what
 reading every file lists. Deleting it loses nothing.
 
-Exit status: 0 when everything was read, 1 when a folder, a file or an
-attribute could not be (it is named on standard error; files are listed
-with what could be read), 2 for a wrong command line or query.
+Exit status: 0 when everything was read, 1 when a folder, a file, an
+attribute or the texts of a query could not be (it is named on standard
+error; files are listed with what could be read), 2 for a wrong command
+line or query.
 )";
 
 // Every option, in the order --help shows them, the shorthands last.

@@ -61,7 +61,13 @@ void Listing::AddFolder(const std::string& path) {
   if (directory->InitCheck() != B_OK) return Report(path, StatusText(directory->InitCheck()));
   const uint32_t index = static_cast<uint32_t>(folders_.size());
   folders_.push_back(Folder{path, std::move(directory)});
-  if (!options_.indexFolder.empty() && !indexGivenUp_ && ListThroughIndex(index)) return;
+  if (!options_.indexFolder.empty() && !indexGivenUp_ && ListThroughIndex(index, IndexKind::kKept))
+    return;
+  // The texts are searched only through an index: without one of the
+  // folder's own, through one made for this listing.
+  if (!options_.noIndex && !options_.query.textSearches.empty() &&
+      ListThroughIndex(index, IndexKind::kTemporary))
+    return;
   textMatchesKnown_ = false;
   if (options_.query.duplicateTerm) PrepareWithoutIndex(index);
   ReadEveryFile(index);

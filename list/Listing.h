@@ -28,7 +28,8 @@ class Listing {
   // too, or with `options.indexFolder` set, what is new or changed since
   // its index was brought up to date (which gives the same: see
   // IndexedFolder.h). An index that cannot be kept is named on the error
-  // stream once, and the files are read instead. The entries the storage
+  // stream once, and the files are read instead, or for a query of the
+  // texts, put in a temporary index. The entries the storage
   // classes keep for themselves (the sidecar folder, files not named yet:
   // IsStorageEntryName) are no messages, nor is anything but a regular
   // file. A folder that cannot be read is
@@ -54,13 +55,21 @@ class Listing {
 
   void AddFile(uint32_t folder, const char* name);
   void ReadEveryFile(uint32_t folder);
-  // Lists the folder through its index; false, with nothing kept of it,
+  // The index a folder is listed through: its own file in the index
+  // folder, or one made for this listing alone, for a query of the texts
+  // where the folder's own cannot be kept.
+  enum class IndexKind { kKept, kTemporary };
+  // Lists the folder through an index; false, with nothing kept of it,
   // when the folder is to be read file by file instead.
-  bool ListThroughIndex(uint32_t folder);
-  // The index of the folder opened, or null after a remark.
-  std::unique_ptr<MessageIndex> OpenIndex(const std::string& file, const std::string& key);
-  // Says once why the index cannot be used; every file is read after it.
-  void GiveUpIndex(const std::string& where, const std::string& why);
+  bool ListThroughIndex(uint32_t folder, IndexKind kind);
+  // The index opened, the file `file` for kKept, or null after a remark
+  // (of `file`, the folder's path, for kTemporary).
+  std::unique_ptr<MessageIndex> OpenIndex(IndexKind kind, const std::string& file,
+                                          const std::string& key);
+  // Says why the index cannot be used: once, and every file is read after
+  // it, for the folders' own; for a temporary one, as a problem of the
+  // folder, whose texts then go unsearched.
+  void GiveUpIndex(IndexKind kind, const std::string& where, const std::string& why);
   // Whether the message is one to list: a message (or any file with
   // --all) that the query matches; with --threads, any message, the
   // query's answer going to `*matched`.

@@ -28,34 +28,44 @@ bool ResolvedPath(const std::string& path, std::string* resolved) {
 
 }  // namespace
 
-void Listing::GiveUpIndex(const std::string& where, const std::string& why) {
+void Listing::GiveUpIndex(IndexKind kind, const std::string& where, const std::string& why) {
+  if (kind == IndexKind::kTemporary)
+    return Report(where, "the texts are not searched: no index could be made: " + why);
   fprintf(errors_, "inbox-list: cannot keep the index in %s: %s; reading every file\n",
           ShownText(where).c_str(), ShownText(why).c_str());
   indexGivenUp_ = true;
 }
 
-std::unique_ptr<MessageIndex> Listing::OpenIndex(const std::string& file, const std::string& key) {
-  if (const Done folder = PrepareIndexFolder(options_.indexFolder); !folder.Ok())
-    return (GiveUpIndex(options_.indexFolder, folder.Why()), nullptr);
+std::unique_ptr<MessageIndex> Listing::OpenIndex(IndexKind kind, const std::string& file,
+                                                 const std::string& key) {
   std::string remade, error;
+  if (kind == IndexKind::kTemporary) {
+    std::unique_ptr<MessageIndex> index = MessageIndex::OpenTemporary(key, &error);
+    if (index == nullptr) GiveUpIndex(kind, file, error);
+    return index;
+  }
+  if (const Done folder = PrepareIndexFolder(options_.indexFolder); !folder.Ok())
+    return (GiveUpIndex(kind, options_.indexFolder, folder.Why()), nullptr);
   std::unique_ptr<MessageIndex> index = MessageIndex::Open(file, key, &remade, &error);
   if (!remade.empty())
     fprintf(errors_, "inbox-list: %s: %s; made anew\n", ShownText(file).c_str(), remade.c_str());
-  if (index == nullptr) GiveUpIndex(file, error);
+  if (index == nullptr) GiveUpIndex(kind, file, error);
   return index;
 }
 
-bool Listing::ListThroughIndex(uint32_t folder) {
+bool Listing::ListThroughIndex(uint32_t folder, IndexKind kind) {
   const std::string& path = folders_[folder].path;
   std::string key;
   // A folder that cannot be opened is named by the full reading.
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.IsOpen() || !ResolvedPath(path, &key)) return false;
-  const std::string file = IndexFileOf(options_.indexFolder, key);
+  // The index file, or for a temporary index the folder its problems are
+  // told of.
+  const std::string file = kind == IndexKind::kKept ? IndexFileOf(options_.indexFolder, key) : path;
   const size_t kept = records_.Count();
   std::vector<std::string> readDirectly;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    std::unique_ptr<MessageIndex> index = OpenIndex(file, key);
+    std::unique_ptr<MessageIndex> index = OpenIndex(kind, file, key);
     if (index == nullptr) return false;
     const IndexedFolder indexed{
         index.get(),
@@ -87,7 +97,8 @@ bool Listing::ListThroughIndex(uint32_t folder) {
     }
     records_.Truncate(kept);
     if (outcome == IndexedListing::kNotWalked) return false;
-    if (!index->Damaged() || attempt > 0) return (GiveUpIndex(file, index->Error()), false);
+    if (!index->Damaged() || attempt > 0 || kind == IndexKind::kTemporary)
+      return (GiveUpIndex(kind, file, index->Error()), false);
     fprintf(errors_, "inbox-list: %s: damaged; made anew\n", ShownText(file).c_str());
     index.reset();
     MessageIndex::Discard(file);

@@ -443,6 +443,76 @@ TEST_F(InboxListIndexTest, ACacheThatCannotBeWrittenGivesAFullReadingWithOneRema
   }
 }
 
+// A query of the texts where the folder cannot have an index of its own
+// is answered through one made for that listing alone, which leaves
+// nothing behind; where not even that can be made, the listing says that
+// the texts were not searched, and fails.
+TEST_F(InboxListIndexTest, AQueryOfTheTextsWithoutAnIndexOfItsOwnGoesThroughATemporaryOne) {
+  // Texts enough for the temporary index to outgrow SQLite's cache, so
+  // that it is written to its file.
+  uint32_t seed = 29;
+  for (int i = 0; i < 120; ++i) {
+    std::string text = "From: m@x\r\n\r\n";
+    for (int w = 0; w < 4000; ++w, text.push_back(' '))
+      for (int letter = 0; letter < 7; ++letter)
+        text.push_back(static_cast<char>('a' + (seed = seed * 1103515245u + 12345u) % 23));
+    text += i % 3 == 0 ? "engine\r\n" : "wheel\r\n";
+    AddFile("m" + std::to_string(i), Message("", "m@x", "Message " + std::to_string(i), i * 1000),
+            "", text);
+  }
+  const std::vector<std::string> query = {"body:engine"};
+  const std::string answer = List(query).out;
+  ASSERT_EQ(std::count(answer.begin(), answer.end(), '\n'), 40);
+  const ScopedTmpfs disk(Folder(), 1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const int fd = ::open((disk.Path() + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string block(4096, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  ::close(fd);
+  const std::string temporary = Folder() + "/temporary";
+  ASSERT_EQ(::mkdir(temporary.c_str(), 0700), 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> environment;
+    const char* remark;  // the start of the one line on standard error
+    bool answered;
+  };
+  const Case kCases[] = {
+      {"no folder for the index",
+       {"XDG_CACHE_HOME=", "HOME=nowhere", "SQLITE_TMPDIR=" + temporary},
+       "inbox-list: no folder for the index",
+       true},
+      {"a full disk for the index",
+       {"XDG_CACHE_HOME=" + disk.Path(), "SQLITE_TMPDIR=" + temporary},
+       "inbox-list: cannot keep the index in ",
+       true},
+      {"a full disk for both",
+       {"XDG_CACHE_HOME=" + disk.Path(), "SQLITE_TMPDIR=" + disk.Path()},
+       "inbox-list: cannot keep the index in ",
+       false},
+  };
+  for (const Case& c : kCases) {
+    const ProgramResult listed = List(query, c.environment);
+    EXPECT_EQ(listed.err.rfind(c.remark, 0), 0u) << c.what << ": " << listed.err;
+    EXPECT_TRUE(FilesIn(temporary).empty()) << c.what;
+    if (c.answered) {
+      EXPECT_EQ(listed.out, answer) << c.what;
+      EXPECT_EQ(listed.status, 0) << c.what;
+      EXPECT_EQ(std::count(listed.err.begin(), listed.err.end(), '\n'), 1)
+          << c.what << ": " << listed.err;
+      continue;
+    }
+    EXPECT_EQ(listed.out, "") << c.what;
+    EXPECT_EQ(listed.status, 1) << c.what;
+    EXPECT_NE(listed.err.find("\ninbox-list: " + Inbox() +
+                              ": the texts are not searched: no index could be made: "),
+              std::string::npos)
+        << c.what << ": " << listed.err;
+  }
+}
+
 }  // namespace
 
 // The index is kept only in a folder of the user's own that no one else
